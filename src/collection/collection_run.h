@@ -1,0 +1,48 @@
+// One collection run: brings the value table and the CSV file up to date
+// with the device's daily log files.
+#ifndef TORVALIN_COLLECTION_COLLECTION_RUN_H_
+#define TORVALIN_COLLECTION_COLLECTION_RUN_H_
+
+#include <functional>
+#include <string>
+
+#include "collection/http_download.h"
+#include "platform/local_clock.h"
+#include "table/value_table.h"
+
+namespace torvalin {
+
+// The four texts a run works on, used exactly as they stand.
+struct RunSettings {
+  std::string url;             // device's log folder; the file name is appended
+  std::string day_count;       // number of past days, converted strictly
+  std::string download_folder; // local folder; the file name is appended
+  std::string csv_file;        // CSV file loaded at the start, saved at the end
+};
+
+// What became of one day of the run, for front ends that report progress.
+struct DayReport {
+  enum class Outcome { kPresent, kFetched, kFailed };
+  std::string date_text;  // "yyyy-mm-dd"
+  Outcome outcome;
+  long double value = 0;  // for kFetched
+};
+
+// The run's surroundings, passed in so tests can fix the clock and locale.
+struct RunEnvironment {
+  LocalClock clock = SystemLocalClock;  // read afresh for every day
+  std::string decimal_separator = ".";  // the locale's, for values
+  DownloadOptions download;             // time limits of each exchange
+  std::function<void(const DayReport&)> on_day;  // may be empty
+};
+
+// Performs one run on |table|. A failed download skips its day; every other
+// failure ends the run at once with a torvalin::Exception carrying the
+// user's message, leaving the rows appended so far in |table| and the CSV
+// file as it was (unless saving it is what failed).
+void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
+                      const RunEnvironment& environment);
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_COLLECTION_COLLECTION_RUN_H_

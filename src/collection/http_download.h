@@ -1,0 +1,31 @@
+// The download of one log file from the device: one HTTP/1.1 GET over a
+// connection of its own, the body of a successful answer going into a
+// local file.
+#ifndef TORVALIN_COLLECTION_HTTP_DOWNLOAD_H_
+#define TORVALIN_COLLECTION_HTTP_DOWNLOAD_H_
+
+#include <chrono>
+#include <string>
+
+namespace torvalin {
+
+struct DownloadOptions {
+  // Longest wait for the connection to be established.
+  std::chrono::milliseconds connect_timeout{10'000};
+  // The exchange fails when less than one byte a second arrives for this
+  // long (a stalled device).
+  std::chrono::milliseconds stall_timeout{30'000};
+};
+
+// Fetches |pURL| into |pDestFileName|. True: the file holds the body of a
+// successful (2xx) answer. False: the download failed and no file of that
+// name was left by it (an earlier complete file of that name is removed
+// as well, as the download replaces it).
+// Throws EInOutError "Unable to create directory" when the path has no
+// folder part, and EFCreateError when the local file cannot be created.
+bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
+                  const DownloadOptions& options = {});
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_COLLECTION_HTTP_DOWNLOAD_H_

@@ -1,0 +1,62 @@
+// The failures the program raises. Each carries exactly the text the user
+// sees; the classes only tell callers and tests what kind of failure it was.
+#ifndef TORVALIN_PLATFORM_ERRORS_H_
+#define TORVALIN_PLATFORM_ERRORS_H_
+
+#include <stdexcept>
+#include <string>
+
+namespace torvalin {
+
+// Base of every failure the program reports to its user.
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message)
+      : std::runtime_error(message) {}
+};
+
+// A text that is not a valid number ("'%s' is not a valid integer value").
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+
+// Opening or reading a file, or creating a download's folder, failed.
+class EInOutError : public Exception {
+ public:
+  EInOutError(const std::string& message, int error_code)
+      : Exception(message), error_code_(error_code) {}
+  int error_code() const { return error_code_; }
+
+ private:
+  int error_code_;
+};
+
+// A file could not be created ("Cannot create file "%s". %s").
+class EFCreateError : public Exception {
+  using Exception::Exception;
+};
+
+// Writing the bytes of a file failed ("Stream write error").
+class EWriteError : public Exception {
+  using Exception::Exception;
+};
+
+// A path was refused before any file was touched (too long, bad format,
+// bad characters, missing folder).
+class EPathError : public Exception {
+  using Exception::Exception;
+};
+
+// The date of a day could not be computed (before 1 January of the year 1).
+class EDateError : public Exception {
+  using Exception::Exception;
+};
+
+// The settings file could not be written ("Unable to write to %s").
+class EIniFileException : public Exception {
+  using Exception::Exception;
+};
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_PLATFORM_ERRORS_H_

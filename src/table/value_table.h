@@ -1,0 +1,46 @@
+// The value table: the ordered list of text lines (header, one row per
+// collected day, and whatever else the CSV file holds) that a collection
+// run loads, looks up, appends to and saves.
+#ifndef TORVALIN_TABLE_VALUE_TABLE_H_
+#define TORVALIN_TABLE_VALUE_TABLE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvalin {
+
+class ValueTable {
+ public:
+  // The table becomes empty.
+  void Clear();
+
+  // Appends |line| (UTF-8, no line end) as the new last line. Lines of any
+  // length are kept whole.
+  void AppendLine(std::string line);
+
+  // Appends the row "date;value text" for a collected day.
+  void AppendRow(std::string_view date_text, long double value,
+                 std::string_view decimal_separator);
+
+  // True when |word| occurs as a whole word anywhere in the table's text,
+  // letter case ignored.
+  bool ContainsWord(std::string_view word) const;
+
+  // Every line followed by CR LF, the last one too; "" for the empty table.
+  std::string Text() const;
+
+  // Replaces the lines by those of |text| (split at LF or CR LF), as when
+  // the user edits the text area between runs.
+  void SetText(std::string_view text);
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool empty() const { return lines_.empty(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_TABLE_VALUE_TABLE_H_
