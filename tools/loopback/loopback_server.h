@@ -28,6 +28,15 @@ class Connection {
 
   // Closes with a TCP reset instead of an orderly close.
   virtual void Reset() = 0;
+
+  // Waits until the peer closes or resets the connection (true), or until
+  // |timeout| passes or the server stops (false). Lets a handler stall a
+  // client while still ending promptly when the server is destroyed.
+  virtual bool WaitForPeerClose(std::chrono::milliseconds timeout) = 0;
+
+  // True once the server has begun to stop; every later Send fails and
+  // every later read returns at once.
+  virtual bool Stopping() const = 0;
 };
 
 class LoopbackServer {

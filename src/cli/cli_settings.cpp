@@ -1,0 +1,51 @@
+#include "cli/cli_settings.h"
+
+#include "settings/ini_file.h"
+#include "settings/settings.h"
+
+namespace torvalin::cli {
+
+RunSettings ResolvedSettings::ToRunSettings() const {
+  return {items[0].value, items[1].value, items[2].value, items[3].value};
+}
+
+ResolvedSettings ResolveSettings(const CommandLine& line) {
+  ResolvedSettings resolved;
+  resolved.config_path = line.config ? *line.config : ConfigFilePath();
+  const TIniFile ini(resolved.config_path);
+  const Settings defaults = DefaultSettings();
+  // The options in the settings file's key order.
+  const std::optional<std::string>* options[] = {&line.url, &line.days,
+                                                 &line.dir, &line.csv};
+  for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
+    const SettingKey& key = kSettingKeys[i];
+    SettingChoice& item = resolved.items[i];
+    item.key = key.key;
+    if (*options[i]) {
+      item.value = **options[i];
+      item.source = Source::kOption;
+    } else if (auto stored = ini.FindString(std::string(kSettingsSection),
+                                            std::string(key.key))) {
+      item.value = std::move(*stored);
+      item.source = Source::kFile;
+    } else {
+      item.value = defaults.*key.text;
+      item.source = Source::kDefault;
+    }
+  }
+  return resolved;
+}
+
+const char* SourceName(Source source) {
+  switch (source) {
+    case Source::kOption:
+      return "option";
+    case Source::kFile:
+      return "file";
+    case Source::kDefault:
+      return "default";
+  }
+  return "";
+}
+
+}  // namespace torvalin::cli

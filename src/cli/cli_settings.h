@@ -1,0 +1,39 @@
+// Where torvalin-cli takes the run's four texts from: its options first,
+// then the settings file, then the defaults.
+#ifndef TORVALIN_CLI_CLI_SETTINGS_H_
+#define TORVALIN_CLI_CLI_SETTINGS_H_
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "cli/command_line.h"
+#include "collection/collection_run.h"
+
+namespace torvalin::cli {
+
+enum class Source { kOption, kFile, kDefault };
+
+struct SettingChoice {
+  std::string_view key;  // as in the settings file: "URL", "CountLogfiles", …
+  std::string value;
+  Source source;
+};
+
+struct ResolvedSettings {
+  std::string config_path;             // the settings file consulted
+  std::array<SettingChoice, 4> items;  // in key order
+
+  RunSettings ToRunSettings() const;
+};
+
+// Options given on |line| win; the rest come from |line.config| or, without
+// it, "config.ini" beside the executable; keys missing there take their
+// defaults. Only reads the file.
+ResolvedSettings ResolveSettings(const CommandLine& line);
+
+const char* SourceName(Source source);
+
+}  // namespace torvalin::cli
+
+#endif  // TORVALIN_CLI_CLI_SETTINGS_H_

@@ -1,0 +1,112 @@
+#include "cli/command_line.h"
+
+#include <string_view>
+
+namespace torvalin::cli {
+
+namespace {
+
+// The value of "--name VALUE" or "--name=VALUE" at |args[i]|, advancing |i|
+// past it; nullopt when |args[i]| is not that option.
+std::optional<std::string> TakeValue(const std::vector<std::string>& args,
+                                     std::size_t& i, std::string_view name) {
+  const std::string& arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= args.size()) {
+      throw UsageError("option " + std::string(name) + " needs a value");
+    }
+    return args[++i];
+  }
+  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+      arg[name.size()] == '=') {
+    return arg.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  if (args.empty()) throw UsageError("no command given");
+
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    line.command = CommandLine::Command::kHelp;
+    return line;
+  }
+  if (command == "--version" || command == "-V") {
+    line.command = CommandLine::Command::kVersion;
+    return line;
+  }
+  if (command == "collect") {
+    line.command = CommandLine::Command::kCollect;
+  } else if (command == "settings") {
+    line.command = CommandLine::Command::kSettings;
+  } else {
+    throw UsageError("unknown command '" + command + "'");
+  }
+
+  struct Option {
+    std::string_view name;
+    std::optional<std::string> CommandLine::*field;
+  };
+  static constexpr Option kOptions[] = {
+      {"--url", &CommandLine::url},       {"--days", &CommandLine::days},
+      {"--dir", &CommandLine::dir},       {"--csv", &CommandLine::csv},
+      {"--config", &CommandLine::config},
+  };
+
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      line.command = CommandLine::Command::kHelp;
+      return line;
+    }
+    if (arg == "--quiet" || arg == "-q") {
+      line.quiet = true;
+      continue;
+    }
+    bool taken = false;
+    for (const Option& option : kOptions) {
+      if (auto value = TakeValue(args, i, option.name)) {
+        if ((line.*option.field).has_value()) {
+          throw UsageError("option " + std::string(option.name) +
+                           " given twice");
+        }
+        line.*option.field = std::move(*value);
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) throw UsageError("unknown option '" + arg + "'");
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: torvalin-cli collect [--url URL] [--days N] [--dir FOLDER]\n"
+         "                            [--csv FILE] [--config FILE] [--quiet]\n"
+         "       torvalin-cli settings [--config FILE] [OPTIONS]\n"
+         "       torvalin-cli --help | --version\n"
+         "\n"
+         "collect   Downloads the meter's log file of every past day that the\n"
+         "          CSV file lacks, appends a row per day and saves the file.\n"
+         "          Prints a line per day to stderr and the table to stdout.\n"
+         "settings  Prints the four settings collect would use and where\n"
+         "          each comes from.\n"
+         "\n"
+         "  --url URL      the meter's log folder, ending in \"/\"\n"
+         "  --days N       how many past days to cover (default 30)\n"
+         "  --dir FOLDER   the download folder, ending in \"/\"\n"
+         "  --csv FILE     the CSV file of collected days\n"
+         "  --config FILE  read settings from FILE instead of the config.ini\n"
+         "                 beside the program\n"
+         "  --quiet        print nothing but a failure's message\n"
+         "\n"
+         "Options not given are taken from the settings file. Texts are used\n"
+         "as they stand: nothing is trimmed, and no \"/\" is added.\n"
+         "Exit status: 0 success, 1 the run failed, 2 bad usage.\n";
+}
+
+}  // namespace torvalin::cli

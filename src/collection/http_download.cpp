@@ -1,0 +1,348 @@
+#include "collection/http_download.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+
+namespace torvalin {
+
+namespace {
+
+// The header fields the device expects besides "Host", in this order.
+constexpr const char* kAcceptField =
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+constexpr const char* kUserAgentField =
+    "User-Agent: Mozilla/3.0 (compatible; Indy Library)";
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlStringDeleter {
+  void operator()(char* text) const { curl_free(text); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+using CurlString = std::unique_ptr<char, CurlStringDeleter>;
+
+// libcurl's global set-up, done once before the first download and never
+// undone (the process may download again at any time).
+bool CurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+    if (EqualsIgnoringCase(text.substr(i, word.size()), word)) return true;
+  }
+  return false;
+}
+
+// What the device is asked for, taken apart from the URL text.
+struct Request {
+  std::string connect_url;  // scheme://host[:port]/, never user or password
+  std::string target;       // path and query exactly as written
+  bool ipv6_literal = false;
+};
+
+std::optional<std::string> Part(const UrlHandle& url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url.get(), part, &text, 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  CurlString owned(text);
+  return std::string(owned.get());
+}
+
+// Only http and https with a host name or address; anything else fails the
+// download before a connection is made.
+std::optional<Request> ParseRequest(std::string url_text) {
+  std::replace(url_text.begin(), url_text.end(), '\\', '/');
+
+  // curl takes "http:///x" and "http:/x" as naming the host "x"; for the
+  // device they name no host at all.
+  const size_t scheme_end = url_text.find(':');
+  if (scheme_end == std::string::npos ||
+      url_text.compare(scheme_end, 3, "://") != 0 ||
+      scheme_end + 3 >= url_text.size() || url_text[scheme_end + 3] == '/') {
+    return std::nullopt;
+  }
+
+  UrlHandle url(curl_url());
+  if (!url) return std::nullopt;
+  // Spaces and other raw bytes stay as written: the device gets the path
+  // without any percent-encoding.
+  if (curl_url_set(url.get(), CURLUPART_URL, url_text.c_str(),
+                   CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS) != CURLUE_OK) {
+    return std::nullopt;
+  }
+
+  const auto scheme = Part(url, CURLUPART_SCHEME);
+  const auto host = Part(url, CURLUPART_HOST);
+  const auto path = Part(url, CURLUPART_PATH);
+  if (!scheme || !host || host->empty() || !path) return std::nullopt;
+  if (*scheme != "http" && *scheme != "https") return std::nullopt;
+
+  Request request;
+  request.ipv6_literal = host->front() == '[';
+  std::string authority = *host;
+  if (request.ipv6_literal) {
+    if (const auto zone = Part(url, CURLUPART_ZONEID)) {
+      authority.insert(authority.size() - 1, "%25" + *zone);
+    }
+  }
+  // A port only when the URL names one: curl then leaves it out of "Host"
+  // exactly when it is the scheme's default.
+  if (const auto port = Part(url, CURLUPART_PORT)) authority += ":" + *port;
+  request.connect_url = *scheme + "://" + authority + "/";
+
+  request.target = *path;
+  if (const auto query = Part(url, CURLUPART_QUERY)) {
+    request.target += "?" + *query;
+  }
+  return request;
+}
+
+// What the answer has told so far; the header callback keeps it current.
+struct Exchange {
+  int fd = -1;
+  long status = 0;
+  bool header_complete = false;  // the final (non-1xx) header has ended
+  bool chunked = false;
+  bool write_failed = false;
+};
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    // A new status line: an interim answer (100) is over, or the first
+    // one begins.
+    const size_t blank = line.find(' ');
+    exchange.status =
+        blank == std::string_view::npos ? 0 : std::atol(data + blank + 1);
+    exchange.header_complete = false;
+    exchange.chunked = false;
+  } else if (line == "\r\n" || line == "\n") {
+    if (exchange.status >= 200) exchange.header_complete = true;
+  } else {
+    const size_t colon = line.find(':');
+    if (colon != std::string_view::npos &&
+        EqualsIgnoringCase(line.substr(0, colon), "Transfer-Encoding") &&
+        ContainsIgnoringCase(line.substr(colon + 1), "chunked")) {
+      exchange.chunked = true;
+    }
+  }
+  return size * count;
+}
+
+bool IsSuccess(long status) { return status >= 200 && status <= 299; }
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const size_t length = size * count;
+  // The body of a failed answer is read and thrown away.
+  if (!IsSuccess(exchange.status)) return length;
+  if (!WriteAllBytes(exchange.fd, std::string_view(data, length))) {
+    exchange.write_failed = true;
+    return 0;  // makes curl end the transfer with CURLE_WRITE_ERROR
+  }
+  return length;
+}
+
+// One GET of |url_text| whose successful body goes to |fd|. True on a 2xx
+// answer whose header arrived whole and whose body was not cut short in a
+// way that the device would notice (a short "Content-Length" counts as
+// complete; a chunked body that ends early does not).
+bool Fetch(const std::string& url_text, int fd,
+           const DownloadOptions& options) {
+  if (!CurlReady()) return false;
+  const auto request = ParseRequest(url_text);
+  if (!request) return false;
+
+  EasyHandle easy(curl_easy_init());
+  HeaderList headers(curl_slist_append(nullptr, kAcceptField));
+  if (!easy || !headers) return false;
+  curl_slist* last = curl_slist_append(headers.get(), kUserAgentField);
+  if (last == nullptr) return false;
+
+  Exchange exchange;
+  exchange.fd = fd;
+
+  const long connect_ms = static_cast<long>(options.connect_timeout.count());
+  // curl counts the stall time in whole seconds; never let it reach 0,
+  // which would switch the check off.
+  const long stall_seconds = std::max<long>(
+      1, static_cast<long>((options.stall_timeout.count() + 999) / 1000));
+
+  CURL* h = easy.get();
+  bool ok =
+      curl_easy_setopt(h, CURLOPT_URL, request->connect_url.c_str()) ==
+          CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, request->target.c_str()) ==
+          CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") ==
+          CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+      // The device is reached directly, whatever proxy the environment
+      // names.
+      curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_IPRESOLVE,
+                       request->ipv6_literal ? CURL_IPRESOLVE_WHATEVER
+                                             : CURL_IPRESOLVE_V4) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) ==
+          CURLE_OK &&
+      // One connection per file, closed when the file is done.
+      curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK &&
+      // curl keeps its own "Host" first and replaces its "Accept" by ours.
+      curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+      // The file holds the body as sent, content coding and all.
+      curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall_seconds) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) == CURLE_OK;
+  if (!ok) return false;
+
+  const CURLcode result = curl_easy_perform(h);
+  if (exchange.write_failed || !IsSuccess(exchange.status) ||
+      !exchange.header_complete) {
+    return false;
+  }
+  if (result == CURLE_OK) return true;
+  // The device closed or reset the connection during the body: what came
+  // is the file, unless the chunked coding shows that the body is
+  // incomplete.
+  return (result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) &&
+         !exchange.chunked;
+}
+
+void RemoveQuietly(const std::string& path) { ::unlink(path.c_str()); }
+
+[[noreturn]] void CannotCreate(const std::string& path, int error_number) {
+  throw EFCreateError(CannotCreateFileMessage(path, error_number));
+}
+
+// Refuses what creating |path| in place would refuse, so that a download
+// into a folder, a read-only file or a forbidden folder fails before any
+// connection, as it would without the temporary file. Returns the
+// permissions of the file already there.
+std::optional<mode_t> CheckTargetWritable(const std::string& path) {
+  struct stat existing;
+  if (::stat(path.c_str(), &existing) != 0) {
+    if (errno != ENOENT) CannotCreate(path, errno);
+    return std::nullopt;  // creating the file beside it proves the folder
+  }
+  if (S_ISDIR(existing.st_mode)) CannotCreate(path, EISDIR);
+  if (::access(path.c_str(), W_OK) != 0) CannotCreate(path, errno);
+  // access() grants root everything; a file that nobody may write to
+  // stays read-only for this program as well.
+  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    CannotCreate(path, EACCES);
+  }
+  return existing.st_mode & 07777;
+}
+
+// A new, empty file beside |target| with a name nobody else uses; the
+// download goes there first so that |target| only ever holds a whole body.
+struct TemporaryFile {
+  std::string path;
+  FileDescriptor file;
+};
+
+TemporaryFile CreateTemporaryBeside(const std::string& target) {
+  const size_t name_start = target.rfind('/') + 1;  // the folder is not empty
+  // Shortened so the name still fits one path component when the target's
+  // own name is near the limit.
+  const std::string name = target.substr(name_start, 200);
+  std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<unsigned> digit(0, 15);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = target.substr(0, name_start) + "." + name + ".part";
+    for (int i = 0; i < 8; ++i) path += "0123456789abcdef"[digit(random)];
+    int fd;
+    do {
+      // 0666: the umask decides, as for any file the user creates.
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return {std::move(path), FileDescriptor(fd)};
+    if (errno != EEXIST) CannotCreate(target, errno);
+  }
+  CannotCreate(target, EEXIST);
+}
+
+}  // namespace
+
+bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
+                  const DownloadOptions& options) {
+  const std::string folder = ExtractFileDir(pDestFileName);
+  if (folder.empty()) throw EInOutError("Unable to create directory", ENOENT);
+  // A folder that cannot be made shows as the file that cannot be created.
+  ForceDirectories(folder);
+
+  const std::optional<mode_t> mode = CheckTargetWritable(pDestFileName);
+  TemporaryFile temporary = CreateTemporaryBeside(pDestFileName);
+  // The new file takes the place of the old one and keeps its permissions.
+  if (mode && ::fchmod(temporary.file.get(), *mode) != 0) {
+    // A file system without permissions keeps its own.
+  }
+
+  bool fetched = false;
+  try {
+    fetched = Fetch(pURL, temporary.file.get(), options);
+  } catch (...) {
+    // Any failure of the exchange is a failed download, nothing more.
+    fetched = false;
+  }
+  // No flush to the disk: should the file be lost in a crash, the day has
+  // no row in the saved table either and is fetched again.
+  if (!temporary.file.Close()) fetched = false;
+
+  if (fetched && ::rename(temporary.path.c_str(), pDestFileName.c_str()) == 0) {
+    return true;
+  }
+  RemoveQuietly(temporary.path);
+  // The download replaces the file of that name, so a failed one leaves
+  // none behind.
+  DeleteFile(pDestFileName);
+  return false;
+}
+
+}  // namespace torvalin

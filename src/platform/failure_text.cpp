@@ -1,0 +1,31 @@
+#include "platform/failure_text.h"
+
+namespace torvalin {
+
+std::string InnermostMessage(const std::exception& failure) {
+  std::string message = failure.what();
+  try {
+    std::rethrow_if_nested(failure);
+  } catch (const std::exception& inner) {
+    std::string inner_message = InnermostMessage(inner);
+    if (!inner_message.empty()) message = std::move(inner_message);
+  } catch (...) {
+    // A nested failure that is no std::exception carries no message.
+  }
+  return message;
+}
+
+std::string WithFullStop(std::string message) {
+  // Compared as a byte: the last byte of a multi-byte UTF-8 character lies
+  // above '.' just as the character's code does.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+    message += '.';
+  }
+  return message;
+}
+
+std::string FailureText(const std::exception& failure) {
+  return WithFullStop(InnermostMessage(failure));
+}
+
+}  // namespace torvalin

@@ -1,0 +1,25 @@
+// The text under which a failure is shown to the user, in the error box
+// of the window and on the command line alike.
+#ifndef TORVALIN_PLATFORM_FAILURE_TEXT_H_
+#define TORVALIN_PLATFORM_FAILURE_TEXT_H_
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace torvalin {
+
+// The message of the innermost nested failure of |failure|, unless that
+// message is empty; then the outer one's.
+std::string InnermostMessage(const std::exception& failure);
+
+// |message| with a "." appended when its last character's code lies above
+// that of "." (so "…value" gets one, "…value." "…!" "…)" do not).
+std::string WithFullStop(std::string message);
+
+// Both of the above: the text the user sees for |failure|.
+std::string FailureText(const std::exception& failure);
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_PLATFORM_FAILURE_TEXT_H_

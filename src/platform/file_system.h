@@ -1,0 +1,94 @@
+// The few file and folder operations the program needs, with the results
+// it relies on, and the crash-safe whole-file write behind every save.
+#ifndef TORVALIN_PLATFORM_FILE_SYSTEM_H_
+#define TORVALIN_PLATFORM_FILE_SYSTEM_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace torvalin {
+
+// The folder part of |path|: the text before its last separator ("/"; on
+// Windows also "\" or a drive's ":", which is kept). A root keeps its
+// separator ("/x" gives "/", "C:\x" gives "C:\"). A path without any
+// separator has an empty folder part.
+std::string ExtractFileDir(std::string_view path);
+
+// Creates |dir| together with all its missing parent folders. True when the
+// folder exists afterwards; false for the empty text.
+bool ForceDirectories(const std::string& dir);
+
+// True when something other than a folder exists at |path|; a symbolic
+// link counts as what it points to (a dangling link is no file).
+bool FileExists(const std::string& path);
+
+// True when a folder exists at |path| (a link to a folder counts).
+bool DirectoryExists(const std::string& path);
+
+// Removes the file at |path|. True when it was removed.
+bool DeleteFile(const std::string& path);
+
+// |path| made absolute against the working folder and lexically
+// normalised ("." and ".." resolved, no links followed). "" stays "".
+std::string ExpandFileName(const std::string& path);
+
+// The operating system's description of |error_number| (an errno value).
+std::string SystemErrorText(int error_number);
+
+// "Cannot create file "<full path>". <description>", the message of a file
+// that could not be created.
+std::string CannotCreateFileMessage(const std::string& path, int error_number);
+
+// An open file descriptor, closed when the object goes.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor();
+
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  int release();
+
+  // Closes the descriptor; false (errno set) when the close reported an
+  // error, which for a written file may be a late write error.
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens |path| for reading in binary mode. On failure the result is not
+// valid() and errno tells why.
+FileDescriptor OpenForReading(const std::string& path);
+
+// Writes all of |bytes| to |fd|; false (errno set) when a write fails.
+using BytesWriter = std::function<bool(int fd, std::string_view bytes)>;
+bool WriteAllBytes(int fd, std::string_view bytes);
+
+// Replaces the content of the file at |path| with |bytes| so that a crash
+// or a failure never leaves a half-written file: the bytes go into a new
+// file beside it, are flushed to the disk, take the permissions of the
+// file they replace (a new file those of the umask), and only then take
+// its place. On failure the temporary file is removed and the file at
+// |path| is left as it was.
+// Throws EFCreateError "Cannot create file "<full path>". <cause>" when the
+// file cannot be created (its folder is missing or not writable, |path|
+// names a folder, the existing file is read-only), and EWriteError
+// "Stream write error" when writing or flushing the bytes fails.
+void WriteFileReplacing(const std::string& path, std::string_view bytes);
+
+// The same with the bytes written by |writer|, so tests can make the write
+// fail.
+void WriteFileReplacing(const std::string& path, std::string_view bytes,
+                        const BytesWriter& writer);
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_PLATFORM_FILE_SYSTEM_H_

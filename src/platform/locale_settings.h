@@ -1,0 +1,19 @@
+// The number settings of the user's locale that the program writes and
+// reads values with.
+#ifndef TORVALIN_PLATFORM_LOCALE_SETTINGS_H_
+#define TORVALIN_PLATFORM_LOCALE_SETTINGS_H_
+
+#include <string>
+
+namespace torvalin {
+
+// The decimal separator of the current C locale (LC_NUMERIC) as one whole
+// UTF-8 character, or "." when the locale gives none. Front ends call
+// setlocale(LC_ALL, "") once at start so that this is the user's own.
+// A byte that does not begin a valid UTF-8 character is taken as the
+// Windows-1252 character of that byte.
+std::string LocaleDecimalSeparator();
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_PLATFORM_LOCALE_SETTINGS_H_

@@ -1,0 +1,42 @@
+// The CSV file that holds the value table between runs: its lines in
+// UTF-8 without byte-order mark, each ended by CR LF.
+#ifndef TORVALIN_TABLE_CSV_FILE_H_
+#define TORVALIN_TABLE_CSV_FILE_H_
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "table/value_table.h"
+
+namespace torvalin {
+
+// The line a table starts with when there is no CSV file yet.
+inline constexpr char kCsvHeader[] = "Date;Value";
+
+// Appends the lines of the CSV file at |pFileName| to |table|, or the
+// header line alone when no file is there (a folder counts as no file).
+// Never creates the file. Throws EInOutError when the file cannot be
+// read; the lines read before stay in |table|.
+void LoadCSV(ValueTable& table, const std::string& pFileName);
+
+// Replaces the content of the CSV file at |pFileName| with the table's
+// text. The path is checked first; a refused path throws EPathError ("The
+// specified path is too long", "Invalid characters in path", "The
+// specified path was not found"; on Windows also "The path format is not
+// supported"). Then throws EFCreateError "Cannot create file "<full
+// path>". <cause>" or EWriteError "Stream write error". Whatever fails,
+// the file keeps its old content. Creates no folder.
+void SaveCSV(const ValueTable& table, const std::string& pFileName);
+
+// The same with the bytes written by |writer|, so tests can make the write
+// fail.
+void SaveCSV(const ValueTable& table, const std::string& pFileName,
+             const BytesWriter& writer);
+
+// The save's path checks alone: throws the EPathError of the first check
+// |path| fails.
+void CheckCsvPath(const std::string& path);
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_TABLE_CSV_FILE_H_

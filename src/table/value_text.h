@@ -1,0 +1,26 @@
+// The text of a day's value in a row of the table: fixed-point with two
+// decimals and the locale's decimal separator, at most 8 significant
+// digits, scientific form from 100,000,000 on.
+#ifndef TORVALIN_TABLE_VALUE_TEXT_H_
+#define TORVALIN_TABLE_VALUE_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace torvalin {
+
+// |value| as the table writes it, with |decimal_separator| (one character,
+// possibly several UTF-8 bytes) between the integer and decimal digits:
+//   1234.5678 -> "1234,57", 1234567.891 -> "1234567,90",
+//   99999999.994 -> "1E08", -250000000 -> "-2,5E08", -0.004 -> "0,00".
+// The value is first taken to 18 significant digits, rounded to nearest;
+// then it is rounded half away from zero to 2 decimals (up to 6 integer
+// digits), 1 (7 digits) or none (8 digits), or to 8 significant digits
+// for the scientific form. A value that is not a number gives "NAN", an
+// infinite one "INF" or "-INF".
+std::string FormatValueText(long double value,
+                            std::string_view decimal_separator);
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_TABLE_VALUE_TEXT_H_

@@ -1,0 +1,145 @@
+// Runs the real torvalin-cli binary against a loopback server.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "meter_server.h"
+#include "run_process.h"
+
+namespace torvalin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MeterServer;
+using testing::ProcessResult;
+using testing::RunProcess;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CliEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(::testing::TempDir()) /
+            ("torvalin-cli-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  ProcessResult Collect(const std::string& days,
+                        std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"collect",
+                                     "--url",
+                                     server_.FolderUrl(),
+                                     "--days",
+                                     days,
+                                     "--dir",
+                                     (root_ / "logs").string() + "/",
+                                     "--csv",
+                                     csv().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunProcess(TORVALIN_CLI_PATH, args);
+  }
+
+  fs::path csv() const { return root_ / "Values.csv"; }
+
+  fs::path root_;
+  MeterServer server_;
+};
+
+TEST_F(CliEndToEndTest, FirstRunFetchesSecondRunFindsEveryDayPresent) {
+  ProcessResult first = Collect("3");
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(server_.targets().size(), 3u);
+  for (const std::string& target : server_.targets()) {
+    EXPECT_EQ(target.rfind("/fileserver/log/message/log_", 0), 0u) << target;
+  }
+  const std::string saved = ReadFile(csv());
+  EXPECT_EQ(first.out, saved);
+  EXPECT_EQ(saved.substr(0, 12), "Date;Value\r\n");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 4);
+  EXPECT_NE(saved.find(";12.50\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), 3);
+  EXPECT_NE(first.err.find("  fetched  12.50\n"), std::string::npos)
+      << first.err;
+
+  ProcessResult second = Collect("3");
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(server_.targets().size(), 3u) << "nothing is fetched again";
+  EXPECT_EQ(ReadFile(csv()), saved);
+  EXPECT_NE(second.err.find("  present\n"), std::string::npos);
+  EXPECT_EQ(second.err.find("fetched"), std::string::npos);
+}
+
+TEST_F(CliEndToEndTest, DayCountGoesThroughTheStrictConversion) {
+  ProcessResult leading_blank = Collect(" 2");
+  EXPECT_EQ(leading_blank.exit_code, 0) << leading_blank.err;
+  EXPECT_EQ(server_.targets().size(), 2u);
+
+  fs::remove(csv());
+  ProcessResult trailing_blank = Collect("30 ");
+  EXPECT_EQ(trailing_blank.exit_code, 1);
+  EXPECT_EQ(trailing_blank.err, "'30 ' is not a valid integer value.\n");
+  EXPECT_EQ(trailing_blank.out, "");
+  EXPECT_FALSE(fs::exists(csv())) << "a failed run writes no CSV file";
+  EXPECT_EQ(server_.targets().size(), 2u);
+}
+
+TEST_F(CliEndToEndTest, QuietPrintsNothingButAFailure) {
+  ProcessResult ok = Collect("1", {"--quiet"});
+  EXPECT_EQ(ok.exit_code, 0);
+  EXPECT_EQ(ok.out, "");
+  EXPECT_EQ(ok.err, "");
+  EXPECT_TRUE(fs::exists(csv()));
+
+  ProcessResult failed = Collect("abc", {"--quiet"});
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.err, "'abc' is not a valid integer value.\n");
+}
+
+TEST_F(CliEndToEndTest, SaveFailureIsReportedAsTheErrorBoxWouldShowIt) {
+  fs::create_directories(root_ / "folder.csv");
+  ProcessResult result = RunProcess(
+      TORVALIN_CLI_PATH, {"collect", "--url", server_.FolderUrl(), "--days",
+                          "0", "--dir", (root_ / "logs").string() + "/",
+                          "--csv", (root_ / "folder.csv").string()});
+  EXPECT_EQ(result.exit_code, 1);
+  const std::string prefix =
+      "Cannot create file \"" + (root_ / "folder.csv").string() + "\". ";
+  EXPECT_EQ(result.err.rfind(prefix, 0), 0u) << result.err;
+  // strerror's text ends in a letter, so a full stop follows it.
+  EXPECT_EQ(result.err.substr(result.err.size() - 2), ".\n");
+  EXPECT_NE(result.err.substr(result.err.size() - 3), "..\n");
+}
+
+TEST(CliUsageTest, HelpVersionAndBadUsage) {
+  ProcessResult help = RunProcess(TORVALIN_CLI_PATH, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: torvalin-cli collect", 0), 0u);
+
+  ProcessResult version = RunProcess(TORVALIN_CLI_PATH, {"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "torvalin-cli " TORVALIN_VERSION "\n");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"collect", "--bogus"}, {"fetch"}}) {
+    ProcessResult bad = RunProcess(TORVALIN_CLI_PATH, args);
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("Usage: torvalin-cli"), std::string::npos);
+    EXPECT_EQ(bad.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace torvalin

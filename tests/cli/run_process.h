@@ -1,0 +1,25 @@
+// Runs a program to its end for the end-to-end tests, capturing what it
+// prints and its exit status.
+#ifndef TORVALIN_TESTS_CLI_RUN_PROCESS_H_
+#define TORVALIN_TESTS_CLI_RUN_PROCESS_H_
+
+#include <string>
+#include <vector>
+
+namespace torvalin::testing {
+
+struct ProcessResult {
+  int exit_code = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs |program| with |args| in |working_folder| (empty: the current one),
+// with LC_ALL=C added to the environment so values use ".".
+ProcessResult RunProcess(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& working_folder = "");
+
+}  // namespace torvalin::testing
+
+#endif  // TORVALIN_TESTS_CLI_RUN_PROCESS_H_

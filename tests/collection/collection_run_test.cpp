@@ -1,0 +1,358 @@
+#include "collection/collection_run.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "loopback/loopback_server.h"
+#include "platform/errors.h"
+#include "test_folder.h"
+
+namespace torvalin {
+namespace {
+
+using ::torvalin::testing::TestFolder;
+
+constexpr char kLogFolder[] = "/fileserver/log/message/";
+
+// Stands in for the meter: answers 200 with the log of every file it has
+// been given and 404 for anything else, and records each request target.
+class LoadingServer {
+ public:
+  LoadingServer()
+      : server_(
+            [this](loopback::Connection& connection) { Serve(connection); }) {}
+
+  // The log body served at kLogFolder + "log_<date_text>.txt".
+  void AddLog(const std::string& date_text, const std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    files_[std::string(kLogFolder) + "log_" + date_text + ".txt"] = body;
+  }
+
+  std::vector<std::string> targets() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return targets_;
+  }
+
+  std::string FolderUrl() const { return server_.BaseUrl() + kLogFolder; }
+  std::string BaseUrl() const { return server_.BaseUrl(); }
+
+ private:
+  void Serve(loopback::Connection& connection) {
+    const std::string head =
+        connection.ReadRequestHead(std::chrono::seconds(10));
+    // "GET <target> HTTP/1.1"
+    const std::string request_line = head.substr(0, head.find("\r\n"));
+    const std::size_t first_blank = request_line.find(' ');
+    const std::size_t last_blank = request_line.rfind(' ');
+    if (first_blank == std::string::npos || last_blank <= first_blank) return;
+    const std::string target =
+        request_line.substr(first_blank + 1, last_blank - first_blank - 1);
+
+    std::string answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      targets_.push_back(target);
+      const auto file = files_.find(target);
+      if (file != files_.end()) {
+        answer = "HTTP/1.1 200 OK\r\nContent-Length: " +
+                 std::to_string(file->second.size()) + "\r\n\r\n" +
+                 file->second;
+      }
+    }
+    connection.Send(answer);
+  }
+
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> files_;
+  std::vector<std::string> targets_;
+  loopback::LoopbackServer server_;  // last: stops before the rest goes
+};
+
+LocalDateTime At(int year, int month, int day, int hour = 10) {
+  LocalDateTime when;
+  when.year = year;
+  when.month = month;
+  when.day = day;
+  when.hour = hour;
+  return when;
+}
+
+// The dates from |from| on, |count| of them, as "yyyy-mm-dd".
+std::vector<std::string> Dates(const LocalDateTime& from, int count) {
+  std::vector<std::string> dates;
+  for (int i = 0; i < count; ++i)
+    dates.push_back(DateText(DaysBefore(from, -i)));
+  return dates;
+}
+
+std::string LogLine(const std::string& value) {
+  return "12:00:00.000 Value: " + value + " Error: no error\r\n";
+}
+
+// A run against a LoadingServer on 5 March 2024, into a folder of its own.
+class CollectionRunTest : public ::testing::Test {
+ protected:
+  CollectionRunTest() {
+    settings_.url = server_.FolderUrl();
+    settings_.day_count = "30";
+    settings_.download_folder = folder_.path() + "logs/";
+    settings_.csv_file = folder_.path() + "values.csv";
+    environment_.clock = [] { return At(2024, 3, 5); };
+    environment_.decimal_separator = ",";
+    environment_.on_day = [this](const DayReport& report) {
+      reports_.push_back(report);
+    };
+  }
+
+  void Run() { DownloadLogfiles(settings_, table_, environment_); }
+
+  // The targets asked for when the run fetches |dates|, in order.
+  static std::vector<std::string> Targets(
+      const std::vector<std::string>& dates) {
+    std::vector<std::string> targets;
+    for (const std::string& date : dates) {
+      targets.push_back(std::string(kLogFolder) + "log_" + date + ".txt");
+    }
+    return targets;
+  }
+
+  bool CsvExists() const { return std::filesystem::exists(settings_.csv_file); }
+  std::string Csv() const { return TestFolder::Read(settings_.csv_file); }
+
+  TestFolder folder_;
+  LoadingServer server_;
+  RunSettings settings_;
+  RunEnvironment environment_;
+  ValueTable table_;
+  std::vector<DayReport> reports_;
+};
+
+TEST_F(CollectionRunTest, FetchesEachOfTheDaysBeforeTodayOldestFirst) {
+  struct {
+    const char* day_count;
+    const char* separator;
+  } const cases[] = {{" 30", ","}, {"$1E", "."}, {"0x1E", ","}};
+  const std::vector<std::string> dates = Dates(At(2024, 2, 4), 30);
+  ASSERT_EQ(dates.back(), "2024-03-04");
+  for (std::size_t d = 0; d < dates.size(); ++d) {
+    server_.AddLog(dates[d], "08:00:00 Start\r\n" + LogLine("1.0") +
+                                 LogLine(std::to_string(d) + ".25") +
+                                 "09:00:00 Value: 7 Error: timeout\r\n");
+  }
+
+  std::size_t requests_before = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day_count);
+    std::filesystem::remove(settings_.csv_file);
+    reports_.clear();
+    settings_.day_count = c.day_count;
+    environment_.decimal_separator = c.separator;
+    Run();
+
+    const std::vector<std::string> targets = server_.targets();
+    EXPECT_EQ(std::vector<std::string>(targets.begin() + requests_before,
+                                       targets.end()),
+              Targets(dates));
+    requests_before = targets.size();
+
+    std::string expected = "Date;Value\r\n";
+    for (std::size_t d = 0; d < dates.size(); ++d) {
+      expected += dates[d] + ";" + std::to_string(d) + c.separator + "25\r\n";
+    }
+    EXPECT_EQ(Csv(), expected);
+    EXPECT_EQ(table_.Text(), expected);
+    ASSERT_EQ(reports_.size(), dates.size());
+    EXPECT_EQ(reports_.front().date_text, "2024-02-04");
+    EXPECT_EQ(reports_.front().outcome, DayReport::Outcome::kFetched);
+    EXPECT_EQ(reports_.back().value, 29.25L);
+    // The downloaded files stay.
+    EXPECT_EQ(
+        TestFolder::Read(settings_.download_folder + "log_2024-03-04.txt"),
+        "08:00:00 Start\r\n" + LogLine("1.0") + LogLine("29.25") +
+            "09:00:00 Value: 7 Error: timeout\r\n");
+  }
+}
+
+TEST_F(CollectionRunTest, PresentDaysGetNoRequestAndFailedDaysNoRow) {
+  const std::string loaded =
+      "Date;Value\r\n"
+      "2024-02-10;5,00\r\n"
+      "read by hand on 2024-02-20, see notebook\r\n";
+  folder_.Write("values.csv", loaded);
+  server_.AddLog("2024-03-01", "");  // an empty answer still gives a row
+
+  Run();
+
+  std::vector<std::string> asked;
+  for (const std::string& date : Dates(At(2024, 2, 4), 30)) {
+    if (date != "2024-02-10" && date != "2024-02-20") asked.push_back(date);
+  }
+  EXPECT_EQ(server_.targets(), Targets(asked));
+  EXPECT_EQ(Csv(), loaded + "2024-03-01;0,00\r\n");
+
+  int present = 0, fetched = 0, failed = 0;
+  for (const DayReport& report : reports_) {
+    switch (report.outcome) {
+      case DayReport::Outcome::kPresent:
+        ++present;
+        break;
+      case DayReport::Outcome::kFetched:
+        ++fetched;
+        break;
+      case DayReport::Outcome::kFailed:
+        ++failed;
+        break;
+    }
+  }
+  EXPECT_EQ(present, 2);
+  EXPECT_EQ(fetched, 1);
+  EXPECT_EQ(failed, 27);
+  // Only the day that was fetched left a file.
+  std::vector<std::string> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(settings_.download_folder)) {
+    files.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(files, std::vector<std::string>{"log_2024-03-01.txt"});
+}
+
+TEST_F(CollectionRunTest, ConversionFailureEndsTheRunBeforeTheSave) {
+  const std::string loaded = "Date;Value\r\n2024-01-01;1,00\r\n";
+  folder_.Write("values.csv", loaded);
+  server_.AddLog("2024-02-04", LogLine("1.5"));
+  server_.AddLog("2024-02-05", LogLine("2.5"));
+  server_.AddLog("2024-02-06", LogLine("12.3abc"));
+  server_.AddLog("2024-02-07", LogLine("4.5"));
+
+  try {
+    Run();
+    ADD_FAILURE() << "the run went on";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'12,3abc' is not a valid floating point value");
+  }
+
+  EXPECT_EQ(Csv(), loaded);
+  EXPECT_EQ(table_.lines(),
+            (std::vector<std::string>{"Date;Value", "2024-01-01;1,00",
+                                      "2024-02-04;1,50", "2024-02-05;2,50"}));
+  EXPECT_EQ(server_.targets(),
+            Targets({"2024-02-04", "2024-02-05", "2024-02-06"}));
+  EXPECT_TRUE(std::filesystem::exists(settings_.download_folder +
+                                      "log_2024-02-06.txt"));
+}
+
+TEST_F(CollectionRunTest, DayCountBelowOneMakesNoRequestButSaves) {
+  for (const char* day_count : {"0", "-5"}) {
+    SCOPED_TRACE(day_count);
+    std::filesystem::remove(settings_.csv_file);
+    settings_.day_count = day_count;
+    Run();
+    EXPECT_EQ(Csv(), "Date;Value\r\n");  // 12 bytes
+  }
+  // The table is reloaded, not added to, by every run.
+  EXPECT_EQ(table_.lines(), std::vector<std::string>{"Date;Value"});
+  EXPECT_TRUE(server_.targets().empty());
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(CollectionRunTest, DayCountThatIsNoIntegerEndsTheRun) {
+  for (const char* day_count : {"30 ", "30 days", ""}) {
+    SCOPED_TRACE(day_count);
+    settings_.day_count = day_count;
+    try {
+      Run();
+      ADD_FAILURE() << "the run went on";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.what(), "'" + std::string(day_count) +
+                              "' is not a valid integer value");
+    }
+    EXPECT_EQ(table_.lines(), std::vector<std::string>{"Date;Value"});
+    EXPECT_FALSE(CsvExists());
+  }
+  EXPECT_TRUE(server_.targets().empty());
+}
+
+TEST_F(CollectionRunTest, DownloadFolderWithoutFolderPartEndsTheRun) {
+  server_.AddLog("2024-03-04", LogLine("1.5"));
+  settings_.day_count = "1";
+  for (const char* download_folder : {"", "Gas"}) {
+    SCOPED_TRACE(download_folder);
+    settings_.download_folder = download_folder;
+    try {
+      Run();
+      ADD_FAILURE() << "the run went on";
+    } catch (const EInOutError& e) {
+      EXPECT_STREQ(e.what(), "Unable to create directory");
+    }
+    EXPECT_FALSE(CsvExists());
+  }
+  EXPECT_TRUE(server_.targets().empty());
+}
+
+TEST_F(CollectionRunTest, JoinsFolderAndNameAsTheyStand) {
+  server_.AddLog("2024-03-04", LogLine("1.5"));
+  settings_.day_count = "1";
+  // Without the final "/" the name runs on from the last folder's name.
+  settings_.url = server_.BaseUrl() + "/fileserver/log/message";
+  settings_.download_folder = folder_.path() + "new/Gas";
+  Run();
+  EXPECT_EQ(
+      server_.targets(),
+      std::vector<std::string>{"/fileserver/log/messagelog_2024-03-04.txt"});
+  // The 404 left no file, and the missing folder was made.
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.path() + "new"));
+  EXPECT_FALSE(
+      std::filesystem::exists(folder_.path() + "new/Gaslog_2024-03-04.txt"));
+
+  settings_.url = server_.FolderUrl();
+  Run();
+  EXPECT_EQ(TestFolder::Read(folder_.path() + "new/Gaslog_2024-03-04.txt"),
+            LogLine("1.5"));
+  EXPECT_EQ(Csv(), "Date;Value\r\n2024-03-04;1,50\r\n");
+}
+
+// The clock moves to the next day after its third reading: the run counts
+// the rest back from the new date, and one day of the range is left out.
+TEST_F(CollectionRunTest, RunPassingMidnightLeavesOutOneDay) {
+  int readings = 0;
+  environment_.clock = [&readings] {
+    ++readings;
+    return readings <= 3 ? At(2024, 3, 5, 23) : At(2024, 3, 6, 0);
+  };
+  settings_.day_count = "5";
+  Run();
+  EXPECT_EQ(readings, 5);
+  EXPECT_EQ(server_.targets(),
+            Targets({"2024-02-29", "2024-03-01", "2024-03-02", "2024-03-04",
+                     "2024-03-05"}));
+}
+
+TEST_F(CollectionRunTest, DayCountBeforeTheYearOneFailsBeforeAnyRequest) {
+  // 738949 days lead back from 5 March 2024 to 1 January of the year 1.
+  for (const char* day_count : {"738950", "2147483647"}) {
+    SCOPED_TRACE(day_count);
+    settings_.day_count = day_count;
+    EXPECT_THROW(Run(), EDateError);
+    EXPECT_FALSE(CsvExists());
+  }
+  EXPECT_TRUE(server_.targets().empty());
+
+  settings_.day_count = "738949";
+  environment_.on_day = [this](const DayReport& report) {
+    reports_.push_back(report);
+    // The first day is enough to show that the limit itself is allowed.
+    if (reports_.size() == 1) throw Exception("stop");
+  };
+  EXPECT_THROW(Run(), Exception);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].date_text, "0001-01-01");
+}
+
+}  // namespace
+}  // namespace torvalin

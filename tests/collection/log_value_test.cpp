@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "collection/log_value.h"
+#include "platform/errors.h"
+#include "test_folder.h"
+
+namespace torvalin {
+namespace {
+
+using ::torvalin::testing::TestFolder;
+
+// "#" in an expected message stands for the decimal separator.
+std::string WithSeparator(std::string_view text, std::string_view separator) {
+  std::string result;
+  for (char c : text) {
+    if (c == '#') {
+      result += separator;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+struct LogCase {
+  const char* name;
+  const char* log;                     // as the device writes it
+  std::optional<long double> value;    // the result, or
+  const char* failing_text = nullptr;  // the value text of the error
+};
+
+const LogCase kLogCases[] = {
+    {"empty file", "", 0},
+    {"no matching line", "12:00:00 Start\n12:00:01 Counter ok\n", 0},
+    {"device reports an error", "12:00:00 Value: 12.5 Error: sensor timeout\n",
+     0},
+    {"last matching line decides",
+     "Value: 12.5 Error: no error\nother\nValue: 13.25 Error: no error\n",
+     13.25L},
+    {"first failure ends it although a later line converts",
+     "Value: 12.3abc Error: no error\nValue: 13.25 Error: no error\n",
+     std::nullopt, "12#3abc"},
+    {"every matching line must convert",
+     "Value: 13.25 Error: no error\nValue: 12.3abc Error: no error\n",
+     std::nullopt, "12#3abc"},
+    {"status marker before value marker", " Error: no error Value: 12.5\n",
+     std::nullopt, ""},
+    {"nothing between, sharing the blank", "Value: Error: no error\n",
+     std::nullopt, ""},
+    {"nothing between, a blank of its own", "Value:  Error: no error\n",
+     std::nullopt, ""},
+    {"blanks around the number", "Value:    12.5    Error: no error\n", 12.5L},
+    {"tab before the number", "Value: \t12.5 Error: no error\n", std::nullopt,
+     "\t12#5"},
+    {"tab after the number", "Value: 12.5\t Error: no error\n", std::nullopt,
+     "12#5\t"},
+    {"value marker twice", "Value: Value: 12.5 Error: no error\n", std::nullopt,
+     "Value: 12#5"},
+    {"first status marker counts",
+     " Error: no error Value: 12.5 Error: no error\n", std::nullopt, ""},
+    {"text around the markers, with dots",
+     "2024.03.04 12:00:00.123 Value: 12.5 Error: no error (x=1.5.6)\n", 12.5L},
+    {"markers in other letter case",
+     "value: 12.5 Error: no error\nValue: 12.5 error: no error\n"
+     "VALUE: 12.5 ERROR: NO ERROR\n",
+     0},
+    {"status marker without its blank", "Value: 12.5Error: no error\n", 0},
+    {"whole number", "Value: 12 Error: no error\n", 12},
+    {"exponent", "Value: 1.5E3 Error: no error\n", 1500},
+    {"negative", "Value: -3.5 Error: no error\n", -3.5L},
+    {"thousands separator", "Value: 1,234.5 Error: no error\n", std::nullopt,
+     "1,234#5"},
+    {"CR LF and no final line end",
+     "Value: 1.5 Error: no error\r\nValue: 2.5 Error: no error", 2.5L},
+    {"the point alone", "Value: . Error: no error\n", 0},
+};
+
+class LoadValueTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  TestFolder folder_;
+};
+
+TEST_P(LoadValueTest, TakesTheLastMatchingLine) {
+  const std::string separator = GetParam();
+  for (const LogCase& c : kLogCases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = folder_.Write("log.txt", c.log);
+    if (c.value.has_value()) {
+      EXPECT_EQ(LoadValue(file, separator), *c.value);
+      continue;
+    }
+    try {
+      LoadValue(file, separator);
+      ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.what(), "'" + WithSeparator(c.failing_text, separator) +
+                              "' is not a valid floating point value");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, LoadValueTest,
+                         ::testing::Values(",", ".", "\xD9\xAB"),
+                         [](const auto& info) {
+                           return std::string(info.index == 0   ? "Comma"
+                                              : info.index == 1 ? "Point"
+                                                                : "Arabic");
+                         });
+
+// A comma from the device is no decimal point: it converts only where the
+// locale's separator happens to be the comma.
+TEST(LoadValueSeparatorTest, DeviceCommaDependsOnTheSeparator) {
+  TestFolder folder;
+  const std::string file =
+      folder.Write("log.txt", "Value: 12,5 Error: no error\n");
+  EXPECT_EQ(LoadValue(file, ","), 12.5L);
+  try {
+    LoadValue(file, ".");
+    ADD_FAILURE() << "12,5 converted under the point";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'12,5' is not a valid floating point value");
+  }
+}
+
+TEST(LoadValueSeparatorTest, MissingFileFailsWithTheReadersMessage) {
+  TestFolder folder;
+  try {
+    LoadValue(folder.path() + "log_2024-03-04.txt", ",");
+    ADD_FAILURE() << "a missing file gave a value";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "The specified file was not found");
+  }
+}
+
+}  // namespace
+}  // namespace torvalin

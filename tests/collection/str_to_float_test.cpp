@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "collection/log_value.h"
+#include "platform/errors.h"
+
+namespace torvalin {
+namespace {
+
+// The cases are written with "#" standing for the decimal separator, so
+// one table serves every separator.
+std::string WithSeparator(std::string_view text, std::string_view separator) {
+  std::string result;
+  for (char c : text) {
+    if (c == '#') {
+      result += separator;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+class StrToFloatTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  std::string Text(std::string_view text) const {
+    return WithSeparator(text, GetParam());
+  }
+};
+
+struct FloatCase {
+  const char* text;
+  long double value;
+};
+
+TEST_P(StrToFloatTest, ConvertsTheGrammarsTexts) {
+  const FloatCase cases[] = {
+      {"12#5", 12.5L},
+      {"12", 12},
+      {"-3#5", -3.5L},
+      {"+3#5", 3.5L},
+      {"1#5E3", 1500},
+      {"#5", 0.5L},
+      {"5#", 5},
+      {"#", 0},
+      {"  12#5  ", 12.5L},
+      {" -#25", -0.25L},
+      {"1e-2", 0.01L},
+      {"1E+2", 100},
+      {"1E", 1},
+      {"1e+", 1},
+      {"#E5", 0},
+      {"007#50", 7.5L},
+      {"1e0004", 1e4L},
+      {"-0", 0},
+      {"0#1", 0.1L},
+      {"1#1e4932", 1.1e4932L},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0L},
+  };
+  for (const FloatCase& c : cases) {
+    const std::string text = Text(c.text);
+    EXPECT_EQ(StrToFloat(text, GetParam()), c.value) << '"' << text << '"';
+  }
+}
+
+TEST_P(StrToFloatTest, RefusesOtherTextsWithTheTextAsGiven) {
+  const char* const cases[] = {
+      "1,234#5", "",         " ",     "\t12#5", "12#5\t", "12#5#1",
+      "E5",      "+",        "-",     "- 1",    "+-1",    "1 2",
+      "12#5 E3", "1x",       "0x1A",  "inf",    "nan",    "1e5000",
+      "-1e5000", "1#2e4932", "1e5e5", "1e+-5",  "$1E",
+  };
+  for (const char* text_case : cases) {
+    const std::string text = Text(text_case);
+    try {
+      StrToFloat(text, GetParam());
+      ADD_FAILURE() << '"' << text << "\" converted";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.what(), "'" + text + "' is not a valid floating point value");
+    }
+  }
+}
+
+// A value too small for long double is as near to 0 as it can be written.
+TEST_P(StrToFloatTest, TakesTinyValuesAsTheNearestOne) {
+  EXPECT_EQ(StrToFloat(Text("1e-5000"), GetParam()), 0);
+  const long double tiny = StrToFloat(Text("4e-4950"), GetParam());
+  EXPECT_GT(tiny, 0);
+  EXPECT_LT(tiny, 1e-4940L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, StrToFloatTest,
+                         ::testing::Values(",", ".", "\xD9\xAB"),
+                         [](const auto& info) {
+                           return std::string(info.index == 0   ? "Comma"
+                                              : info.index == 1 ? "Point"
+                                                                : "Arabic");
+                         });
+
+TEST(StrToFloatSeparatorTest, TakesOnlyTheSeparatorGiven) {
+  EXPECT_THROW(StrToFloat("12.5", ","), EConvertError);
+  EXPECT_THROW(StrToFloat("12,5", "."), EConvertError);
+  EXPECT_EQ(StrToFloat("12.5", ""), 12.5L);  // no separator: the point
+}
+
+}  // namespace
+}  // namespace torvalin

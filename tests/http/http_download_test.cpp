@@ -1,0 +1,442 @@
+// The download as the device sees it: the request bytes, and what each kind
+// of answer leaves in the download folder.
+#include "collection/http_download.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "scripted_server.h"
+
+namespace torvalin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Ending;
+using testing::Reply;
+using testing::ScriptedServer;
+
+constexpr char kAccept[] =
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"
+    "\r\n";
+constexpr char kUserAgent[] =
+    "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+
+// The only request the device may receive for |target|.
+std::string ExpectedRequest(const std::string& target, std::uint16_t port) {
+  return "GET " + target +
+         " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+         kAccept + kUserAgent + "\r\n";
+}
+
+std::string Ok(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  if (!fs::is_regular_file(path)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every case gets a folder of its own with an earlier download of the same
+// name in it, so each shows whether that file is replaced or removed.
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "torvalin-http-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    target_ = folder_ / "log_2024-03-04.txt";
+    WriteFile(target_, "earlier download");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // The names in the folder: the target alone or nothing, never a
+  // temporary file left over.
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  void ExpectOutcome(bool result, std::optional<std::string> expected_body) {
+    EXPECT_EQ(result, expected_body.has_value());
+    EXPECT_EQ(ReadFile(target_), expected_body);
+    if (expected_body) {
+      EXPECT_EQ(FolderNames(), std::vector<std::string>{target_.filename()});
+    } else {
+      EXPECT_TRUE(FolderNames().empty());
+    }
+  }
+
+  // Connections made so far, learnt by one more successful download: the
+  // server takes connections in order, so any connection an earlier call
+  // made would be counted before this one.
+  size_t ConnectionsBeforeProbe(ScriptedServer& server) {
+    server.SetReply({Ok("probe")});
+    const fs::path probe = folder_ / "probe" / "probe.txt";
+    EXPECT_TRUE(DownloadFile(server.BaseUrl() + "/probe", probe.string()));
+    const auto requests = server.Requests();
+    EXPECT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), ExpectedRequest("/probe", server.port()));
+    fs::remove_all(probe.parent_path());
+    return requests.size() - 1;
+  }
+
+  fs::path folder_;
+  fs::path target_;
+};
+
+struct TargetCase {
+  const char* name;
+  std::string url_path;  // after "http://127.0.0.1:<port>"
+  std::string sent_target;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
+class RequestTest : public DownloadTest,
+                    public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(RequestTest, DeviceSeesExactlyTheFixedRequest) {
+  ScriptedServer server({Ok("hello")});
+  const std::string url = server.BaseUrl() + GetParam().url_path;
+  ExpectOutcome(DownloadFile(url, target_.string()), "hello");
+  EXPECT_EQ(server.Requests(), std::vector<std::string>{ExpectedRequest(
+                                   GetParam().sent_target, server.port())});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, RequestTest,
+    ::testing::Values(
+        TargetCase{"LogFile", "/fileserver/log/message/log_2024-03-04.txt",
+                   "/fileserver/log/message/log_2024-03-04.txt"},
+        TargetCase{"Backslashes", "\\fileserver\\log\\log_2024-03-04.txt",
+                   "/fileserver/log/log_2024-03-04.txt"},
+        TargetCase{"QueryKept", "/log.txt?day=2024-03-04&x=%41",
+                   "/log.txt?day=2024-03-04&x=%41"},
+        TargetCase{"RawSpaceAndPercent", "/my logs/50%/a%zz b.txt",
+                   "/my logs/50%/a%zz b.txt"},
+        TargetCase{"DotSegmentsAsWritten", "/a/./b/../log.txt",
+                   "/a/./b/../log.txt"},
+        TargetCase{"NonAsciiRaw", "/d\xc3\xa9j\xc3\xa0.txt",
+                   "/d\xc3\xa9j\xc3\xa0.txt"},
+        TargetCase{"NoPath", "", "/"},
+        TargetCase{"FragmentDropped", "/log.txt#end", "/log.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, CredentialsInTheUrlAreNeverSent) {
+  ScriptedServer server({Ok("hello")});
+  const std::string url =
+      "http://user:secret@127.0.0.1:" + std::to_string(server.port()) +
+      "/log.txt";
+  ExpectOutcome(DownloadFile(url, target_.string()), "hello");
+  EXPECT_EQ(server.Requests(), std::vector<std::string>{
+                                   ExpectedRequest("/log.txt", server.port())});
+}
+
+// Sets an environment variable for the length of one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(DownloadTest, ProxyEnvironmentIsIgnored) {
+  ScriptedServer proxy({Ok("from the proxy")});
+  ScriptedServer device({Ok("from the device")});
+  const std::string proxy_url = proxy.BaseUrl();
+  ScopedEnv http("http_proxy", proxy_url);
+  ScopedEnv http_upper("HTTP_PROXY", proxy_url);
+  ScopedEnv https("https_proxy", proxy_url);
+  ScopedEnv all("all_proxy", proxy_url);
+  ScopedEnv all_upper("ALL_PROXY", proxy_url);
+  ScopedEnv no_proxy("no_proxy", "");
+
+  ExpectOutcome(DownloadFile(device.BaseUrl() + "/log.txt", target_.string()),
+                "from the device");
+  EXPECT_EQ(device.Requests(), std::vector<std::string>{
+                                   ExpectedRequest("/log.txt", device.port())});
+  EXPECT_TRUE(proxy.Requests().empty());
+}
+
+struct AnswerCase {
+  const char* name;
+  Reply reply;
+  std::optional<std::string> file;  // nullopt: the download fails
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class AnswerTest : public DownloadTest,
+                   public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(AnswerTest, FileHoldsTheBodyOfASuccessOnly) {
+  ScriptedServer server(GetParam().reply);
+  DownloadOptions options;
+  options.stall_timeout = std::chrono::seconds(1);
+  ExpectOutcome(
+      DownloadFile(server.BaseUrl() + "/log.txt", target_.string(), options),
+      GetParam().file);
+  // Never a second request, whatever the answer said.
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+std::string AllByteValues() {
+  std::string bytes;
+  for (int round = 0; round < 300; ++round) {
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerTest,
+    ::testing::Values(
+        AnswerCase{"Ok", {Ok("line 1\r\nline 2\n")}, "line 1\r\nline 2\n"},
+        AnswerCase{
+            "BinaryBodyByteForByte", {Ok(AllByteValues())}, AllByteValues()},
+        AnswerCase{"ContinueThenOk",
+                   {"HTTP/1.1 100 Continue\r\n\r\n" + Ok("after 100")},
+                   "after 100"},
+        AnswerCase{"NoContent", {"HTTP/1.1 204 No Content\r\n\r\n"}, ""},
+        AnswerCase{"EmptyOk", {Ok("")}, ""},
+        AnswerCase{"OtherSuccessStatus",
+                   {"HTTP/1.1 203 Non-Authoritative\r\nContent-Length: 2\r\n"
+                    "\r\nok"},
+                   "ok"},
+        AnswerCase{"BodyUntilClose",
+                   {"HTTP/1.1 200 OK\r\n\r\nno length given"},
+                   "no length given"},
+        AnswerCase{"ContentCodingKept",
+                   {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n"
+                    "Content-Length: 9\r\n\r\nnot unzip"},
+                   "not unzip"},
+        AnswerCase{"ShortContentLengthThenClose",
+                   {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial"},
+                   "partial"},
+        AnswerCase{"ShortContentLengthThenReset",
+                   {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial",
+                    Ending::kReset},
+                   "partial"},
+        AnswerCase{"ChunkedComplete",
+                   {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"},
+                   "hello world"},
+        AnswerCase{"ChunkedTruncatedByClose",
+                   {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "5\r\nhello\r\n6\r\n wo"},
+                   std::nullopt},
+        AnswerCase{"ChunkedTruncatedByReset",
+                   {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "5\r\nhello\r\n",
+                    Ending::kReset},
+                   std::nullopt},
+        AnswerCase{"RedirectNotFollowed",
+                   {"HTTP/1.1 301 Moved Permanently\r\nLocation: /other.txt\r\n"
+                    "Content-Length: 5\r\n\r\nmoved"},
+                   std::nullopt},
+        AnswerCase{
+            "NotModified", {"HTTP/1.1 304 Not Modified\r\n\r\n"}, std::nullopt},
+        AnswerCase{"NotFoundWithBody",
+                   {"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\n"
+                    "not found"},
+                   std::nullopt},
+        AnswerCase{"Unauthorized",
+                   {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic "
+                    "realm=\"meter\"\r\nContent-Length: 4\r\n\r\ndeny"},
+                   std::nullopt},
+        AnswerCase{"ServerError",
+                   {"HTTP/1.1 500 Oops\r\nContent-Length: 4\r\n\r\noops"},
+                   std::nullopt},
+        AnswerCase{"NoAnswer", {""}, std::nullopt},
+        AnswerCase{"ResetBeforeHeaderEnds",
+                   {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", Ending::kReset},
+                   std::nullopt},
+        AnswerCase{"CloseInsideHeaderLine",
+                   {"HTTP/1.1 200 OK\r\nContent-Le"},
+                   std::nullopt},
+        AnswerCase{"CloseBeforeBlankLine",
+                   {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n"},
+                   std::nullopt},
+        AnswerCase{"CloseAfterContinue",
+                   {"HTTP/1.1 100 Continue\r\n\r\n"},
+                   std::nullopt},
+        AnswerCase{
+            "NotHttp", {"hello, this is no status line\r\n\r\n"}, std::nullopt},
+        AnswerCase{"StalledBeforeHeader", {"", Ending::kStall}, std::nullopt},
+        AnswerCase{"StalledInBody",
+                   {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart",
+                    Ending::kStall},
+                   std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, UnauthorizedFailsEvenWithCredentials) {
+  ScriptedServer server(
+      {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic "
+       "realm=\"meter\"\r\nContent-Length: 4\r\n\r\ndeny"});
+  const std::string url =
+      "http://user:secret@127.0.0.1:" + std::to_string(server.port()) +
+      "/log.txt";
+  ExpectOutcome(DownloadFile(url, target_.string()), std::nullopt);
+  EXPECT_EQ(server.Requests(), std::vector<std::string>{
+                                   ExpectedRequest("/log.txt", server.port())});
+}
+
+TEST_F(DownloadTest, RefusedConnectionFails) {
+  std::string url;
+  {
+    ScriptedServer gone({Ok("never")});
+    url = gone.BaseUrl() + "/log.txt";
+  }
+  ExpectOutcome(DownloadFile(url, target_.string()), std::nullopt);
+}
+
+TEST_F(DownloadTest, TlsAgainstAPlainServerFails) {
+  ScriptedServer server(
+      {Ok("plain"), Ending::kClose, std::chrono::milliseconds(0)});
+  const std::string url =
+      "https://127.0.0.1:" + std::to_string(server.port()) + "/log.txt";
+  ExpectOutcome(DownloadFile(url, target_.string()), std::nullopt);
+}
+
+// URLs that must fail before any connection is made, though each points at
+// the server's port.
+TEST_F(DownloadTest, UnusableUrlsFailWithoutConnecting) {
+  ScriptedServer server({Ok("never")});
+  const std::string port = std::to_string(server.port());
+  const std::vector<std::string> urls = {
+      "ftp://127.0.0.1:" + port + "/log.txt",
+      "gopher://127.0.0.1:" + port + "/log.txt",
+      "127.0.0.1:" + port + "/log.txt",
+      "http:///127.0.0.1:" + port + "/log.txt",
+      "http:/127.0.0.1:" + port + "/log.txt",
+      "http://:" + port + "/log.txt",
+      "http://user@:" + port + "/log.txt",
+      "http://127.0.0.1:" + port + "/a\r\nX-Injected: 1",
+      "",
+  };
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    WriteFile(target_, "earlier download");
+    ExpectOutcome(DownloadFile(url, target_.string()), std::nullopt);
+  }
+  EXPECT_EQ(ConnectionsBeforeProbe(server), 0u);
+}
+
+TEST_F(DownloadTest, MissingFoldersAreCreated) {
+  ScriptedServer server({Ok("deep")});
+  const fs::path deep = folder_ / "a" / "b" / "log.txt";
+  EXPECT_TRUE(DownloadFile(server.BaseUrl() + "/log.txt", deep.string()));
+  EXPECT_EQ(ReadFile(deep), "deep");
+}
+
+TEST_F(DownloadTest, ReplacedFileKeepsItsPermissions) {
+  ScriptedServer server({Ok("new")});
+  fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(DownloadFile(server.BaseUrl() + "/log.txt", target_.string()));
+  EXPECT_EQ(fs::status(target_).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(DownloadFolderTest, PathWithoutFolderPart) {
+  for (const std::string path : {"log.txt", ""}) {
+    try {
+      DownloadFile("http://127.0.0.1:1/log.txt", path);
+      ADD_FAILURE() << "no error for \"" << path << "\"";
+    } catch (const EInOutError& error) {
+      EXPECT_STREQ(error.what(), "Unable to create directory");
+    }
+  }
+}
+
+struct CreateCase {
+  const char* name;
+  void (*prepare)(const fs::path& folder, const fs::path& target);
+  int error_number;
+};
+
+void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.name; }
+
+class CreateErrorTest : public DownloadTest,
+                        public ::testing::WithParamInterface<CreateCase> {};
+
+// The file is refused before any connection, with the system's reason, and
+// whatever stood there stays.
+TEST_P(CreateErrorTest, RefusedBeforeConnecting) {
+  fs::remove(target_);
+  GetParam().prepare(folder_, target_);
+  ScriptedServer server({Ok("never")});
+  const fs::path path =
+      GetParam().error_number == ENOTDIR ? folder_ / "file" / "x.txt" : target_;
+  const auto before = ReadFile(target_);
+  try {
+    DownloadFile(server.BaseUrl() + "/log.txt", path.string());
+    ADD_FAILURE() << "no error";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot create file \"" + path.string() + "\". " +
+                  SystemErrorText(GetParam().error_number));
+  }
+  EXPECT_EQ(ReadFile(target_), before);
+  EXPECT_EQ(ConnectionsBeforeProbe(server), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CreateErrorTest,
+    ::testing::Values(CreateCase{"TargetIsAFolder",
+                                 [](const fs::path&, const fs::path& target) {
+                                   fs::create_directory(target);
+                                 },
+                                 EISDIR},
+                      CreateCase{"TargetIsReadOnly",
+                                 [](const fs::path&, const fs::path& target) {
+                                   WriteFile(target, "kept");
+                                   fs::permissions(target,
+                                                   fs::perms::owner_read);
+                                 },
+                                 EACCES},
+                      CreateCase{"FolderCannotBeMade",
+                                 [](const fs::path& folder, const fs::path&) {
+                                   WriteFile(folder / "file", "in the way");
+                                 },
+                                 ENOTDIR}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torvalin

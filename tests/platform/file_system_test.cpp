@@ -1,0 +1,272 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "temp_folder.h"
+
+namespace torvalin {
+namespace {
+
+std::string WorkingFolder() { return std::filesystem::current_path().string(); }
+
+TEST(ExtractFileDirTest, FolderPartOfPaths) {
+  struct Case {
+    const char* path;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Gas", ""},
+      {"/tmp/Gas", "/tmp"},
+      {"/tmp/Gaslog_2024-03-04.txt", "/tmp"},
+      {"/tmp/Gas/", "/tmp/Gas"},
+      {"/x", "/"},
+      {"/", "/"},
+      {"a/b/c", "a/b"},
+      {"./x", "."},
+#ifdef _WIN32
+      {"C:\\Temp\\Gas", "C:\\Temp"},
+      {"C:\\Gas", "C:\\"},
+      {"C:Gas", "C:"},
+      {"C:\\Temp/Gas", "C:\\Temp"},
+      {"\\Gas", "\\"},
+#else
+      // Only "/" separates on Linux.
+      {"C:\\Temp\\Gas", ""},
+      {"dir:name", ""},
+#endif
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractFileDir(c.path), c.folder) << "path: " << c.path;
+  }
+}
+
+TEST(ExpandFileNameTest, MakesAbsoluteAndNormalises) {
+  EXPECT_EQ(ExpandFileName(""), "");
+  EXPECT_EQ(ExpandFileName("a/../b/./c.csv"), WorkingFolder() + "/b/c.csv");
+  EXPECT_EQ(ExpandFileName("x.csv"), WorkingFolder() + "/x.csv");
+  EXPECT_EQ(ExpandFileName("/tmp//x/../y.csv"), "/tmp/y.csv");
+  EXPECT_EQ(ExpandFileName("/tmp/y.csv"), "/tmp/y.csv");
+}
+
+TEST(SystemErrorTextTest, DescribesErrorNumbers) {
+  EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
+  EXPECT_EQ(SystemErrorText(EACCES), "Permission denied");
+  EXPECT_FALSE(SystemErrorText(123456).empty());
+  EXPECT_EQ(CannotCreateFileMessage("rel/x.csv", EISDIR),
+            "Cannot create file \"" + WorkingFolder() +
+                "/rel/x.csv\". Is a directory");
+}
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_F(FileSystemTest, ForceDirectoriesCreatesMissingParents) {
+  const std::string nested = folder_.Path("a/b/c");
+  EXPECT_TRUE(ForceDirectories(nested));
+  EXPECT_TRUE(DirectoryExists(nested));
+  EXPECT_TRUE(ForceDirectories(nested));  // already there
+  EXPECT_TRUE(ForceDirectories(folder_.Path("d/e/")));
+  EXPECT_TRUE(DirectoryExists(folder_.Path("d/e")));
+
+  WriteBytes(folder_.Path("file"), "x");
+  EXPECT_FALSE(ForceDirectories(folder_.Path("file/sub")));
+  EXPECT_FALSE(ForceDirectories(""));
+}
+
+TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
+  WriteBytes(folder_.Path("file"), "x");
+  ASSERT_TRUE(ForceDirectories(folder_.Path("folder")));
+  ASSERT_EQ(symlink(folder_.Path("file").c_str(),
+                    folder_.Path("link-to-file").c_str()),
+            0);
+  ASSERT_EQ(symlink(folder_.Path("folder").c_str(),
+                    folder_.Path("link-to-folder").c_str()),
+            0);
+  ASSERT_EQ(
+      symlink(folder_.Path("gone").c_str(), folder_.Path("dangling").c_str()),
+      0);
+
+  struct Case {
+    const char* name;
+    bool file;
+    bool folder;
+  };
+  const Case cases[] = {
+      {"file", true, false},
+      {"folder", false, true},
+      {"link-to-file", true, false},
+      {"link-to-folder", false, true},
+      {"dangling", false, false},
+      {"missing", false, false},
+      {"file/below-a-file", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(folder_.Path(c.name)), c.file) << c.name;
+    EXPECT_EQ(DirectoryExists(folder_.Path(c.name)), c.folder) << c.name;
+  }
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(DirectoryExists(""));
+}
+
+TEST_F(FileSystemTest, DeleteFileRemovesFilesButNoFolder) {
+  WriteBytes(folder_.Path("file"), "x");
+  EXPECT_TRUE(DeleteFile(folder_.Path("file")));
+  EXPECT_FALSE(FileExists(folder_.Path("file")));
+  EXPECT_FALSE(DeleteFile(folder_.Path("file")));
+
+  ASSERT_TRUE(ForceDirectories(folder_.Path("folder")));
+  EXPECT_FALSE(DeleteFile(folder_.Path("folder")));
+  EXPECT_TRUE(DirectoryExists(folder_.Path("folder")));
+}
+
+TEST_F(FileSystemTest, OpenForReadingRefusesAFolder) {
+  FileDescriptor file = OpenForReading(folder_.path());
+  EXPECT_FALSE(file.valid());
+  EXPECT_EQ(errno, EISDIR);
+
+  FileDescriptor missing = OpenForReading(folder_.Path("missing"));
+  EXPECT_FALSE(missing.valid());
+  EXPECT_EQ(errno, ENOENT);
+}
+
+class WriteFileReplacingTest : public FileSystemTest {
+ protected:
+  // What a failed write must leave: the old content, and no temporary
+  // file beside it.
+  void ExpectUntouched(const std::string& name, const std::string& bytes) {
+    EXPECT_EQ(ReadBytes(folder_.Path(name)), bytes);
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{name});
+  }
+};
+
+TEST_F(WriteFileReplacingTest, NewFileTakesPermissionsFromTheUmask) {
+  const mode_t old_mask = umask(027);
+  WriteFileReplacing(folder_.Path("new.csv"), "abc\r\n");
+  umask(old_mask);
+  EXPECT_EQ(ReadBytes(folder_.Path("new.csv")), "abc\r\n");
+  EXPECT_EQ(PermissionBits(folder_.Path("new.csv")), 0640u);
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"new.csv"});
+}
+
+TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
+  const std::string path = folder_.Path("old.csv");
+  WriteBytes(path, "a much longer old content\r\n");
+  ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+  WriteFileReplacing(path, "new\r\n");
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
+  EXPECT_EQ(PermissionBits(path), 0604u);
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"old.csv"});
+
+  WriteFileReplacing(path, "");
+  EXPECT_EQ(ReadBytes(path), "");
+}
+
+TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
+  const std::string target = folder_.Path("target.csv");
+  const std::string link = folder_.Path("link.csv");
+  WriteBytes(target, "old");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  WriteFileReplacing(link, "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target), "new");
+}
+
+TEST_F(WriteFileReplacingTest, NameAtTheSystemsLimitStillWorks) {
+  const std::string name(255, 'n');
+  WriteFileReplacing(folder_.Path(name), "first");
+  WriteFileReplacing(folder_.Path(name), "second");
+  ExpectUntouched(name, "second");
+}
+
+TEST_F(WriteFileReplacingTest, RefusesToCreateWithTheSystemsReason) {
+  ASSERT_TRUE(ForceDirectories(folder_.Path("folder.csv")));
+  WriteBytes(folder_.Path("plain"), "x");
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {folder_.Path("folder.csv"), "Is a directory"},
+      {folder_.Path("missing/x.csv"), "No such file or directory"},
+      {folder_.Path("plain/x.csv"), "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    try {
+      WriteFileReplacing(c.path, "bytes");
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const EFCreateError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot create file \"" + c.path + "\". " + c.reason);
+    }
+  }
+  EXPECT_TRUE(DirectoryExists(folder_.Path("folder.csv")));
+  EXPECT_FALSE(DirectoryExists(folder_.Path("missing")));
+}
+
+TEST_F(WriteFileReplacingTest, ReadOnlyFileIsRefusedAndKept) {
+  const std::string path = folder_.Path("ro.csv");
+  WriteBytes(path, "old\r\n");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  try {
+    WriteFileReplacing(path, "new\r\n");
+    ADD_FAILURE() << "a read-only file was replaced";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot create file \"" + path + "\". Permission denied");
+  }
+  ExpectUntouched("ro.csv", "old\r\n");
+}
+
+TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  ASSERT_TRUE(ForceDirectories(folder_.Path("locked")));
+  const std::string path = folder_.Path("locked/data.csv");
+  WriteBytes(path, "old");
+  ASSERT_EQ(chmod(folder_.Path("locked").c_str(), 0555), 0);
+  try {
+    WriteFileReplacing(path, "new");
+    ADD_FAILURE() << "wrote into a read-only folder";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot create file \"" + path + "\". Permission denied");
+  }
+  EXPECT_EQ(ReadBytes(path), "old");
+}
+
+TEST_F(WriteFileReplacingTest, FailedWriteKeepsTheOldFile) {
+  const std::string path = folder_.Path("data.csv");
+  WriteBytes(path, "old\r\n");
+  // A disk that fills up after half the bytes.
+  const BytesWriter disk_full = [](int fd, std::string_view bytes) {
+    WriteAllBytes(fd, bytes.substr(0, bytes.size() / 2));
+    errno = ENOSPC;
+    return false;
+  };
+  try {
+    WriteFileReplacing(path, "new content\r\n", disk_full);
+    ADD_FAILURE() << "the failed write went unnoticed";
+  } catch (const EWriteError& error) {
+    EXPECT_EQ(std::string(error.what()), "Stream write error");
+  }
+  ExpectUntouched("data.csv", "old\r\n");
+
+  // A new file is not left behind half-written either.
+  EXPECT_THROW(
+      WriteFileReplacing(folder_.Path("new.csv"), "new content", disk_full),
+      EWriteError);
+  ExpectUntouched("data.csv", "old\r\n");
+}
+
+}  // namespace
+}  // namespace torvalin

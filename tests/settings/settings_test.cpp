@@ -1,0 +1,319 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "test_folder.h"
+
+namespace torvalin {
+namespace {
+
+constexpr char kDefaultUrl[] = "http://192.168.178.50/fileserver/log/message/";
+
+// Sets an environment variable for one test and puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DefaultSettings, PointAtTheMeterAndTheGasFolderOfTheHomeFolder) {
+  struct Case {
+    const char* home;
+    std::string log;
+  } cases[] = {
+      {"/home/anna", "/home/anna/Gas/"},
+      {"/home/anna/", "/home/anna/Gas/"},
+      {"/", "/Gas/"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment home("HOME", c.home);
+    const Settings defaults = DefaultSettings();
+    EXPECT_EQ(defaults.url, kDefaultUrl);
+    EXPECT_EQ(defaults.count_logfiles, "30");
+    EXPECT_EQ(defaults.log, c.log) << c.home;
+    EXPECT_EQ(defaults.csv_file, c.log + "Values.csv") << c.home;
+  }
+}
+
+TEST(DefaultSettings, WithoutHomeTakeTheUsersHomeFolder) {
+  ScopedEnvironment home("HOME", nullptr);
+  const Settings defaults = DefaultSettings();
+  ASSERT_GE(defaults.log.size(), std::string("/Gas/").size());
+  EXPECT_EQ(defaults.log.front(), '/');
+  EXPECT_TRUE(defaults.log.ends_with("/Gas/")) << defaults.log;
+  EXPECT_EQ(defaults.csv_file, defaults.log + "Values.csv");
+}
+
+// A stored setting, or nullopt for "the default".
+using Expected = std::optional<std::string>;
+
+struct RoundTripCase {
+  const char* name;
+  std::optional<std::string> file;  // nullopt: there is no file
+  Expected url, count_logfiles, log, csv_file;
+  Settings to_store;
+  std::string file_after;
+};
+
+class LoadAndWriteTest : public ::testing::Test {
+ protected:
+  TestFolder folder_;
+  std::string path_ = folder_.Path("config.ini");
+};
+
+TEST_F(LoadAndWriteTest, LoadsEachKeyWithItsDefaultAndStoresAllFour) {
+  const Settings kStore = {"http://127.0.0.1:1/", "8", "/data/", "/v.csv"};
+  const RoundTripCase cases[] = {
+      {"no file",
+       std::nullopt,
+       {},
+       {},
+       {},
+       {},
+       kStore,
+       "[MAIN]\r\nURL=http://127.0.0.1:1/\r\nCountLogfiles=8\r\n"
+       "Log=/data/\r\nCsvFile=/v.csv\r\n"},
+      {"only CountLogfiles",
+       "[MAIN]\nCountLogfiles=7\n",
+       {},
+       "7",
+       {},
+       {},
+       kStore,
+       "[MAIN]\nCountLogfiles=8\nURL=http://127.0.0.1:1/\nLog=/data/\n"
+       "CsvFile=/v.csv\n"},
+      {"empty values",
+       "[MAIN]\r\nURL=\r\nLog=\r\n",
+       "",
+       {},
+       "",
+       {},
+       {"", "30", "", "/v.csv"},
+       "[MAIN]\r\nURL=\r\nLog=\r\nCountLogfiles=30\r\nCsvFile=/v.csv\r\n"},
+      {"counts that are no number",
+       "[MAIN]\nCountLogfiles=abc\n",
+       {},
+       "abc",
+       {},
+       {},
+       {"u/", "-5", "l/", "c"},
+       "[MAIN]\nCountLogfiles=-5\nURL=u/\nLog=l/\nCsvFile=c\n"},
+      {"names in other letter case",
+       "[main]\nurl=a/\nCOUNTLOGFILES=3\n",
+       "a/",
+       "3",
+       {},
+       {},
+       kStore,
+       "[main]\nurl=http://127.0.0.1:1/\nCOUNTLOGFILES=8\nLog=/data/\n"
+       "CsvFile=/v.csv\n"},
+      {"everything else kept",
+       "; settings of the gas meter\r\n"
+       "\r\n"
+       "[Window]\r\n"
+       "Left=10\r\n"
+       "URL=not this one\r\n"
+       "\r\n"
+       "[MAIN]\r\n"
+       "Comment=Gr\xFCn\r\n"
+       "CsvFile=/old.csv\r\n"
+       "; end of MAIN\r\n"
+       "\r\n"
+       "[Other]\r\n"
+       "x = 1\r\n",
+       {},
+       {},
+       {},
+       "/old.csv",
+       kStore,
+       "; settings of the gas meter\r\n"
+       "\r\n"
+       "[Window]\r\n"
+       "Left=10\r\n"
+       "URL=not this one\r\n"
+       "\r\n"
+       "[MAIN]\r\n"
+       "Comment=Gr\xFCn\r\n"
+       "CsvFile=/v.csv\r\n"
+       "URL=http://127.0.0.1:1/\r\n"
+       "CountLogfiles=8\r\n"
+       "Log=/data/\r\n"
+       "; end of MAIN\r\n"
+       "\r\n"
+       "[Other]\r\n"
+       "x = 1\r\n"},
+  };
+  const Settings defaults = DefaultSettings();
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path_);
+    if (c.file) WriteBytes(path_, *c.file);
+    TIniFile ini(path_);
+
+    const Settings loaded = LoadINI(ini);
+    EXPECT_EQ(loaded.url, c.url.value_or(defaults.url));
+    EXPECT_EQ(loaded.count_logfiles,
+              c.count_logfiles.value_or(defaults.count_logfiles));
+    EXPECT_EQ(loaded.log, c.log.value_or(defaults.log));
+    EXPECT_EQ(loaded.csv_file, c.csv_file.value_or(defaults.csv_file));
+
+    WriteINI(ini, c.to_store);
+    EXPECT_EQ(ReadBytes(path_), c.file_after);
+    const Settings reloaded = LoadINI(ini);
+    EXPECT_EQ(reloaded.url, c.to_store.url);
+    EXPECT_EQ(reloaded.count_logfiles, c.to_store.count_logfiles);
+    EXPECT_EQ(reloaded.log, c.to_store.log);
+    EXPECT_EQ(reloaded.csv_file, c.to_store.csv_file);
+  }
+}
+
+TEST_F(LoadAndWriteTest, ValueOf3000CharactersComesBackAsItsFirst2047) {
+  Settings settings = DefaultSettings();
+  settings.csv_file = "/" + std::string(2999, 'c');
+  TIniFile ini(path_);
+  WriteINI(ini, settings);
+  EXPECT_EQ(LoadINI(ini).csv_file, settings.csv_file.substr(0, 2047));
+}
+
+TEST_F(LoadAndWriteTest, StopsAtTheFirstFailingKey) {
+  const Settings kStore = {"u/", "8", "l/", "c"};
+  const char* const kKeys[] = {"URL", "CountLogfiles", "Log", "CsvFile"};
+  for (int failing = 1; failing <= 4; ++failing) {
+    SCOPED_TRACE(failing);
+    std::filesystem::remove(path_);
+    int writes = 0;
+    TIniFile ini(path_, [&](const std::string& path, std::string_view bytes) {
+      if (++writes == failing) throw EWriteError("Stream write error");
+      WriteFileReplacing(path, bytes);
+    });
+    try {
+      WriteINI(ini, kStore);
+      ADD_FAILURE() << "no failure";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_);
+    }
+    EXPECT_EQ(writes, failing);  // no key after the failing one is tried
+    for (int key = 0; key < 4; ++key) {
+      EXPECT_EQ(ini.FindString("MAIN", kKeys[key]).has_value(),
+                key + 1 < failing)
+          << kKeys[key];
+    }
+  }
+}
+
+TEST_F(LoadAndWriteTest, ReadOnlyFileLoadsButIsNotChanged) {
+  const std::string content = "[MAIN]\nCountLogfiles=7\n";
+  WriteBytes(path_, content);
+  chmod(path_.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
+  TIniFile ini(path_);
+  Settings settings = LoadINI(ini);
+  EXPECT_EQ(settings.count_logfiles, "7");
+  settings.count_logfiles = "9";
+  try {
+    WriteINI(ini, settings);
+    FAIL() << "a read-only file was written";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_);
+  }
+  EXPECT_EQ(ReadBytes(path_), content);
+}
+
+// The settings load as usual; the write fails with the file's full path
+// and creates nothing.
+void ExpectDefaultsLoadedAndNoFileCreated(const std::string& path) {
+  TIniFile ini(path);
+  const Settings settings = LoadINI(ini);
+  EXPECT_EQ(settings.url, kDefaultUrl);
+  try {
+    WriteINI(ini, settings);
+    ADD_FAILURE() << "write succeeded";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(LoadAndWriteTest, NoFileIsCreatedWhereTheFolderIsARegularFile) {
+  // This stops every user, root too.
+  WriteBytes(folder_.Path("plain"), "not a folder");
+  ExpectDefaultsLoadedAndNoFileCreated(folder_.Path("plain/config.ini"));
+  EXPECT_EQ(ReadBytes(folder_.Path("plain")), "not a folder");
+}
+
+TEST_F(LoadAndWriteTest, NoFileIsCreatedInAFolderWithoutWritePermission) {
+  const std::string locked = folder_.Path("locked");
+  std::filesystem::create_directory(locked);
+  chmod(locked.c_str(), S_IRUSR | S_IXUSR);
+  if (std::ofstream(locked + "/probe").is_open()) {
+    GTEST_SKIP() << "permission bits do not stop this user from writing";
+  }
+  ExpectDefaultsLoadedAndNoFileCreated(locked + "/config.ini");
+  EXPECT_TRUE(std::filesystem::is_empty(locked));  // no temporary file left
+}
+
+TEST(ConfigFilePath, LiesBesideTheExecutableWhateverTheWorkingFolder) {
+  const std::string path = ConfigFilePath();
+  EXPECT_TRUE(path.ends_with("/config.ini")) << path;
+  const std::filesystem::path folder =
+      std::filesystem::path(path).parent_path();
+  EXPECT_EQ(std::filesystem::canonical(folder),
+            std::filesystem::canonical(TORVALIN_TEST_BINARY_DIR));
+
+  TestFolder elsewhere;
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.path());
+  const std::string from_elsewhere = ConfigFilePath();
+  std::filesystem::current_path(working);
+  EXPECT_EQ(from_elsewhere, path);
+}
+
+TEST(ConfigFilePath, TakesTheFolderPartOfTheExecutablesPath) {
+  struct Case {
+    const char* executable;
+    const char* expected;
+  } cases[] = {
+      {"/opt/torvalin/bin/torvalin-cli", "/opt/torvalin/bin/config.ini"},
+      {"/torvalin", "/config.ini"},
+      {"/a b/c.d/torvalin", "/a b/c.d/config.ini"},
+#ifdef _WIN32
+      {"C:\\Program Files\\Torvalin\\torvalin.exe",
+       "C:\\Program Files\\Torvalin\\config.ini"},
+      {"C:torvalin.exe", "C:config.ini"},
+#else
+      {"/odd\\name/torvalin", "/odd\\name/config.ini"},
+#endif
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConfigFilePathBeside(c.executable), c.expected) << c.executable;
+  }
+}
+
+}  // namespace
+}  // namespace torvalin

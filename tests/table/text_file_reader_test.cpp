@@ -1,0 +1,188 @@
+#include "table/text_file_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "temp_folder.h"
+
+namespace torvalin {
+namespace {
+
+class TextFileReaderTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> ReadAll(const std::string& bytes) {
+    const std::string path = folder_.Path("file.txt");
+    WriteBytes(path, bytes);
+    TextFileReader reader(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.ReadLine(line)) lines.push_back(line);
+    EXPECT_TRUE(line.empty());
+    EXPECT_FALSE(reader.ReadLine(line)) << "a line after the end";
+    return lines;
+  }
+
+  // The message of the EInOutError that opening |path| raises.
+  std::string OpenError(const std::string& path) {
+    try {
+      TextFileReader reader(path);
+    } catch (const EInOutError& error) {
+      return error.what();
+    }
+    return "(opened)";
+  }
+
+  TempFolder folder_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(TextFileReaderTest, SplitsLinesAsTheRulesSay) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"CR LF",
+       "Date;Value\r\n2024-03-04;1,00\r\n",
+       {"Date;Value", "2024-03-04;1,00"}},
+      {"mixed ends", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+      {"no final line end", "a\nb", {"a", "b"}},
+      {"blank lines", "\n\r\n\n", {"", "", ""}},
+      {"lone CR dropped", "abc\rdef\r\n", {"abcdef"}},
+      {"CR CR LF", "a\r\r\nb", {"a", "b"}},
+      {"CR at the end", "a\r", {"a"}},
+      {"lone CR alone", "\r", {""}},
+      {"Ctrl-Z where a line begins",
+       "a\n\x1A"
+       "b\nc\n",
+       {"a"}},
+      {"Ctrl-Z as first byte",
+       "\x1A"
+       "abc\n",
+       {}},
+      {"Ctrl-Z inside a line",
+       "ab\x1A"
+       "cd\nef",
+       {"ab", "cd", "ef"}},
+      {"Ctrl-Z inside, then at a start",
+       "ab\x1A\x1A"
+       "cd\n",
+       {"ab"}},
+      {"Ctrl-Z inside, then LF", "ab\x1A\ncd", {"ab", "", "cd"}},
+      {"NUL kept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.what;
+  }
+}
+
+TEST_F(TextFileReaderTest, DecodesUtf8AndTakesOtherBytesAsWindows1252) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"byte-order mark kept",
+       "\xEF\xBB\xBF"
+       "Date;Value\r\n",
+       "\xEF\xBB\xBF"
+       "Date;Value"},
+      {"valid UTF-8", "Z\xC3\xA4hler \xE2\x82\xAC \xF0\x9F\x94\xA5\n",
+       "Z\xC3\xA4hler \xE2\x82\xAC \xF0\x9F\x94\xA5"},
+      {"Latin-1 range", "Z\xE4hler\n", "Z\xC3\xA4hler"},
+      {"0x80..0x9F", "\x80\x8A\x9F\n", "\xE2\x82\xAC\xC5\xA0\xC5\xB8"},
+      {"undefined in Windows-1252", "\x81\x8D\x8F\x90\x9D",
+       "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+      {"truncated sequence", "\xE2\x82x", "\xC3\xA2\xE2\x80\x9Ax"},
+      {"overlong form", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+      {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80",
+       "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+      {"lone continuation byte",
+       "a\xA9"
+       "b",
+       "a\xC2\xA9"
+       "b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadAll(c.bytes), Lines{c.line}) << c.what;
+  }
+}
+
+TEST_F(TextFileReaderTest, LinesAcrossReadBlocksStayWhole) {
+  // The reader takes the file in blocks of 64 KiB; a CR LF pair or a UTF-8
+  // sequence across a block border must not be split, and a line longer
+  // than a block comes whole.
+  const size_t block = 64 * 1024;
+  const std::string before_border(block - 1, 'x');
+  const std::string long_line(3 * block + 17, 'z');
+  EXPECT_EQ(ReadAll(before_border + "\r\n" + long_line + "\nlast"),
+            (Lines{before_border, long_line, "last"}));
+  EXPECT_EQ(ReadAll(before_border + "\xC3\xA9"),
+            Lines{before_border + "\xC3\xA9"});
+  EXPECT_EQ(ReadAll(before_border + "\x1A" + "after"),
+            (Lines{before_border, "after"}));
+}
+
+TEST_F(TextFileReaderTest, OpenErrorsCarryTheirMessages) {
+  WriteBytes(folder_.Path("plain"), "x");
+  const std::string missing = folder_.Path("missing.csv");
+  const std::string below_file = folder_.Path("plain/x.csv");
+  const std::string long_name = folder_.Path(std::string(300, 'n'));
+  EXPECT_EQ(OpenError(missing), "The specified file was not found");
+  EXPECT_EQ(OpenError(below_file), "Invalid file name - " + below_file);
+  EXPECT_EQ(OpenError(long_name), "Invalid file name - " + long_name);
+  EXPECT_EQ(OpenError(folder_.path()), "I/O error 21");
+
+  try {
+    TextFileReader reader(missing);
+    ADD_FAILURE();
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.error_code(), ENOENT);
+  }
+}
+
+TEST_F(TextFileReaderTest, UnreadableFileIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
+  const std::string path = folder_.Path("secret.csv");
+  WriteBytes(path, "x\n");
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  EXPECT_EQ(OpenError(path), "File access denied");
+}
+
+TEST_F(TextFileReaderTest, MessagesOfOtherErrorNumbers) {
+  EXPECT_EQ(FileErrorMessage(EMFILE, "p"), "Too many open files");
+  EXPECT_EQ(FileErrorMessage(EACCES, "p"), "File access denied");
+  EXPECT_EQ(FileErrorMessage(EIO, "p"), "I/O error " + std::to_string(EIO));
+}
+
+TEST_F(TextFileReaderTest, ReopensAndCloses) {
+  WriteBytes(folder_.Path("a"), "first\n");
+  WriteBytes(folder_.Path("b"), "second\n");
+  TextFileReader reader;
+  std::string line;
+  EXPECT_FALSE(reader.ReadLine(line));  // nothing open
+  reader.Open(folder_.Path("a"));
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "first");
+  reader.Open(folder_.Path("b"));
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "second");
+  reader.Close();
+  EXPECT_FALSE(reader.is_open());
+  EXPECT_FALSE(reader.ReadLine(line));
+}
+
+}  // namespace
+}  // namespace torvalin

@@ -1,0 +1,131 @@
+#include "table/value_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace torvalin {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+ValueTable TableOf(const Lines& lines) {
+  ValueTable table;
+  for (const std::string& line : lines) table.AppendLine(line);
+  return table;
+}
+
+TEST(ValueTableTest, ContainsWordFindsWholeWordsOnly) {
+  const ValueTable table = TableOf({
+      "Date;Value",
+      "2024-03-04;1234,57",
+      "seen 2024-03-05 ok",
+      "x2024-03-06",
+      "2024-03-077",
+      "_2024-03-08;1,00",
+      "2024-03-09_",
+      "\xC3\xA9"
+      "2024-03-10",
+      "2024-03-11\xC3\xA9",
+      "(2024-03-12)",
+      "x2024-03-13 2024-03-13",
+      "at the end 2024-03-14",
+      "2024-03-15;",
+  });
+  struct Case {
+    const char* word;
+    bool found;
+  };
+  const Case cases[] = {
+      {"2024-03-04", true},   // a row's date, followed by ";"
+      {"2024-03-05", true},   // in a note between blanks
+      {"2024-03-06", false},  // letter before
+      {"2024-03-07", false},  // digit after
+      {"2024-03-08", false},  // "_" before
+      {"2024-03-09", false},  // "_" after
+      {"2024-03-10", false},  // a non-ASCII letter before
+      {"2024-03-11", false},  // a non-ASCII letter after
+      {"2024-03-12", true},   // between brackets
+      {"2024-03-13", true},   // the second occurrence is a word
+      {"2024-03-14", true},   // at a line's end, the next line follows
+      {"2024-03-15", true},  {"2024-03-16", false},  // nowhere
+      {"2024-03-0", false},                          // only part of a word
+      {"date", true},                                // letter case ignored
+      {"VALUE", true},       {"Dat", false},        {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(table.ContainsWord(c.word), c.found) << c.word;
+  }
+  EXPECT_FALSE(ValueTable().ContainsWord("2024-03-04"));
+}
+
+TEST(ValueTableTest, LineEndsSeparateWords) {
+  const ValueTable table = TableOf({"a 2024-03-04", "5", "x y", "z"});
+  EXPECT_TRUE(table.ContainsWord("2024-03-04"));
+  EXPECT_TRUE(table.ContainsWord("y\r\nz"));  // across a line end
+  EXPECT_FALSE(table.ContainsWord("x\r\nz"));
+}
+
+TEST(ValueTableTest, TextEndsEveryLineWithCrLf) {
+  EXPECT_EQ(ValueTable().Text(), "");
+  EXPECT_EQ(TableOf({"Date;Value"}).Text(), "Date;Value\r\n");
+  EXPECT_EQ(TableOf({"", "a", ""}).Text(), "\r\na\r\n\r\n");
+}
+
+TEST(ValueTableTest, AppendRowWritesDateAndValueText) {
+  ValueTable table = TableOf({"Date;Value"});
+  table.AppendRow("2024-03-04", 1234.5678L, ",");
+  table.AppendRow("2024-03-05", -0.004L, ".");
+  table.AppendRow("2024-03-06", 123456789.12L, ",");
+  EXPECT_EQ(table.lines(),
+            (Lines{"Date;Value", "2024-03-04;1234,57", "2024-03-05;0.00",
+                   "2024-03-06;1,2345679E08"}));
+  EXPECT_TRUE(table.ContainsWord("2024-03-05"));
+}
+
+TEST(ValueTableTest, LongLinesStayWhole) {
+  const std::string long_line = std::string(10000, 'n') + " 2024-03-04";
+  ValueTable table = TableOf({long_line});
+  EXPECT_EQ(table.lines(), Lines{long_line});
+  EXPECT_EQ(table.Text(), long_line + "\r\n");
+  EXPECT_TRUE(table.ContainsWord("2024-03-04"));
+}
+
+TEST(ValueTableTest, SetTextSplitsAtLineEnds) {
+  struct Case {
+    const char* text;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"\n", {""}},
+      {"a\n\n", {"a", ""}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\rb\n", {"a\rb"}},
+  };
+  for (const Case& c : cases) {
+    ValueTable table = TableOf({"old"});
+    table.SetText(c.text);
+    EXPECT_EQ(table.lines(), c.lines) << c.text;
+  }
+
+  ValueTable table = TableOf({"Date;Value", "", "2024-03-04;1,00"});
+  const std::string text = table.Text();
+  table.SetText(text);
+  EXPECT_EQ(table.Text(), text);
+}
+
+TEST(ValueTableTest, ClearEmptiesTheTable) {
+  ValueTable table = TableOf({"a", "b"});
+  EXPECT_FALSE(table.empty());
+  table.Clear();
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(table.Text(), "");
+}
+
+}  // namespace
+}  // namespace torvalin

@@ -1,0 +1,96 @@
+#include "table/value_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace torvalin {
+namespace {
+
+struct Case {
+  long double value;
+  const char* text;  // with "," as decimal separator
+};
+
+// The text with |separator| in place of the ",".
+std::string WithSeparator(std::string text, const std::string& separator) {
+  const size_t comma = text.find(',');
+  if (comma != std::string::npos) text.replace(comma, 1, separator);
+  return text;
+}
+
+void ExpectTexts(const Case* begin, const Case* end) {
+  for (const std::string separator : {",", ".", "\xD9\xAB"}) {
+    for (const Case* c = begin; c != end; ++c) {
+      EXPECT_EQ(FormatValueText(c->value, separator),
+                WithSeparator(c->text, separator))
+          << "value " << static_cast<double>(c->value) << ", separator "
+          << separator;
+    }
+  }
+}
+
+TEST(FormatValueTextTest, TheDocumentedExamples) {
+  const Case cases[] = {
+      {0.0L, "0,00"},
+      {2.5L, "2,50"},
+      {-3.14159L, "-3,14"},
+      {0.125L, "0,13"},
+      {-0.125L, "-0,13"},
+      {-0.004L, "0,00"},
+      {99.995L, "100,00"},
+      {1234.5678L, "1234,57"},
+      {1234567.891L, "1234567,90"},
+      {12345678.9L, "12345679,00"},
+      {99999999.994L, "1E08"},
+      {123456789.12L, "1,2345679E08"},
+      {-250000000.0L, "-2,5E08"},
+  };
+  ExpectTexts(std::begin(cases), std::end(cases));
+}
+
+TEST(FormatValueTextTest, RoundingAndCarries) {
+  const Case cases[] = {
+      // Decided on 18 digits, not on the binary value, which is not exact.
+      {1.005L, "1,01"},
+      {2.675L, "2,68"},
+      {0.005L, "0,01"},
+      {-0.005L, "-0,01"},
+      {0.0049L, "0,00"},
+      {-0.0L, "0,00"},
+      {1e-30L, "0,00"},
+      {-1e-30L, "0,00"},
+      {0.1L, "0,10"},
+      {999999.995L, "1000000,00"},  // 6 digits round to 2 decimals
+      {999999.994L, "999999,99"},
+      {1234567.85L, "1234567,90"},  // 7 digits: one decimal
+      {9999999.95L, "10000000,00"},
+      {-9999999.949L, "-9999999,90"},
+      {12345678.5L, "12345679,00"},  // 8 digits: whole number
+      {99999999.5L, "1E08"},
+      {99999999.49L, "99999999,00"},
+      {100000000.0L, "1E08"},
+      {123456785.0L, "1,2345679E08"},  // half away from zero
+      {-123456785.0L, "-1,2345679E08"},
+      {120000000.0L, "1,2E08"},
+      {999999995.0L, "1E09"},
+      {1e100L, "1E100"},
+      {-1e20L, "-1E20"},
+      {1e4000L, "1E4000"},
+  };
+  ExpectTexts(std::begin(cases), std::end(cases));
+}
+
+TEST(FormatValueTextTest, NotANumberAndInfinity) {
+  EXPECT_EQ(FormatValueText(std::numeric_limits<long double>::quiet_NaN(), ","),
+            "NAN");
+  EXPECT_EQ(FormatValueText(std::numeric_limits<long double>::infinity(), ","),
+            "INF");
+  EXPECT_EQ(FormatValueText(-std::numeric_limits<long double>::infinity(), ","),
+            "-INF");
+}
+
+}  // namespace
+}  // namespace torvalin
