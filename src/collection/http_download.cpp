@@ -338,10 +338,9 @@ bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
   if (fetched && ::rename(temporary.path.c_str(), pDestFileName.c_str()) == 0) {
     return true;
   }
+  // Only the new download is thrown away: an earlier complete file of that
+  // name stays as it was.
   RemoveQuietly(temporary.path);
-  // The download replaces the file of that name, so a failed one leaves
-  // none behind.
-  DeleteFile(pDestFileName);
   return false;
 }
 

@@ -18,9 +18,9 @@ struct DownloadOptions {
 };
 
 // Fetches |pURL| into |pDestFileName|. True: the file holds the body of a
-// successful (2xx) answer. False: the download failed and no file of that
-// name was left by it (an earlier complete file of that name is removed
-// as well, as the download replaces it).
+// successful (2xx) answer. False: the download failed and left nothing
+// behind; an earlier file of that name is kept as it was, since the new
+// body only replaces it once it has arrived whole.
 // Throws EInOutError "Unable to create directory" when the path has no
 // folder part, and EFCreateError when the local file cannot be created.
 bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,

@@ -56,7 +56,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 // Every case gets a folder of its own with an earlier download of the same
-// name in it, so each shows whether that file is replaced or removed.
+// name in it, so each shows whether that file is replaced or kept.
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,8 +71,8 @@ class DownloadTest : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  // The names in the folder: the target alone or nothing, never a
-  // temporary file left over.
+  // The names in the folder: the target alone, never a temporary file
+  // left over.
   std::vector<std::string> FolderNames() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -83,12 +83,9 @@ class DownloadTest : public ::testing::Test {
 
   void ExpectOutcome(bool result, std::optional<std::string> expected_body) {
     EXPECT_EQ(result, expected_body.has_value());
-    EXPECT_EQ(ReadFile(target_), expected_body);
-    if (expected_body) {
-      EXPECT_EQ(FolderNames(), std::vector<std::string>{target_.filename()});
-    } else {
-      EXPECT_TRUE(FolderNames().empty());
-    }
+    // A failed download keeps the earlier file as it was.
+    EXPECT_EQ(ReadFile(target_), expected_body.value_or("earlier download"));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{target_.filename()});
   }
 
   // Connections made so far, learnt by one more successful download: the
