@@ -24,6 +24,12 @@ test: build
 demo: build
 	scripts/demo $(BUILD)
 
+run: build
+	$(BUILD)/src/app/torvalin
+
+screenshot: build
+	scripts/screenshot $(BUILD) docs/screenshot.png
+
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTORVALIN_BUILD_BENCH=ON -DTORVALIN_BUILD_TESTS=OFF $(CMAKE_FLAGS)

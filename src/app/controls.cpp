@@ -1,0 +1,97 @@
+#include "app/controls.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPalette>
+
+namespace torvalin {
+
+namespace {
+
+// The label's bottom lies 3 pixels above the edit; the label is 13 high.
+constexpr int kLabelGap = 16;
+constexpr int kLabelHeight = 13;
+
+}  // namespace
+
+void HideSelectionWithoutFocus(QWidget* widget) {
+  // Inactive is the colour group of a widget without the focus (a text
+  // edit) or in an inactive window (a line edit, which Qt deselects itself
+  // when the focus moves to another control of the window).
+  QPalette palette = widget->palette();
+  palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                   palette.brush(QPalette::Inactive, QPalette::Base));
+  palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.brush(QPalette::Inactive, QPalette::Text));
+  widget->setPalette(palette);
+}
+
+TLabeledEdit::TLabeledEdit(const QString& caption, QWidget* parent)
+    : QLineEdit(parent), label_(new QLabel(caption, parent)) {
+  // No accelerator: an "&" in the caption is shown as it stands.
+  label_->setTextFormat(Qt::PlainText);
+  label_->setFocusPolicy(Qt::NoFocus);
+  HideSelectionWithoutFocus(this);
+}
+
+void TLabeledEdit::SetBounds(int left, int top, int width, int height) {
+  setGeometry(left, top, width, height);
+  PlaceLabel();
+}
+
+void TLabeledEdit::PlaceLabel() {
+  // Measured in the edit's font, which the label shares with it: the
+  // label may not have seen a font change yet when the edit does.
+  label_->setGeometry(x(), y() - kLabelGap,
+                      fontMetrics().horizontalAdvance(label_->text()),
+                      kLabelHeight);
+}
+
+void TLabeledEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  switch (event->reason()) {
+    case Qt::MouseFocusReason:         // the click places the caret
+    case Qt::ActiveWindowFocusReason:  // the selection stays as it was
+    case Qt::PopupFocusReason:
+      break;
+    default:
+      selectAll();
+      break;
+  }
+}
+
+void TLabeledEdit::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  // The label keeps its width equal to its caption's in the edit's font.
+  if (event->type() == QEvent::FontChange) PlaceLabel();
+}
+
+TButton::TButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent) {
+  setAutoDefault(false);
+  setDefault(false);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !event->isAutoRepeat()) {
+    click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
+  setReadOnly(false);
+  setLineWrapMode(QTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTabChangesFocus(true);
+  HideSelectionWithoutFocus(this);
+}
+
+}  // namespace torvalin

@@ -1,0 +1,69 @@
+// The window's controls with the keyboard and selection behaviour of the
+// classic desktop controls they stand for: a labelled edit, a push button
+// and a rich text edit.
+#ifndef TORVALIN_APP_CONTROLS_H_
+#define TORVALIN_APP_CONTROLS_H_
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace torvalin {
+
+// A single-line edit with its caption label standing 16 pixels above it.
+// The label is a sibling on the same parent (no layout), so moving the
+// edit with SetBounds carries the label along and the label never takes
+// the focus.
+class TLabeledEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  TLabeledEdit(const QString& caption, QWidget* parent);
+
+  // Places the edit at |left|, |top| (client pixels) with the given size
+  // and its label 16 pixels above, as wide as its caption, 13 high.
+  void SetBounds(int left, int top, int width, int height);
+
+  QLabel* EditLabel() const { return label_; }
+
+ protected:
+  // The whole text is selected whenever the field is entered other than
+  // by a mouse click or by its window becoming active again.
+  void focusInEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void PlaceLabel();
+
+  QLabel* label_;  // owned by the parent widget
+};
+
+// A push button pressed by a click, by Space, or by Return while it has
+// the focus; never the window's default or cancel button.
+class TButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  TButton(const QString& caption, QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The text area: editable, word-wrapped, without scroll bars; Tab moves
+// the focus on; the selection shows only while it has the focus.
+class TRichEdit : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit TRichEdit(QWidget* parent);
+};
+
+// Makes a selection invisible while |widget| does not have the focus, as
+// the classic edit controls hide it.
+void HideSelectionWithoutFocus(QWidget* widget);
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_APP_CONTROLS_H_

@@ -1,0 +1,20 @@
+// The window's font: Tahoma with a character height of 11 pixels, or the
+// system's sans font where no Tahoma can be had.
+#ifndef TORVALIN_APP_WINDOW_FONT_H_
+#define TORVALIN_APP_WINDOW_FONT_H_
+
+#include <QFont>
+
+namespace torvalin {
+
+// Makes Tahoma available where the system lacks it, from the metric-
+// compatible copy that Debian's fonts-wine ships. Needs the application
+// object; does nothing when Tahoma is there already or the file is not.
+void RegisterWindowFont();
+
+// The font of the window and every control.
+QFont WindowFont();
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_APP_WINDOW_FONT_H_

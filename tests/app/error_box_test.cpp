@@ -1,0 +1,93 @@
+#include "app/error_box.h"
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace torvalin {
+namespace {
+
+struct TitleCase {
+  const char* path;
+  const char* title;
+};
+
+TEST(ApplicationTitleTest, FileNameCutAtFirstDotAndLowerCasedAfterFirst) {
+  const TitleCase cases[] = {
+      {"/opt/torvalin/ABCD", "Abcd"},
+      {"/opt/torvalin/abcd", "abcd"},
+      {"/opt/torvalin/Abcd.backup", "Abcd"},
+      {"ABCD.EXE", "Abcd"},
+      {"abcd.exe", "abcd"},
+      {"Abcd.backup.exe", "Abcd"},
+      {"/opt/v1.2/Torvalin", "Torvalin"},  // a dot in the folder stays out
+      {"/opt/torvalin/ÄÖÜ", "Äöü"},        // not only ASCII letters
+      {"/opt/torvalin/x", "x"},
+      {"/opt/torvalin/.hidden", ""},
+  };
+  for (const TitleCase& c : cases) {
+    EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.path)).toStdString(),
+              c.title)
+        << c.path;
+  }
+}
+
+struct TextCase {
+  const char* message;
+  const char* shown;
+};
+
+TEST(ErrorBoxTextTest, FullStopAppendedAfterCharactersAboveFullStop) {
+  const TextCase cases[] = {
+      {"'abc' is not a valid integer value",
+       "'abc' is not a valid integer value."},
+      {"Stream write error.", "Stream write error."},
+      {"Done!", "Done!"},
+      {"(see above)", "(see above)"},
+      {"", ""},
+      {"Path:", "Path:."},
+      {"a;", "a;."},
+      {"C:/Temp/", "C:/Temp/."},
+      {"Why?", "Why?."},
+      {"7", "7."},
+      {"one,", "one,"},
+      {"dash-", "dash-"},
+      {"quoted'", "quoted'"},
+      {"quoted\"", "quoted\""},
+      {"space ", "space "},
+      {"line\r\n", "line\r\n"},
+      {"Grüße", "Grüße."},  // the last character lies far above "."
+  };
+  for (const TextCase& c : cases) {
+    const auto failure = std::make_exception_ptr(std::runtime_error(c.message));
+    EXPECT_EQ(ErrorBoxText(failure).toStdString(), c.shown) << c.message;
+  }
+}
+
+std::exception_ptr Nested(const std::string& outer, const std::string& inner) {
+  try {
+    try {
+      throw std::runtime_error(inner);
+    } catch (...) {
+      std::throw_with_nested(std::runtime_error(outer));
+    }
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+TEST(ErrorBoxTextTest, InnermostMessageUnlessEmpty) {
+  EXPECT_EQ(ErrorBoxText(Nested("outer", "inner")).toStdString(), "inner.");
+  EXPECT_EQ(ErrorBoxText(Nested("outer", "")).toStdString(), "outer.");
+}
+
+TEST(ErrorBoxTextTest, FailureWithoutMessageShowsEmptyText) {
+  EXPECT_TRUE(ErrorBoxText(std::make_exception_ptr(42)).isEmpty());
+  EXPECT_TRUE(ErrorBoxText(nullptr).isEmpty());
+}
+
+}  // namespace
+}  // namespace torvalin
