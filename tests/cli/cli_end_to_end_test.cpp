@@ -1,10 +1,6 @@
 // Runs the real torvalin-cli binary against a loopback server.
-#include <sys/stat.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +8,7 @@
 
 #include "meter_server.h"
 #include "run_process.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
@@ -19,24 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MeterServer;
 using testing::ProcessResult;
+using testing::ReadBytes;
 using testing::RunProcess;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::TempFolder;
 
 class CliEndToEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) /
-            ("torvalin-cli-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   ProcessResult Collect(const std::string& days,
                         std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"collect",
@@ -54,7 +39,8 @@ class CliEndToEndTest : public ::testing::Test {
 
   fs::path csv() const { return root_ / "Values.csv"; }
 
-  fs::path root_;
+  TempFolder folder_;
+  const fs::path root_ = folder_.path();
   MeterServer server_;
 };
 
@@ -65,7 +51,7 @@ TEST_F(CliEndToEndTest, FirstRunFetchesSecondRunFindsEveryDayPresent) {
   for (const std::string& target : server_.targets()) {
     EXPECT_EQ(target.rfind("/fileserver/log/message/log_", 0), 0u) << target;
   }
-  const std::string saved = ReadFile(csv());
+  const std::string saved = ReadBytes(csv());
   EXPECT_EQ(first.out, saved);
   EXPECT_EQ(saved.substr(0, 12), "Date;Value\r\n");
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 4);
@@ -77,7 +63,7 @@ TEST_F(CliEndToEndTest, FirstRunFetchesSecondRunFindsEveryDayPresent) {
   ProcessResult second = Collect("3");
   ASSERT_EQ(second.exit_code, 0) << second.err;
   EXPECT_EQ(server_.targets().size(), 3u) << "nothing is fetched again";
-  EXPECT_EQ(ReadFile(csv()), saved);
+  EXPECT_EQ(ReadBytes(csv()), saved);
   EXPECT_NE(second.err.find("  present\n"), std::string::npos);
   EXPECT_EQ(second.err.find("fetched"), std::string::npos);
 }

@@ -1,14 +1,13 @@
 // torvalin-cli taking its settings from "config.ini" beside its executable
 // or from --config, with the URL pointing at a loopback server.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "meter_server.h"
 #include "run_process.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
@@ -16,32 +15,20 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MeterServer;
 using testing::ProcessResult;
+using testing::ReadBytes;
 using testing::RunProcess;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::TempFolder;
+using testing::WriteBytes;
 
 class CliSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) /
-            ("torvalin-cli-settings-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "bin");
     fs::create_directories(root_ / "elsewhere");
     // A copy of the program in a folder of its own, so "config.ini" beside
     // it is this test's.
-    cli_ = root_ / "bin" / "torvalin-cli";
     fs::copy_file(TORVALIN_CLI_PATH, cli_);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string Ini(const std::string& days) const {
     return "[MAIN]\r\nURL=" + server_.FolderUrl() +
@@ -50,36 +37,37 @@ class CliSettingsTest : public ::testing::Test {
            "/\r\nCsvFile=" + (root_ / "Values.csv").string() + "\r\n";
   }
 
-  fs::path root_;
-  fs::path cli_;
+  TempFolder folder_;
+  const fs::path root_ = folder_.path();
+  const fs::path cli_ = root_ / "bin" / "torvalin-cli";
   MeterServer server_;
 };
 
 TEST_F(CliSettingsTest, CollectWithoutOptionsUsesConfigBesideTheProgram) {
   const std::string ini = Ini("2");
-  WriteFile(root_ / "bin" / "config.ini", ini);
+  WriteBytes(root_ / "bin" / "config.ini", ini);
   // A config.ini in the working folder plays no part.
-  WriteFile(root_ / "elsewhere" / "config.ini", "[MAIN]\r\nURL=ftp://x/\r\n");
+  WriteBytes(root_ / "elsewhere" / "config.ini", "[MAIN]\r\nURL=ftp://x/\r\n");
 
   ProcessResult result =
       RunProcess(cli_.string(), {"collect"}, (root_ / "elsewhere").string());
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(server_.targets().size(), 2u);
-  EXPECT_EQ(ReadFile(root_ / "Values.csv"), result.out);
-  EXPECT_EQ(ReadFile(root_ / "bin" / "config.ini"), ini)
+  EXPECT_EQ(ReadBytes(root_ / "Values.csv"), result.out);
+  EXPECT_EQ(ReadBytes(root_ / "bin" / "config.ini"), ini)
       << "the command line never writes the settings file";
 }
 
 TEST_F(CliSettingsTest, OptionsWinOverTheFile) {
-  WriteFile(root_ / "bin" / "config.ini", Ini("abc"));
+  WriteBytes(root_ / "bin" / "config.ini", Ini("abc"));
   ProcessResult result = RunProcess(cli_.string(), {"collect", "--days", "1"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(server_.targets().size(), 1u);
 }
 
 TEST_F(CliSettingsTest, ConfigOptionNamesAnotherFile) {
-  WriteFile(root_ / "bin" / "config.ini", Ini("abc"));
-  WriteFile(root_ / "other.ini", Ini("3"));
+  WriteBytes(root_ / "bin" / "config.ini", Ini("abc"));
+  WriteBytes(root_ / "other.ini", Ini("3"));
   ProcessResult result = RunProcess(
       cli_.string(), {"collect", "--config", (root_ / "other.ini").string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -92,9 +80,9 @@ TEST_F(CliSettingsTest, ConfigOptionNamesAnotherFile) {
 }
 
 TEST_F(CliSettingsTest, SettingsCommandTellsWhereEachValueComesFrom) {
-  WriteFile(root_ / "bin" / "config.ini",
-            "; written by hand\r\n[main]\r\nurl=" + server_.FolderUrl() +
-                "\r\nCountLogfiles=\r\n");
+  WriteBytes(root_ / "bin" / "config.ini",
+             "; written by hand\r\n[main]\r\nurl=" + server_.FolderUrl() +
+                 "\r\nCountLogfiles=\r\n");
   ProcessResult result =
       RunProcess(cli_.string(), {"settings", "--csv", "/data/gas.csv"});
   ASSERT_EQ(result.exit_code, 0) << result.err;

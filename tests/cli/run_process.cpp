@@ -7,20 +7,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "support/temp_folder.h"
 
 extern char** environ;
 
 namespace torvalin::testing {
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A temporary file name that is removed again when it goes out of scope.
 class TempName {
@@ -83,8 +78,8 @@ ProcessResult RunProcess(const std::string& program,
   waitpid(pid, &status, 0);
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadAll(out.path());
-  result.err = ReadAll(err.path());
+  result.out = ReadBytes(out.path());
+  result.err = ReadBytes(err.path());
   return result;
 }
 

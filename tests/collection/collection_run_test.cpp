@@ -11,12 +11,13 @@
 
 #include "loopback/loopback_server.h"
 #include "platform/errors.h"
-#include "test_folder.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
 
-using ::torvalin::testing::TestFolder;
+using testing::ReadBytes;
+using testing::TempFolder;
 
 constexpr char kLogFolder[] = "/fileserver/log/message/";
 
@@ -101,8 +102,8 @@ class CollectionRunTest : public ::testing::Test {
   CollectionRunTest() {
     settings_.url = server_.FolderUrl();
     settings_.day_count = "30";
-    settings_.download_folder = folder_.path() + "logs/";
-    settings_.csv_file = folder_.path() + "values.csv";
+    settings_.download_folder = folder_.Path("logs/");
+    settings_.csv_file = folder_.Path("values.csv");
     environment_.clock = [] { return At(2024, 3, 5); };
     environment_.decimal_separator = ",";
     environment_.on_day = [this](const DayReport& report) {
@@ -123,9 +124,9 @@ class CollectionRunTest : public ::testing::Test {
   }
 
   bool CsvExists() const { return std::filesystem::exists(settings_.csv_file); }
-  std::string Csv() const { return TestFolder::Read(settings_.csv_file); }
+  std::string Csv() const { return ReadBytes(settings_.csv_file); }
 
-  TestFolder folder_;
+  TempFolder folder_;
   LoadingServer server_;
   RunSettings settings_;
   RunEnvironment environment_;
@@ -172,10 +173,9 @@ TEST_F(CollectionRunTest, FetchesEachOfTheDaysBeforeTodayOldestFirst) {
     EXPECT_EQ(reports_.front().outcome, DayReport::Outcome::kFetched);
     EXPECT_EQ(reports_.back().value, 29.25L);
     // The downloaded files stay.
-    EXPECT_EQ(
-        TestFolder::Read(settings_.download_folder + "log_2024-03-04.txt"),
-        "08:00:00 Start\r\n" + LogLine("1.0") + LogLine("29.25") +
-            "09:00:00 Value: 7 Error: timeout\r\n");
+    EXPECT_EQ(ReadBytes(settings_.download_folder + "log_2024-03-04.txt"),
+              "08:00:00 Start\r\n" + LogLine("1.0") + LogLine("29.25") +
+                  "09:00:00 Value: 7 Error: timeout\r\n");
   }
 }
 
@@ -300,19 +300,19 @@ TEST_F(CollectionRunTest, JoinsFolderAndNameAsTheyStand) {
   settings_.day_count = "1";
   // Without the final "/" the name runs on from the last folder's name.
   settings_.url = server_.BaseUrl() + "/fileserver/log/message";
-  settings_.download_folder = folder_.path() + "new/Gas";
+  settings_.download_folder = folder_.Path("new/Gas");
   Run();
   EXPECT_EQ(
       server_.targets(),
       std::vector<std::string>{"/fileserver/log/messagelog_2024-03-04.txt"});
   // The 404 left no file, and the missing folder was made.
-  EXPECT_TRUE(std::filesystem::is_directory(folder_.path() + "new"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.Path("new")));
   EXPECT_FALSE(
-      std::filesystem::exists(folder_.path() + "new/Gaslog_2024-03-04.txt"));
+      std::filesystem::exists(folder_.Path("new/Gaslog_2024-03-04.txt")));
 
   settings_.url = server_.FolderUrl();
   Run();
-  EXPECT_EQ(TestFolder::Read(folder_.path() + "new/Gaslog_2024-03-04.txt"),
+  EXPECT_EQ(ReadBytes(folder_.Path("new/Gaslog_2024-03-04.txt")),
             LogLine("1.5"));
   EXPECT_EQ(Csv(), "Date;Value\r\n2024-03-04;1,50\r\n");
 }

@@ -6,25 +6,14 @@
 
 #include "collection/log_value.h"
 #include "platform/errors.h"
-#include "test_folder.h"
+#include "support/decimal_separators.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
 
-using ::torvalin::testing::TestFolder;
-
-// "#" in an expected message stands for the decimal separator.
-std::string WithSeparator(std::string_view text, std::string_view separator) {
-  std::string result;
-  for (char c : text) {
-    if (c == '#') {
-      result += separator;
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
+using testing::TempFolder;
+using testing::WithSeparator;
 
 struct LogCase {
   const char* name;
@@ -81,7 +70,7 @@ const LogCase kLogCases[] = {
 
 class LoadValueTest : public ::testing::TestWithParam<const char*> {
  protected:
-  TestFolder folder_;
+  TempFolder folder_;
 };
 
 TEST_P(LoadValueTest, TakesTheLastMatchingLine) {
@@ -104,17 +93,13 @@ TEST_P(LoadValueTest, TakesTheLastMatchingLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, LoadValueTest,
-                         ::testing::Values(",", ".", "\xD9\xAB"),
-                         [](const auto& info) {
-                           return std::string(info.index == 0   ? "Comma"
-                                              : info.index == 1 ? "Point"
-                                                                : "Arabic");
-                         });
+                         ::testing::ValuesIn(testing::kDecimalSeparators),
+                         testing::SeparatorName);
 
 // A comma from the device is no decimal point: it converts only where the
 // locale's separator happens to be the comma.
 TEST(LoadValueSeparatorTest, DeviceCommaDependsOnTheSeparator) {
-  TestFolder folder;
+  TempFolder folder;
   const std::string file =
       folder.Write("log.txt", "Value: 12,5 Error: no error\n");
   EXPECT_EQ(LoadValue(file, ","), 12.5L);
@@ -127,9 +112,9 @@ TEST(LoadValueSeparatorTest, DeviceCommaDependsOnTheSeparator) {
 }
 
 TEST(LoadValueSeparatorTest, MissingFileFailsWithTheReadersMessage) {
-  TestFolder folder;
+  TempFolder folder;
   try {
-    LoadValue(folder.path() + "log_2024-03-04.txt", ",");
+    LoadValue(folder.Path("log_2024-03-04.txt"), ",");
     ADD_FAILURE() << "a missing file gave a value";
   } catch (const EInOutError& e) {
     EXPECT_STREQ(e.what(), "The specified file was not found");

@@ -5,24 +5,15 @@
 
 #include "collection/log_value.h"
 #include "platform/errors.h"
+#include "support/decimal_separators.h"
 
 namespace torvalin {
 namespace {
 
+using testing::WithSeparator;
+
 // The cases are written with "#" standing for the decimal separator, so
 // one table serves every separator.
-std::string WithSeparator(std::string_view text, std::string_view separator) {
-  std::string result;
-  for (char c : text) {
-    if (c == '#') {
-      result += separator;
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
-
 class StrToFloatTest : public ::testing::TestWithParam<const char*> {
  protected:
   std::string Text(std::string_view text) const {
@@ -92,12 +83,8 @@ TEST_P(StrToFloatTest, TakesTinyValuesAsTheNearestOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, StrToFloatTest,
-                         ::testing::Values(",", ".", "\xD9\xAB"),
-                         [](const auto& info) {
-                           return std::string(info.index == 0   ? "Comma"
-                                              : info.index == 1 ? "Point"
-                                                                : "Arabic");
-                         });
+                         ::testing::ValuesIn(testing::kDecimalSeparators),
+                         testing::SeparatorName);
 
 TEST(StrToFloatSeparatorTest, TakesOnlyTheSeparatorGiven) {
   EXPECT_THROW(StrToFloat("12.5", ","), EConvertError);

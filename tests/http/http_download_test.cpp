@@ -3,7 +3,6 @@
 #include "collection/http_download.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,6 +16,8 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "scripted_server.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
@@ -24,7 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Ending;
 using testing::Reply;
+using testing::ScopedEnvironment;
 using testing::ScriptedServer;
+using testing::TempFolder;
+using testing::WriteBytes;
 
 constexpr char kAccept[] =
     "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"
@@ -51,41 +55,18 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Every case gets a folder of its own with an earlier download of the same
 // name in it, so each shows whether that file is replaced or kept.
 class DownloadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "torvalin-http-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    target_ = folder_ / "log_2024-03-04.txt";
-    WriteFile(target_, "earlier download");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
-  // The names in the folder: the target alone, never a temporary file
-  // left over.
-  std::vector<std::string> FolderNames() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
+  void SetUp() override { WriteBytes(target_, "earlier download"); }
 
   void ExpectOutcome(bool result, std::optional<std::string> expected_body) {
     EXPECT_EQ(result, expected_body.has_value());
     // A failed download keeps the earlier file as it was.
     EXPECT_EQ(ReadFile(target_), expected_body.value_or("earlier download"));
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{target_.filename()});
+    // The target alone, never a temporary file left over.
+    EXPECT_EQ(temp_.Entries(), std::vector<std::string>{target_.filename()});
   }
 
   // Connections made so far, learnt by one more successful download: the
@@ -102,8 +83,9 @@ class DownloadTest : public ::testing::Test {
     return requests.size() - 1;
   }
 
-  fs::path folder_;
-  fs::path target_;
+  TempFolder temp_;
+  const fs::path folder_ = temp_.path();
+  const fs::path target_ = folder_ / "log_2024-03-04.txt";
 };
 
 struct TargetCase {
@@ -154,36 +136,16 @@ TEST_F(DownloadTest, CredentialsInTheUrlAreNeverSent) {
                                    ExpectedRequest("/log.txt", server.port())});
 }
 
-// Sets an environment variable for the length of one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST_F(DownloadTest, ProxyEnvironmentIsIgnored) {
   ScriptedServer proxy({Ok("from the proxy")});
   ScriptedServer device({Ok("from the device")});
   const std::string proxy_url = proxy.BaseUrl();
-  ScopedEnv http("http_proxy", proxy_url);
-  ScopedEnv http_upper("HTTP_PROXY", proxy_url);
-  ScopedEnv https("https_proxy", proxy_url);
-  ScopedEnv all("all_proxy", proxy_url);
-  ScopedEnv all_upper("ALL_PROXY", proxy_url);
-  ScopedEnv no_proxy("no_proxy", "");
+  ScopedEnvironment http("http_proxy", proxy_url);
+  ScopedEnvironment http_upper("HTTP_PROXY", proxy_url);
+  ScopedEnvironment https("https_proxy", proxy_url);
+  ScopedEnvironment all("all_proxy", proxy_url);
+  ScopedEnvironment all_upper("ALL_PROXY", proxy_url);
+  ScopedEnvironment no_proxy("no_proxy", "");
 
   ExpectOutcome(DownloadFile(device.BaseUrl() + "/log.txt", target_.string()),
                 "from the device");
@@ -350,7 +312,7 @@ TEST_F(DownloadTest, UnusableUrlsFailWithoutConnecting) {
   };
   for (const std::string& url : urls) {
     SCOPED_TRACE(url);
-    WriteFile(target_, "earlier download");
+    WriteBytes(target_, "earlier download");
     ExpectOutcome(DownloadFile(url, target_.string()), std::nullopt);
   }
   EXPECT_EQ(ConnectionsBeforeProbe(server), 0u);
@@ -423,14 +385,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  EISDIR},
                       CreateCase{"TargetIsReadOnly",
                                  [](const fs::path&, const fs::path& target) {
-                                   WriteFile(target, "kept");
+                                   WriteBytes(target, "kept");
                                    fs::permissions(target,
                                                    fs::perms::owner_read);
                                  },
                                  EACCES},
                       CreateCase{"FolderCannotBeMade",
                                  [](const fs::path& folder, const fs::path&) {
-                                   WriteFile(folder / "file", "in the way");
+                                   WriteBytes(folder / "file", "in the way");
                                  },
                                  ENOTDIR}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,11 +2,9 @@
 #include "meter_log.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <charconv>
 #include <chrono>
-#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -15,6 +13,7 @@
 #include "collection/http_download.h"
 #include "collection/log_value.h"
 #include "loopback/loopback_server.h"
+#include "support/temp_folder.h"
 
 namespace torvalin::meter_sim {
 namespace {
@@ -122,14 +121,12 @@ TEST(MeterLogTest, DownloadedDayGivesItsLastGoodReading) {
     connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " +
                     std::to_string(log.size()) + "\r\n\r\n" + log);
   });
-  std::string folder = ::testing::TempDir() + "torvalin-meter-XXXXXX";
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const std::string file = folder + "/log_2024-03-04.txt";
+  const ::torvalin::testing::TempFolder folder;
+  const std::string file = folder.Path("log_2024-03-04.txt");
   ASSERT_TRUE(DownloadFile(
       server.BaseUrl() + std::string("/log_2024-03-04.txt"), file));
   EXPECT_NEAR(static_cast<double>(LoadValue(file, ".")), last_good, 1e-6);
   EXPECT_NEAR(last_good, ReadingAt(yesterday, 1.0, 3), 0.1);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
+
+using testing::PermissionBits;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
 
 std::string WorkingFolder() { return std::filesystem::current_path().string(); }
 

@@ -8,14 +8,18 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "test_folder.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
 
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
 class IniFileTest : public ::testing::Test {
  protected:
-  TestFolder folder_;
+  TempFolder folder_;
   std::string path_ = folder_.Path("config.ini");
 };
 

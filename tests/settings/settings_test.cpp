@@ -1,7 +1,6 @@
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,36 +11,18 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
-#include "test_folder.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
 
+using testing::ReadBytes;
+using testing::ScopedEnvironment;
+using testing::TempFolder;
+using testing::WriteBytes;
+
 constexpr char kDefaultUrl[] = "http://192.168.178.50/fileserver/log/message/";
-
-// Sets an environment variable for one test and puts back what was there.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(DefaultSettings, PointAtTheMeterAndTheGasFolderOfTheHomeFolder) {
   struct Case {
@@ -84,7 +65,7 @@ struct RoundTripCase {
 
 class LoadAndWriteTest : public ::testing::Test {
  protected:
-  TestFolder folder_;
+  TempFolder folder_;
   std::string path_ = folder_.Path("config.ini");
 };
 
@@ -286,7 +267,7 @@ TEST(ConfigFilePath, LiesBesideTheExecutableWhateverTheWorkingFolder) {
   EXPECT_EQ(std::filesystem::canonical(folder),
             std::filesystem::canonical(TORVALIN_TEST_BINARY_DIR));
 
-  TestFolder elsewhere;
+  TempFolder elsewhere;
   const std::filesystem::path working = std::filesystem::current_path();
   std::filesystem::current_path(elsewhere.path());
   const std::string from_elsewhere = ConfigFilePath();

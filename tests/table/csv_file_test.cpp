@@ -11,10 +11,15 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
+
+using testing::PermissionBits;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
 
 using Lines = std::vector<std::string>;
 

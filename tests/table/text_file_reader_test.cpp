@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
+
+using testing::TempFolder;
+using testing::WriteBytes;
 
 class TextFileReaderTest : public ::testing::Test {
  protected:

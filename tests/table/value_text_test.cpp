@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "support/decimal_separators.h"
+
 namespace torvalin {
 namespace {
 
@@ -14,18 +16,11 @@ struct Case {
   const char* text;  // with "," as decimal separator
 };
 
-// The text with |separator| in place of the ",".
-std::string WithSeparator(std::string text, const std::string& separator) {
-  const size_t comma = text.find(',');
-  if (comma != std::string::npos) text.replace(comma, 1, separator);
-  return text;
-}
-
 void ExpectTexts(const Case* begin, const Case* end) {
-  for (const std::string separator : {",", ".", "\xD9\xAB"}) {
+  for (const std::string separator : testing::kDecimalSeparators) {
     for (const Case* c = begin; c != end; ++c) {
       EXPECT_EQ(FormatValueText(c->value, separator),
-                WithSeparator(c->text, separator))
+                testing::WithSeparator(c->text, separator, ','))
           << "value " << static_cast<double>(c->value) << ", separator "
           << separator;
     }

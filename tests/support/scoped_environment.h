@@ -1,0 +1,43 @@
+// Sets or removes an environment variable for one test and puts back what
+// was there before.
+#ifndef TORVALIN_TESTS_SUPPORT_SCOPED_ENVIRONMENT_H_
+#define TORVALIN_TESTS_SUPPORT_SCOPED_ENVIRONMENT_H_
+
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
+namespace torvalin::testing {
+
+class ScopedEnvironment {
+ public:
+  // A null |value| removes the variable for the scope.
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ScopedEnvironment(const char* name, const std::string& value)
+      : ScopedEnvironment(name, value.c_str()) {}
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace torvalin::testing
+
+#endif  // TORVALIN_TESTS_SUPPORT_SCOPED_ENVIRONMENT_H_
