@@ -109,6 +109,36 @@ TEST_F(CliEndToEndTest, SaveFailureIsReportedAsTheErrorBoxWouldShowIt) {
   EXPECT_NE(result.err.substr(result.err.size() - 3), "..\n");
 }
 
+#ifdef TORVALIN_TEST_LOCALES
+// Under the user's comma locale the device's "." becomes ",": values are
+// written with "," and a bad one is named as the user would type it.
+TEST(CliLocaleTest, CommaLocaleWritesAndReadsTheComma) {
+  const std::vector<std::string> comma = {"LC_ALL=de_DE.UTF-8",
+                                          "LOCPATH=" TORVALIN_TEST_LOCALES};
+  TempFolder folder;
+  MeterServer good;
+  ProcessResult ok =
+      RunProcess(TORVALIN_CLI_PATH,
+                 {"collect", "--url", good.FolderUrl(), "--days", "1", "--dir",
+                  folder.Path("logs/"), "--csv", folder.Path("Values.csv")},
+                 "", comma);
+  ASSERT_EQ(ok.exit_code, 0) << ok.err;
+  EXPECT_NE(ok.out.find(";12,50\r\n"), std::string::npos) << ok.out;
+
+  MeterServer bad("10:00:00.000 Value: 12.3abc Error: no error\n");
+  ProcessResult failed =
+      RunProcess(TORVALIN_CLI_PATH,
+                 {"collect", "--url", bad.FolderUrl(), "--days", "2", "--dir",
+                  folder.Path("logs/"), "--csv", folder.Path("Other.csv")},
+                 "", comma);
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_NE(failed.err.find("'12,3abc' is not a valid floating point value.\n"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("Other.csv")));
+}
+#endif
+
 TEST(CliUsageTest, HelpVersionAndBadUsage) {
   ProcessResult help = RunProcess(TORVALIN_CLI_PATH, {"--help"});
   EXPECT_EQ(help.exit_code, 0);

@@ -1,11 +1,13 @@
 // A loopback stand-in for the meter for the end-to-end tests: it serves
-// every log file with one value line and records the request targets.
+// every log file with the same body (one value line unless told) and records
+// the request targets.
 #ifndef TORVALIN_TESTS_CLI_METER_SERVER_H_
 #define TORVALIN_TESTS_CLI_METER_SERVER_H_
 
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "loopback/loopback_server.h"
@@ -14,8 +16,11 @@ namespace torvalin::testing {
 
 class MeterServer {
  public:
-  MeterServer()
-      : server_(
+  explicit MeterServer(
+      std::string body =
+          "2024-03-04T10:00:00.000 Value: 12.5 Error: no error\r\n")
+      : body_(std::move(body)),
+        server_(
             [this](loopback::Connection& connection) { Serve(connection); }) {}
 
   std::string FolderUrl() const {
@@ -36,12 +41,11 @@ class MeterServer {
       std::lock_guard lock(mutex_);
       targets_.push_back(target);
     }
-    const std::string body =
-        "2024-03-04T10:00:00.000 Value: 12.5 Error: no error\r\n";
     connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " +
-                    std::to_string(body.size()) + "\r\n\r\n" + body);
+                    std::to_string(body_.size()) + "\r\n\r\n" + body_);
   }
 
+  const std::string body_;
   std::mutex mutex_;
   std::vector<std::string> targets_;
   loopback::LoopbackServer server_;

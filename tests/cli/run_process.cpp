@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -36,17 +37,29 @@ class TempName {
   std::string path_;
 };
 
+std::size_t EnvironmentSize() {
+  std::size_t size = 0;
+  while (environ[size] != nullptr) ++size;
+  return size;
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
-                         const std::string& working_folder) {
+                         const std::string& working_folder,
+                         const std::vector<std::string>& environment) {
   TempName out, err;
 
-  std::vector<std::string> env_strings = {"LC_ALL=C"};
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    if (entry.rfind("LC_ALL=", 0) != 0) env_strings.push_back(entry);
+  std::vector<std::string> env_strings(environ, environ + EnvironmentSize());
+  std::vector<std::string> overrides = {"LC_ALL=C"};
+  overrides.insert(overrides.end(), environment.begin(), environment.end());
+  for (const std::string& entry : overrides) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env_strings, [&](const std::string& existing) {
+      return existing.rfind(name, 0) == 0;
+    });
+    env_strings.push_back(entry);
   }
   std::vector<char*> envp;
   for (std::string& s : env_strings) envp.push_back(s.data());

@@ -14,11 +14,13 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs |program| with |args| in |working_folder| (empty: the current one),
-// with LC_ALL=C added to the environment so values use ".".
+// Runs |program| with |args| in |working_folder| (empty: the current one).
+// The environment is this process's with LC_ALL=C, so values use ".", and
+// then the "NAME=value" entries of |environment|, which win.
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
-                         const std::string& working_folder = "");
+                         const std::string& working_folder = "",
+                         const std::vector<std::string>& environment = {});
 
 }  // namespace torvalin::testing
 
