@@ -32,7 +32,8 @@ screenshot: build
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DTORVALIN_BUILD_BENCH=ON -DTORVALIN_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	  -DTORVALIN_BUILD_BENCH=ON -DTORVALIN_BUILD_TESTS=OFF -DTORVALIN_BUILD_GUI=OFF \
+	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench
 	scripts/bench $(BUILD)-bench
 
