@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo bench run screenshot install clean
+.PHONY: all deps configure build test check fuzz demo bench run screenshot install clean
 
 all: build
 
@@ -20,6 +20,39 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 300
+
+# The whole test suite again, window included, built by clang with
+# AddressSanitizer (leaks too) and UndefinedBehaviorSanitizer; the first
+# finding fails the test that made it. Known leaks of system libraries are
+# listed in tests/robustness/lsan_suppressions.txt.
+CHECK_BUILD ?= $(BUILD)-check
+SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer \
+  -fno-sanitize-recover=all
+SANITIZER_ENV = UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=strict_string_checks=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/robustness/lsan_suppressions.txt
+
+check: deps
+	cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 $(SANITIZE)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DTORVALIN_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(CHECK_BUILD)
+	cd $(CHECK_BUILD) && $(SANITIZER_ENV) \
+	  ctest --output-on-failure --timeout 300
+
+# The fuzz targets as libFuzzer programs (clang), each run for FUZZ_SECONDS;
+# any finding fails the target, and its input is kept under
+# $(FUZZ_BUILD)/fuzz-work/findings/.
+FUZZ_BUILD ?= $(BUILD)-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SANITIZE)" \
+	  -DTORVALIN_FUZZ=ON -DTORVALIN_BUILD_GUI=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets
+	$(SANITIZER_ENV) tests/fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 demo: build
 	scripts/demo $(BUILD)
@@ -41,4 +74,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(CHECK_BUILD) $(FUZZ_BUILD)

@@ -200,6 +200,9 @@ bool Fetch(const std::string& url_text, int fd,
   exchange.fd = fd;
 
   const long connect_ms = static_cast<long>(options.connect_timeout.count());
+  // 0 would switch the limit off.
+  const long total_ms =
+      std::max<long>(1, static_cast<long>(options.total_timeout.count()));
   // curl counts the stall time in whole seconds; never let it reach 0,
   // which would switch the check off.
   const long stall_seconds = std::max<long>(
@@ -235,6 +238,7 @@ bool Fetch(const std::string& url_text, int fd,
       curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall_seconds) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, total_ms) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&

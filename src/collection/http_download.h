@@ -15,6 +15,10 @@ struct DownloadOptions {
   // The exchange fails when less than one byte a second arrives for this
   // long (a stalled device).
   std::chrono::milliseconds stall_timeout{30'000};
+  // The exchange fails when it has not ended after this long, however
+  // steadily the bytes come: a device, or a wrong URL, that never stops
+  // sending would otherwise hold the run for ever.
+  std::chrono::milliseconds total_timeout{300'000};
 };
 
 // Fetches |pURL| into |pDestFileName|. True: the file holds the body of a

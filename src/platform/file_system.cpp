@@ -328,6 +328,21 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
     if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
       refuse(EACCES);
     }
+    if (!S_ISREG(existing.st_mode)) {
+      // A device or a pipe is written into, as any program writes to it: a
+      // new file in its place would put a plain file where, say, /dev/null
+      // was.
+      int fd;
+      do {
+        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      } while (fd < 0 && errno == EINTR);
+      FileDescriptor device(fd);
+      if (!device.valid()) refuse(errno);
+      if (!writer(device.get(), bytes) || !device.Close()) {
+        throw EWriteError("Stream write error");
+      }
+      return;
+    }
     // Through a symbolic link the file it points to is replaced, and the
     // link stays.
     struct stat link;

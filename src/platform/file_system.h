@@ -77,7 +77,8 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // file beside it, are flushed to the disk, take the permissions of the
 // file they replace (a new file those of the umask), and only then take
 // its place. On failure the temporary file is removed and the file at
-// |path| is left as it was.
+// |path| is left as it was. What is no regular file (a device such as
+// /dev/null, a named pipe) is written into instead, and stays what it is.
 // Throws EFCreateError "Cannot create file "<full path>". <cause>" when the
 // file cannot be created (its folder is missing or not writable, |path|
 // names a folder, the existing file is read-only), and EWriteError

@@ -304,8 +304,11 @@ std::string WithIniValue(std::string_view content, std::string_view section,
   result.append(content.substr(0, previous.next));
   if (!HasLineEnd(previous)) result.append(line_end);
   result.append(key_line);
-  result.append(line_end);
-  result.append(content.substr(previous.next));
+  const std::string_view rest = content.substr(previous.next);
+  // A lone CR in front of a line that begins with LF would join the two
+  // into one CR LF and swallow that empty line.
+  result.append(line_end == "\r" && rest.starts_with('\n') ? "\r\n" : line_end);
+  result.append(rest);
   return result;
 }
 

@@ -29,8 +29,10 @@ std::optional<std::string> FindIniValue(std::string_view content,
 //   end the section;
 // - a missing section is added at the end with its header and the key line.
 // Added lines end like the first line of |content| that has a line end
-// (CR LF, LF or CR), with CR LF when none has. A value holding a line break
-// is stored up to that break, so that it cannot add lines of its own.
+// (CR LF, LF or CR), with CR LF when none has; where that is a lone CR and
+// the line after the added one begins with LF, it is CR LF, which keeps
+// that line apart. A value holding a line break is stored up to that
+// break, so that it cannot add lines of its own.
 // Every byte of the other lines stays as it was.
 std::string WithIniValue(std::string_view content, std::string_view section,
                          std::string_view key, std::string_view value);
