@@ -92,10 +92,7 @@ TForm1::TForm1(std::string config_file_path, QWidget* parent)
 
   // The designed texts, which the settings then replace.
   const Settings defaults = DefaultSettings();
-  lbledtURL->setText(ToQString(defaults.url));
-  lbledtMaxLogfilesOnServer->setText(ToQString(defaults.count_logfiles));
-  lbledtTargetDirectory->setText(ToQString(defaults.log));
-  lbledtCsvFile->setText(ToQString(defaults.csv_file));
+  SetFieldTexts(defaults);
 
   // The button comes second although it stands below the four fields.
   setTabOrder(lbledtURL, btnDownloadLogfiles);
@@ -138,12 +135,9 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::btnDownloadLogfilesClick() {
-  const RunSettings settings{
-      ToStdString(lbledtURL->text()),
-      ToStdString(lbledtMaxLogfilesOnServer->text()),
-      ToStdString(lbledtTargetDirectory->text()),
-      ToStdString(lbledtCsvFile->text()),
-  };
+  const Settings fields = FieldTexts();
+  const RunSettings settings{fields.url, fields.count_logfiles, fields.log,
+                             fields.csv_file};
   RunEnvironment environment;
   environment.decimal_separator = decimal_separator_;
 
@@ -160,22 +154,24 @@ void TForm1::btnDownloadLogfilesClick() {
   ShowTable();
 }
 
-void TForm1::LoadINI() {
-  const Settings settings = ::torvalin::LoadINI(*mINI);
-  lbledtURL->setText(ToQString(settings.url));
-  lbledtMaxLogfilesOnServer->setText(ToQString(settings.count_logfiles));
-  lbledtTargetDirectory->setText(ToQString(settings.log));
-  lbledtCsvFile->setText(ToQString(settings.csv_file));
-}
+void TForm1::LoadINI() { SetFieldTexts(::torvalin::LoadINI(*mINI)); }
 
-void TForm1::WriteINI() {
-  const Settings settings{
+void TForm1::WriteINI() { ::torvalin::WriteINI(*mINI, FieldTexts()); }
+
+Settings TForm1::FieldTexts() const {
+  return {
       ToStdString(lbledtURL->text()),
       ToStdString(lbledtMaxLogfilesOnServer->text()),
       ToStdString(lbledtTargetDirectory->text()),
       ToStdString(lbledtCsvFile->text()),
   };
-  ::torvalin::WriteINI(*mINI, settings);
+}
+
+void TForm1::SetFieldTexts(const Settings& settings) {
+  lbledtURL->setText(ToQString(settings.url));
+  lbledtMaxLogfilesOnServer->setText(ToQString(settings.count_logfiles));
+  lbledtTargetDirectory->setText(ToQString(settings.log));
+  lbledtCsvFile->setText(ToQString(settings.csv_file));
 }
 
 void TForm1::ShowTable() {

@@ -63,6 +63,9 @@ class TForm1 : public QWidget {
 
   // Puts the value table's lines into the text area.
   void ShowTable();
+  // The four fields' texts in the settings file's key order, and back.
+  Settings FieldTexts() const;
+  void SetFieldTexts(const Settings& settings);
 
   std::string config_file_path_;
   std::unique_ptr<TIniFile> mINI;

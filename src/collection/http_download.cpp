@@ -1,9 +1,6 @@
 #include "collection/http_download.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -258,60 +254,6 @@ bool Fetch(const std::string& url_text, int fd,
          !exchange.chunked;
 }
 
-void RemoveQuietly(const std::string& path) { ::unlink(path.c_str()); }
-
-[[noreturn]] void CannotCreate(const std::string& path, int error_number) {
-  throw EFCreateError(CannotCreateFileMessage(path, error_number));
-}
-
-// Refuses what creating |path| in place would refuse, so that a download
-// into a folder, a read-only file or a forbidden folder fails before any
-// connection, as it would without the temporary file. Returns the
-// permissions of the file already there.
-std::optional<mode_t> CheckTargetWritable(const std::string& path) {
-  struct stat existing;
-  if (::stat(path.c_str(), &existing) != 0) {
-    if (errno != ENOENT) CannotCreate(path, errno);
-    return std::nullopt;  // creating the file beside it proves the folder
-  }
-  if (S_ISDIR(existing.st_mode)) CannotCreate(path, EISDIR);
-  if (::access(path.c_str(), W_OK) != 0) CannotCreate(path, errno);
-  // access() grants root everything; a file that nobody may write to
-  // stays read-only for this program as well.
-  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    CannotCreate(path, EACCES);
-  }
-  return existing.st_mode & 07777;
-}
-
-// A new, empty file beside |target| with a name nobody else uses; the
-// download goes there first so that |target| only ever holds a whole body.
-struct TemporaryFile {
-  std::string path;
-  FileDescriptor file;
-};
-
-TemporaryFile CreateTemporaryBeside(const std::string& target) {
-  const size_t name_start = target.rfind('/') + 1;  // the folder is not empty
-  // Shortened so the name still fits one path component when the target's
-  // own name is near the limit.
-  const std::string name = target.substr(name_start, 200);
-  std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<unsigned> digit(0, 15);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = target.substr(0, name_start) + "." + name + ".part";
-    for (int i = 0; i < 8; ++i) path += "0123456789abcdef"[digit(random)];
-    int fd;
-    do {
-      // 0666: the umask decides, as for any file the user creates.
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) return {std::move(path), FileDescriptor(fd)};
-    if (errno != EEXIST) CannotCreate(target, errno);
-  }
-  CannotCreate(target, EEXIST);
-}
-
 }  // namespace
 
 bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
@@ -321,31 +263,20 @@ bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
   // A folder that cannot be made shows as the file that cannot be created.
   ForceDirectories(folder);
 
-  const std::optional<mode_t> mode = CheckTargetWritable(pDestFileName);
-  TemporaryFile temporary = CreateTemporaryBeside(pDestFileName);
-  // The new file takes the place of the old one and keeps its permissions.
-  if (mode && ::fchmod(temporary.file.get(), *mode) != 0) {
-    // A file system without permissions keeps its own.
-  }
-
-  bool fetched = false;
+  // The body goes into a new file beside the target, which replaces it
+  // only once the body has arrived whole: a failed download leaves an
+  // earlier file of that name as it was.
+  ReplacementFile replacement(pDestFileName);
   try {
-    fetched = Fetch(pURL, temporary.file.get(), options);
+    if (!Fetch(pURL, replacement.fd(), options)) return false;
+    // No flush to the disk: should the file be lost in a crash, the day
+    // has no row in the saved table either and is fetched again.
+    replacement.Commit(/*sync=*/false);
+    return true;
   } catch (...) {
     // Any failure of the exchange is a failed download, nothing more.
-    fetched = false;
+    return false;
   }
-  // No flush to the disk: should the file be lost in a crash, the day has
-  // no row in the saved table either and is fetched again.
-  if (!temporary.file.Close()) fetched = false;
-
-  if (fetched && ::rename(temporary.path.c_str(), pDestFileName.c_str()) == 0) {
-    return true;
-  }
-  // Only the new download is thrown away: an earlier complete file of that
-  // name stays as it was.
-  RemoveQuietly(temporary.path);
-  return false;
 }
 
 }  // namespace torvalin

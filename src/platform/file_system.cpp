@@ -299,15 +299,14 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
   WriteFileReplacing(path, bytes, WriteAllBytes);
 }
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes,
-                        const BytesWriter& writer) {
+ReplacementFile::ReplacementFile(const std::string& path)
+    : path_(path), target_(path) {
   auto refuse = [&path](int error_number) {
     throw EFCreateError(CannotCreateFileMessage(path, error_number));
   };
 
   // Refuse what creating the file in place would refuse, before anything
   // is written.
-  std::string target = path;
 #ifdef _WIN32
   std::error_code status_error;
   const fs::file_status status = fs::status(ToPath(path), status_error);
@@ -328,21 +327,6 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
     if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
       refuse(EACCES);
     }
-    if (!S_ISREG(existing.st_mode)) {
-      // A device or a pipe is written into, as any program writes to it: a
-      // new file in its place would put a plain file where, say, /dev/null
-      // was.
-      int fd;
-      do {
-        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      } while (fd < 0 && errno == EINTR);
-      FileDescriptor device(fd);
-      if (!device.valid()) refuse(errno);
-      if (!writer(device.get(), bytes) || !device.Close()) {
-        throw EWriteError("Stream write error");
-      }
-      return;
-    }
     // Through a symbolic link the file it points to is replaced, and the
     // link stays.
     struct stat link;
@@ -350,62 +334,94 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
       std::error_code error;
       const fs::path resolved = fs::canonical(ToPath(path), error);
       if (error) refuse(error.value());
-      target = FromPath(resolved);
+      target_ = FromPath(resolved);
     }
   }
 #endif
 
   std::mt19937 random = SeededRandom();
-  std::string temporary;
-  FileDescriptor file;
-  for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-    temporary = TemporaryPathBeside(target, RandomSuffix(random));
-    file = FileDescriptor(OpenNewFileExclusively(temporary));
-    if (!file.valid() && errno != EEXIST) refuse(errno);
+  for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
+    temporary_ = TemporaryPathBeside(target_, RandomSuffix(random));
+    file_ = FileDescriptor(OpenNewFileExclusively(temporary_));
+    if (!file_.valid() && errno != EEXIST) refuse(errno);
   }
-  if (!file.valid()) refuse(EEXIST);
+  if (!file_.valid()) refuse(EEXIST);
 
 #ifndef _WIN32
   if (exists) {
     // The new file takes the place of the old one, so it takes its owner
     // (where allowed) and its permissions as well.
-    if (::fchown(file.get(), existing.st_uid, existing.st_gid) != 0) {
+    if (::fchown(file_.get(), existing.st_uid, existing.st_gid) != 0) {
       // Only root may give a file away; others keep their own ownership.
     }
-    if (::fchmod(file.get(), existing.st_mode & 07777) != 0) {
+    if (::fchmod(file_.get(), existing.st_mode & 07777) != 0) {
       // A file system without permissions keeps its own.
     }
   }
 #endif
+}
 
-  if (!writer(file.get(), bytes) || !SyncToDisk(file.get()) || !file.Close()) {
-    file.Close();
-    RemoveQuietly(temporary);
+ReplacementFile::~ReplacementFile() {
+  if (temporary_.empty()) return;
+  file_.Close();
+  RemoveQuietly(temporary_);
+}
+
+void ReplacementFile::Commit(bool sync) {
+  if ((sync && !SyncToDisk(file_.get())) || !file_.Close()) {
     throw EWriteError("Stream write error");
   }
 
 #ifdef _WIN32
   std::error_code rename_error;
-  fs::rename(ToPath(temporary), ToPath(target), rename_error);
-  if (rename_error) {
-    RemoveQuietly(temporary);
-    refuse(EACCES);  // the file is held open or denied to us
-  }
+  fs::rename(ToPath(temporary_), ToPath(target_), rename_error);
+  // The file is held open or denied to us.
+  const int error_number = rename_error ? EACCES : 0;
 #else
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error_number = errno;
-    RemoveQuietly(temporary);
-    refuse(error_number);
-  }
+  const int error_number =
+      ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
 #endif
+  if (error_number != 0) {
+    throw EFCreateError(CannotCreateFileMessage(path_, error_number));
+  }
+  temporary_.clear();
 
 #ifndef _WIN32
-  // The rename itself reaches the disk only with the folder's entry.
-  const std::string folder = ExtractFileDir(target);
-  FileDescriptor folder_fd(
-      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC));
-  if (folder_fd.valid()) SyncToDisk(folder_fd.get());
+  if (sync) {
+    // The move itself reaches the disk only with the folder's entry.
+    const std::string folder = ExtractFileDir(target_);
+    FileDescriptor folder_fd(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC));
+    if (folder_fd.valid()) SyncToDisk(folder_fd.get());
+  }
 #endif
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes,
+                        const BytesWriter& writer) {
+#ifndef _WIN32
+  // A device or a pipe is written into, as any program writes to it: a new
+  // file in its place would put a plain file where, say, /dev/null was.
+  struct stat existing;
+  if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+      !S_ISDIR(existing.st_mode)) {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    FileDescriptor device(fd);
+    if (!device.valid()) {
+      throw EFCreateError(CannotCreateFileMessage(path, errno));
+    }
+    if (!writer(device.get(), bytes) || !device.Close()) {
+      throw EWriteError("Stream write error");
+    }
+    return;
+  }
+#endif
+  ReplacementFile replacement(path);
+  if (!writer(replacement.fd(), bytes)) throw EWriteError("Stream write error");
+  replacement.Commit(/*sync=*/true);
 }
 
 }  // namespace torvalin

@@ -72,6 +72,38 @@ FileDescriptor OpenForReading(const std::string& path);
 using BytesWriter = std::function<bool(int fd, std::string_view bytes)>;
 bool WriteAllBytes(int fd, std::string_view bytes);
 
+// A new file beside |path| that takes its place only once it is complete,
+// so that |path| never holds half a file. Creating it refuses what creating
+// |path| in place would refuse, with EFCreateError "Cannot create file
+// "<full path>". <cause>": |path| names a folder, the file there is
+// read-only, or its folder is missing or not writable. It takes the
+// permissions (and, where allowed, the owner) of the file it replaces; a
+// symbolic link stays and the file it points to is replaced. Unless
+// committed, it is removed when the object goes.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(const std::string& path);
+  ~ReplacementFile();
+
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // The new file, open for writing.
+  int fd() const { return file_.get(); }
+
+  // Closes the new file and moves it over |path|; with |sync|, its bytes
+  // and the move are flushed to the disk as well. Throws EWriteError
+  // "Stream write error" when flushing or closing fails, EFCreateError
+  // when the move fails; the new file is removed then.
+  void Commit(bool sync);
+
+ private:
+  std::string path_;       // as given, for messages
+  std::string target_;     // what is replaced: |path_|, or a link's file
+  std::string temporary_;  // the new file; empty once committed
+  FileDescriptor file_;
+};
+
 // Replaces the content of the file at |path| with |bytes| so that a crash
 // or a failure never leaves a half-written file: the bytes go into a new
 // file beside it, are flushed to the disk, take the permissions of the
