@@ -100,12 +100,13 @@ std::string UsageText() {
          "  --days N       how many past days to cover (default 30)\n"
          "  --dir FOLDER   the download folder, ending in \"/\"\n"
          "  --csv FILE     the CSV file of collected days\n"
-         "  --config FILE  read settings from FILE instead of the config.ini\n"
-         "                 beside the program\n"
+         "  --config FILE  read settings from FILE instead of config.ini\n"
          "  --quiet        print nothing but a failure's message\n"
          "\n"
-         "Options not given are taken from the settings file. Texts are used\n"
-         "as they stand: nothing is trimmed, and no \"/\" is added.\n"
+         "Options not given are taken from the settings file: config.ini\n"
+         "beside the program when it is there or the program's folder is\n"
+         "writable, else ~/.config/torvalin/config.ini ($XDG_CONFIG_HOME).\n"
+         "Texts are used as they stand: nothing is trimmed, no \"/\" added.\n"
          "Exit status: 0 success, 1 the run failed, 2 bad usage.\n";
 }
 
