@@ -73,5 +73,11 @@ bench: deps
 install: build
 	cmake --install $(BUILD)
 
+# The Debian packages torvalin-cli_<version>_<arch>.deb and
+# torvalin_<version>_<arch>.deb, into $(BUILD)/.
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(CHECK_BUILD) $(FUZZ_BUILD)
