@@ -165,8 +165,12 @@ Settings LoadINI(const TIniFile& ini) {
 
 void WriteINI(TIniFile& ini, const Settings& settings) {
 #ifndef _WIN32
-  if (!FileExists(ini.FileName())) {
-    CreateMissingFolders(ExtractFileDir(ini.FileName()));
+  // The user's configuration folder may not exist before the first store;
+  // anywhere else a missing folder fails the store as it always has.
+  const std::string folder = ExtractFileDir(ini.FileName());
+  if (folder == ExtractFileDir(UserConfigFilePath()) &&
+      !DirectoryExists(folder)) {
+    CreateMissingFolders(folder);
   }
 #endif
   const std::string section(kSettingsSection);

@@ -87,9 +87,9 @@ std::string_view ConfigFileReasonText(ConfigFileReason reason);
 Settings LoadINI(const TIniFile& ini);
 
 // Writes the four keys of section "MAIN" in key order, stopping at the
-// first failing write (EIniFileException). The file's folder is created
-// first (readable by the user alone) when it is missing, as the user's
-// configuration folder may be before the first store.
+// first failing write (EIniFileException). For the user's file
+// (UserConfigFilePath) a missing folder is created first, readable by the
+// user alone; elsewhere a missing folder fails the write.
 void WriteINI(TIniFile& ini, const Settings& settings);
 
 }  // namespace torvalin

@@ -273,6 +273,17 @@ TEST(ConfigFilePath, IsTheChoiceForTheTestBinaryWhateverTheWorkingFolder) {
   EXPECT_EQ(from_elsewhere, path);
 }
 
+#ifdef _WIN32
+
+TEST(ChooseConfigFile, KeepsTheFileBesideTheProgram) {
+  const ConfigFileChoice choice =
+      ChooseConfigFile("C:\\Program Files\\Torvalin\\torvalin.exe");
+  EXPECT_EQ(choice.path, "C:\\Program Files\\Torvalin\\config.ini");
+  EXPECT_EQ(choice.reason, ConfigFileReason::kBesideProgram);
+}
+
+#else
+
 // The program's folder decides: beside it when a file is there or the user
 // may write there, else the user's configuration folder.
 class ChooseConfigFileTest : public ::testing::Test {
@@ -359,7 +370,14 @@ TEST_F(ChooseConfigFileTest, FirstStoreCreatesTheUsersFolderForTheUserAlone) {
   EXPECT_EQ(testing::PermissionBits(folder_.Path("xdg/torvalin")), 0700u);
   TIniFile ini(user_file_);
   EXPECT_EQ(LoadINI(ini).count_logfiles, "9");
+
+  // Only the user's folder is made: elsewhere a missing one fails as ever.
+  TIniFile elsewhere(folder_.Path("missing/config.ini"));
+  EXPECT_THROW(WriteINI(elsewhere, settings), EIniFileException);
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("missing")));
 }
+
+#endif  // _WIN32
 
 TEST(ConfigFilePath, TakesTheFolderPartOfTheExecutablesPath) {
   struct Case {
