@@ -9,7 +9,12 @@ int main(int argc, char* argv[]) {
   // Numbers are read and written with the user's regional settings.
   std::setlocale(LC_ALL, "");
 
-  torvalin::Application application(argc, argv);
+  // The program takes no command-line arguments, Qt's own options
+  // (-qwindowtitle, -qwindowgeometry, ...) among them: Qt sees the
+  // program's name alone.
+  int qt_argc = argc > 0 ? 1 : 0;
+  char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  torvalin::Application application(qt_argc, qt_argv);
   int exit_code = 0;
   {
     torvalin::TForm1 form;

@@ -452,7 +452,10 @@ void WindowTest::settingsWriteFailureAfterHide() {
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");
-  torvalin::Application application(argc, argv);
+  // Qt sees the program's name alone, as in the program itself; the
+  // arguments are Qt Test's.
+  int qt_argc = 1;
+  torvalin::Application application(qt_argc, argv);
   torvalin::WindowTest test;
   return QTest::qExec(&test, argc, argv);
 }
