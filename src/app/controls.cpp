@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 
 namespace torvalin {
@@ -51,7 +52,9 @@ void TLabeledEdit::PlaceLabel() {
 void TLabeledEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   switch (event->reason()) {
-    case Qt::MouseFocusReason:         // the click places the caret
+    case Qt::MouseFocusReason:  // the press that follows decides
+      focus_by_press_ = true;
+      break;
     case Qt::ActiveWindowFocusReason:  // the selection stays as it was
     case Qt::PopupFocusReason:
       break;
@@ -59,6 +62,19 @@ void TLabeledEdit::focusInEvent(QFocusEvent* event) {
       selectAll();
       break;
   }
+}
+
+void TLabeledEdit::focusOutEvent(QFocusEvent* event) {
+  focus_by_press_ = false;
+  QLineEdit::focusOutEvent(event);
+}
+
+void TLabeledEdit::mousePressEvent(QMouseEvent* event) {
+  QLineEdit::mousePressEvent(event);
+  // A left click places the caret; a right or middle one that brought the
+  // focus selects the whole text, as entering by keyboard does.
+  if (focus_by_press_ && event->button() != Qt::LeftButton) selectAll();
+  focus_by_press_ = false;
 }
 
 void TLabeledEdit::changeEvent(QEvent* event) {

@@ -29,14 +29,20 @@ class TLabeledEdit : public QLineEdit {
 
  protected:
   // The whole text is selected whenever the field is entered other than
-  // by a mouse click or by its window becoming active again.
+  // by a click of the left mouse button or by its window becoming active
+  // again.
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void PlaceLabel();
 
   QLabel* label_;  // owned by the parent widget
+  // The focus came by a mouse press not yet delivered, whose button
+  // decides on the selection.
+  bool focus_by_press_ = false;
 };
 
 // A push button pressed by a click, by Space, or by Return while it has

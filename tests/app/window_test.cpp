@@ -90,6 +90,8 @@ class WindowTest : public QObject {
   void controls();
   void windowAndResizing();
   void startupFocusAndTabOrder();
+  void focusByMouseButton_data();
+  void focusByMouseButton();
   void buttonKeys();
   void clickRunsCollection();
   void failingRunShowsErrorBox();
@@ -268,6 +270,33 @@ void WindowTest::startupFocusAndTabOrder() {
   // A click places the caret instead of selecting.
   QTest::mouseClick(window->lbledtCsvFile, Qt::LeftButton, {}, QPoint(5, 10));
   QCOMPARE(QApplication::focusWidget(), window->lbledtCsvFile);
+  QVERIFY(!window->lbledtCsvFile->hasSelectedText());
+}
+
+void WindowTest::focusByMouseButton_data() {
+  QTest::addColumn<Qt::MouseButton>("button");
+  QTest::addColumn<bool>("selected");
+  QTest::newRow("left") << Qt::LeftButton << false;
+  QTest::newRow("right") << Qt::RightButton << true;
+  QTest::newRow("middle") << Qt::MiddleButton << true;
+}
+
+// Only a click of the left button places the caret; any other way into a
+// field selects its whole text.
+void WindowTest::focusByMouseButton() {
+  QFETCH(Qt::MouseButton, button);
+  QFETCH(bool, selected);
+  auto window = MakeWindow();
+  ShowActive(*window);
+  QTest::mouseClick(window->lbledtCsvFile, button, {}, QPoint(5, 10));
+  QCOMPARE(QApplication::focusWidget(), window->lbledtCsvFile);
+  QCOMPARE(window->lbledtCsvFile->hasSelectedText(), selected);
+  if (selected) {
+    QCOMPARE(window->lbledtCsvFile->selectedText(),
+             window->lbledtCsvFile->text());
+  }
+  // A second click into the field that has the focus selects nothing.
+  QTest::mouseClick(window->lbledtCsvFile, Qt::LeftButton, {}, QPoint(5, 10));
   QVERIFY(!window->lbledtCsvFile->hasSelectedText());
 }
 
