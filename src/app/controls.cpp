@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <limits>
 
 namespace torvalin {
 
@@ -33,6 +34,7 @@ TLabeledEdit::TLabeledEdit(const QString& caption, QWidget* parent)
   // No accelerator: an "&" in the caption is shown as it stands.
   label_->setTextFormat(Qt::PlainText);
   label_->setFocusPolicy(Qt::NoFocus);
+  setMaxLength(std::numeric_limits<int>::max());  // Qt's default is 32767
   HideSelectionWithoutFocus(this);
 }
 

@@ -14,7 +14,7 @@ namespace torvalin {
 // A single-line edit with its caption label standing 16 pixels above it.
 // The label is a sibling on the same parent (no layout), so moving the
 // edit with SetBounds carries the label along and the label never takes
-// the focus.
+// the focus. The text has no length limit.
 class TLabeledEdit : public QLineEdit {
   Q_OBJECT
 

@@ -92,6 +92,7 @@ class WindowTest : public QObject {
   void startupFocusAndTabOrder();
   void focusByMouseButton_data();
   void focusByMouseButton();
+  void fieldsHaveNoLengthLimit();
   void buttonKeys();
   void clickRunsCollection();
   void failingRunShowsErrorBox();
@@ -298,6 +299,26 @@ void WindowTest::focusByMouseButton() {
   // A second click into the field that has the focus selects nothing.
   QTest::mouseClick(window->lbledtCsvFile, Qt::LeftButton, {}, QPoint(5, 10));
   QVERIFY(!window->lbledtCsvFile->hasSelectedText());
+}
+
+void WindowTest::fieldsHaveNoLengthLimit() {
+  auto window = MakeWindow();
+  ShowActive(*window);
+  const QString long_text(70000, QLatin1Char('a'));
+  for (TLabeledEdit* field :
+       {window->lbledtURL, window->lbledtMaxLogfilesOnServer,
+        window->lbledtTargetDirectory, window->lbledtCsvFile}) {
+    field->setText(long_text);
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("bc"));
+    QCOMPARE(field->text().size(), long_text.size() + 2);
+    QVERIFY(field->text().endsWith(QStringLiteral("abc")));
+  }
+  // And the settings file gets them whole.
+  window.reset();
+  QVERIFY(FileLines(Path("config.ini"))
+              .contains("CsvFile=" + long_text + QStringLiteral("bc")));
 }
 
 void WindowTest::buttonKeys() {
