@@ -4,8 +4,14 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <algorithm>
 #include <limits>
+
+#include "app/window_font.h"
 
 namespace torvalin {
 
@@ -110,6 +116,52 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
   HideSelectionWithoutFocus(this);
+  ApplyLineHeight();
 }
 
+void TRichEdit::SetLines(const QStringList& lines) {
+  QString text;
+  for (const QString& line : lines) {
+    text += line;
+    text += QLatin1Char('\n');
+  }
+  setPlainText(text);
+  ApplyLineHeight();
+}
+
+void TRichEdit::ApplyLineHeight() {
+  // Every paragraph, and the ones typed later, which take the format of
+  // the paragraph they are split from.
+  QTextBlockFormat format;
+  format.setLineHeight(WindowLineHeight(), QTextBlockFormat::FixedHeight);
+  QTextCursor cursor(document());
+  cursor.select(QTextCursor::Document);
+  cursor.mergeBlockFormat(format);
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+QSize TLabel::sizeHint() const {
+  const QStringList lines = text().split(QLatin1Char('\n'));
+  int width = 0;
+  for (const QString& line : lines) {
+    width = std::max(width, fontMetrics().horizontalAdvance(line));
+  }
+  return {width, static_cast<int>(lines.size()) * WindowLineHeight()};
+}
+
+void TLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  const QStringList lines = text().split(QLatin1Char('\n'));
+  // Each line's box is one line height; the font's ascent puts the
+  // baseline in it.
+  const int ascent = fontMetrics().ascent();
+  for (int i = 0; i < lines.size(); ++i) {
+    painter.drawText(0, i * WindowLineHeight() + ascent, lines[i]);
+  }
+}
 }  // namespace torvalin

@@ -1,12 +1,13 @@
 // The window's controls with the keyboard and selection behaviour of the
-// classic desktop controls they stand for: a labelled edit, a push button
-// and a rich text edit.
+// classic desktop controls they stand for: a labelled edit, a push button,
+// a rich text edit and a label.
 #ifndef TORVALIN_APP_CONTROLS_H_
 #define TORVALIN_APP_CONTROLS_H_
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTextEdit>
 
 namespace torvalin {
@@ -58,12 +59,34 @@ class TButton : public QPushButton {
 };
 
 // The text area: editable, word-wrapped, without scroll bars; Tab moves
-// the focus on; the selection shows only while it has the focus.
+// the focus on; the selection shows only while it has the focus. Its lines
+// stand the window font's line height apart, also those the user adds.
 class TRichEdit : public QTextEdit {
   Q_OBJECT
 
  public:
   explicit TRichEdit(QWidget* parent);
+
+  // Replaces the content by |lines|, each ended by a line end.
+  void SetLines(const QStringList& lines);
+
+ private:
+  void ApplyLineHeight();
+};
+
+// A label of plain text that sizes itself to its text, its lines the window
+// font's line height apart.
+class TLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TLabel(QWidget* parent);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // Makes a selection invisible while |widget| does not have the focus, as

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +95,7 @@ class WindowTest : public QObject {
   void focusByMouseButton_data();
   void focusByMouseButton();
   void fieldsHaveNoLengthLimit();
+  void linesThirteenPixelsApart();
   void buttonKeys();
   void clickRunsCollection();
   void failingRunShowsErrorBox();
@@ -319,6 +322,55 @@ void WindowTest::fieldsHaveNoLengthLimit() {
   window.reset();
   QVERIFY(FileLines(Path("config.ini"))
               .contains("CsvFile=" + long_text + QStringLiteral("bc")));
+}
+
+// On Windows the font's lines are 13 pixels apart at 96 dots per inch:
+// in the text area, for the lines of the table and those the user adds,
+// and in the imprint.
+void WindowTest::linesThirteenPixelsApart() {
+  MeterServer server;
+  auto window = MakeWindow();
+  PointAt(*window, server);
+  ShowActive(*window);
+  QTest::mouseClick(window->btnDownloadLogfiles, Qt::LeftButton);
+  QCOMPARE(reports_.size(), size_t{0});
+
+  TRichEdit* area = window->redtLog;
+  area->setFocus();
+  QTextCursor cursor = area->textCursor();
+  cursor.movePosition(QTextCursor::Start);
+  area->setTextCursor(cursor);
+  QTest::keyClick(area, Qt::Key_End);
+  QTest::keyClick(area, Qt::Key_Return);  // a line of the user's own
+  std::vector<int> tops;
+  for (int line = 0; line < 6; ++line) {
+    cursor.movePosition(line == 0 ? QTextCursor::Start : QTextCursor::Down);
+    area->setTextCursor(cursor);
+    tops.push_back(area->cursorRect().top());
+  }
+  for (size_t i = 1; i < tops.size(); ++i) {
+    QCOMPARE(tops[i] - tops[i - 1], 13);
+  }
+
+  // The imprint's two lines: the label is two line heights high, and the
+  // second line is drawn 13 pixels below the first.
+  TLabel* imprint = window->lblImpressum;
+  QCOMPARE(imprint->height(), 26);
+  QImage picture(imprint->size(), QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  imprint->render(&picture);
+  std::vector<int> line_tops;  // first row with ink after a blank row
+  bool blank_before = true;
+  for (int y = 0; y < picture.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < picture.width() && !ink; ++x) {
+      ink = qGray(picture.pixel(x, y)) < 128;
+    }
+    if (ink && blank_before) line_tops.push_back(y);
+    blank_before = !ink;
+  }
+  QCOMPARE(line_tops.size(), size_t{2});
+  QCOMPARE(line_tops[1] - line_tops[0], 13);
 }
 
 void WindowTest::buttonKeys() {
