@@ -127,6 +127,8 @@ void TRichEdit::SetLines(const QStringList& lines) {
   }
   setPlainText(text);
   ApplyLineHeight();
+  moveCursor(QTextCursor::End);
+  ensureCursorVisible();
 }
 
 void TRichEdit::ApplyLineHeight() {

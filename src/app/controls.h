@@ -67,7 +67,8 @@ class TRichEdit : public QTextEdit {
  public:
   explicit TRichEdit(QWidget* parent);
 
-  // Replaces the content by |lines|, each ended by a line end.
+  // Replaces the content by |lines|, each ended by a line end, and puts
+  // the caret at the end, scrolled into view.
   void SetLines(const QStringList& lines);
 
  private:

@@ -174,8 +174,8 @@ void TForm1::SetFieldTexts(const Settings& settings) {
 }
 
 void TForm1::ShowTable() {
-  // Each line as a paragraph of its own; the text ends with a line end as
-  // the table's text does.
+  // Each line as a paragraph of its own; the caret goes to the end, so
+  // the rows a run has just added are in view.
   QStringList lines;
   for (const std::string& line : table_.lines()) lines << ToQString(line);
   redtLog->SetLines(lines);

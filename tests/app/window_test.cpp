@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <QTextCursor>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -98,6 +100,7 @@ class WindowTest : public QObject {
   void linesThirteenPixelsApart();
   void buttonKeys();
   void clickRunsCollection();
+  void caretAtTheEndAfterRun();
   void failingRunShowsErrorBox();
   void failedSaveStillShowsRows();
   void failureLeavingEventIsReported();
@@ -431,6 +434,38 @@ void WindowTest::clickRunsCollection() {
   QTest::mouseClick(window->btnDownloadLogfiles, Qt::LeftButton);
   QCOMPARE(server.LogRequests(), 3);
   QCOMPARE(AreaLines(*window), shown);
+}
+
+// With more rows than the area shows, the view follows the caret to the
+// end, where the run has just added its rows.
+void WindowTest::caretAtTheEndAfterRun() {
+  MeterServer server;
+  auto window = MakeWindow();
+  PointAt(*window, server);
+  {
+    QFile csv(Path("Values.csv"));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Date;Value\r\n");
+    for (int day = 1; day <= 28; ++day) {
+      csv.write(QStringLiteral("2001-02-%1;1.00\r\n")
+                    .arg(day, 2, 10, QLatin1Char('0'))
+                    .toUtf8());
+    }
+  }
+  ShowActive(*window);
+  QTest::mouseClick(window->btnDownloadLogfiles, Qt::LeftButton);
+  QCOMPARE(reports_.size(), size_t{0});
+  QCOMPARE(AreaLines(*window).size(), 33);
+
+  TRichEdit* area = window->redtLog;
+  QVERIFY(area->textCursor().atEnd());
+  QVERIFY(area->verticalScrollBar()->value() > 0);
+  // The last row stands inside the area.
+  QTextCursor last_row = area->textCursor();
+  last_row.movePosition(QTextCursor::Up);
+  const QRect row = area->cursorRect(last_row);
+  QVERIFY(area->viewport()->rect().contains(row));
+  QVERIFY(last_row.block().text().endsWith(QStringLiteral(";12.50")));
 }
 
 void WindowTest::failingRunShowsErrorBox() {
