@@ -18,11 +18,7 @@ constexpr double kPlotRight = 764;
 constexpr double kPlotTop = 64;
 constexpr double kPlotBottom = 322;
 constexpr double kLabelFontSize = 11;
-// Wider than any character of a period's name in common sans-serif fonts
-// (a "W" of DejaVu Sans is about 0.99 em, a digit 0.64 em), so that the
-// labels kept never touch.
-constexpr double kLabelCharWidth = 0.72 * kLabelFontSize;
-constexpr double kLabelGap = 10;
+constexpr double kLabelGap = 8;
 
 constexpr char kMeasuredColour[] = "#2f6aa6";
 constexpr char kEstimatedColour[] = "#a8c6e8";
@@ -68,6 +64,17 @@ std::string TickText(double value, double step, std::string_view separator) {
     out.replace(point, 1, separator);
   }
   return out;
+}
+
+// The width of a period's name at the labels' size, a little wider than
+// common sans-serif fonts draw it (DejaVu Sans: a digit 0.64 em, "-"
+// 0.36 em, "W" 0.99 em), so that names kept apart never touch.
+double LabelWidth(std::string_view name) {
+  double em = 0;
+  for (char c : name) {
+    em += c >= '0' && c <= '9' ? 0.64 : c == '-' ? 0.37 : 1.0;
+  }
+  return em * kLabelFontSize;
 }
 
 std::string AxisTitle(PeriodKind kind) {
@@ -227,16 +234,15 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
          "\" stroke=\"#444444\" stroke-width=\"1\"/>\n";
   svg += "<g class=\"time-axis\" font-size=\"" + Num(kLabelFontSize) +
          "\" fill=\"#444444\">\n";
-  size_t longest = 0;
+  double label_width = 0;
   for (const PeriodUse& period : report.periods) {
-    longest = std::max(longest, period.name.size());
+    label_width = std::max(label_width, LabelWidth(period.name) + kLabelGap);
   }
-  const double label_width = longest * kLabelCharWidth + kLabelGap;
   const size_t every =
       std::max<size_t>(1, static_cast<size_t>(std::ceil(label_width / slot)));
   for (size_t i = 0; i < count; i += every) {
     // The last names may reach past the plot, not past the picture.
-    const double half = report.periods[i].name.size() * kLabelCharWidth / 2;
+    const double half = LabelWidth(report.periods[i].name) / 2;
     const double x = std::min(kPlotLeft + (i + 0.5) * slot, kWidth - half);
     Text(svg, "period-label", x, kPlotBottom + 16, "middle",
          report.periods[i].name);
