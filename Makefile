@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test check fuzz demo bench run screenshot install clean
+.PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart install clean
 
 all: build
 
@@ -62,6 +62,9 @@ run: build
 
 screenshot: build
 	scripts/screenshot $(BUILD) docs/screenshot.png
+
+report-chart: build
+	scripts/report-chart $(BUILD) docs/report-chart.png
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
