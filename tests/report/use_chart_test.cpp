@@ -165,7 +165,10 @@ TEST(UseChartTest, IsWrittenWholeOrNotAtAll) {
       ReportOf({"2024-03-01;1", "2024-03-02;2"}, PeriodKind::kDay);
   const std::string path = folder.Write("chart.svg", "old");
   WriteUseChart(path, report, {"", "."});
-  EXPECT_EQ(testing::ReadBytes(path), UseChartSvg(report, {"", "."}));
+  const std::string svg = testing::ReadBytes(path);
+  EXPECT_EQ(svg, UseChartSvg(report, {"", "."}));
+  testing::ExpectRenders(svg);
+  EXPECT_EQ(ParseChart(svg).bars.size(), 1u);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"chart.svg"});
 
   EXPECT_THROW(WriteUseChart(folder.Path("missing/chart.svg"), report, {}),
