@@ -40,6 +40,17 @@ struct Row {
   std::optional<double> cost;
 };
 
+// The row of a line of the table or the CSV file, by the header's columns.
+Row RowOf(const std::vector<std::string>& header,
+          const std::vector<std::string>& cells) {
+  Row row(cells[0], std::stod(cells[1]), std::stoll(cells[2]),
+          std::stoll(cells[3]), std::stoll(cells[4]));
+  for (size_t i = 5; i < header.size(); ++i) {
+    (header[i] == "Energy" ? row.energy : row.cost) = std::stod(cells[i]);
+  }
+  return row;
+}
+
 // The rows of each format, read back as a user's program would read them.
 std::vector<Row> FromTable(const std::string& out) {
   std::istringstream lines(out);
@@ -59,12 +70,7 @@ std::vector<Row> FromTable(const std::string& out) {
     }
     EXPECT_EQ(cells.size(), header.size()) << line;
     if (cells.size() != header.size()) return rows;
-    Row row{cells[0], std::stod(cells[1]), std::stoll(cells[2]),
-            std::stoll(cells[3]), std::stoll(cells[4])};
-    for (size_t i = 5; i < header.size(); ++i) {
-      (header[i] == "Energy" ? row.energy : row.cost) = std::stod(cells[i]);
-    }
-    rows.push_back(row);
+    rows.push_back(RowOf(header, cells));
   }
   return rows;
 }
@@ -86,12 +92,7 @@ std::vector<Row> FromCsv(const std::string& out) {
     }
     EXPECT_EQ(cells.size(), header.size());
     if (cells.size() != header.size()) return rows;
-    Row row{cells[0], std::stod(cells[1]), std::stoll(cells[2]),
-            std::stoll(cells[3]), std::stoll(cells[4])};
-    for (size_t i = 5; i < header.size(); ++i) {
-      (header[i] == "Energy" ? row.energy : row.cost) = std::stod(cells[i]);
-    }
-    rows.push_back(row);
+    rows.push_back(RowOf(header, cells));
   }
   EXPECT_EQ(start, out.size()) << "every line ends in CR LF";
   EXPECT_EQ(out.find('\n', 0) - 1, out.find('\r', 0));
