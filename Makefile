@@ -4,7 +4,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test check fuzz demo bench run screenshot install clean
+.PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart install clean
 
 all: build
 
@@ -63,6 +63,9 @@ run: build
 
 screenshot: build
 	scripts/screenshot $(BUILD) docs/screenshot.png
+
+report-chart: build
+	scripts/report-chart $(BUILD) docs/report-chart.png
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
