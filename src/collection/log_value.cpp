@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 #include "table/text_file_reader.h"
@@ -80,12 +81,12 @@ class CNumericLocale {
 #endif
 };
 
-}  // namespace
-
-long double StrToFloat(std::string_view text,
-                       std::string_view decimal_separator) {
-  const std::string_view separator = SeparatorOrPoint(decimal_separator);
-
+// Writes |text| in the "C" form that strtold reads into |c_text|; false
+// when it does not follow the value text's rules. |surely_in_range| tells
+// whether the value is too small in magnitude to lie beyond the range of
+// any long double, so that the conversion cannot fail.
+bool ToCText(std::string_view text, std::string_view separator,
+             std::string& c_text, bool& surely_in_range) {
   std::size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') ++pos;
   bool negative = false;
@@ -113,16 +114,27 @@ long double StrToFloat(std::string_view text,
   }
   while (pos < text.size() && text[pos] == ' ') ++pos;
   if (pos != text.size() || (integer_digits.empty() && !has_separator)) {
-    ThrowNotAFloat(text);
+    return false;
   }
 
   // Leading zeros of the exponent would only lengthen the text.
   while (exponent_digits.size() > 1 && exponent_digits.front() == '0') {
     exponent_digits.remove_prefix(1);
   }
-  std::string c_text;
-  c_text.reserve(integer_digits.size() + fraction_digits.size() +
-                 exponent_digits.size() + 8);
+  // The magnitude is below 10 to the power of the integer digits' count
+  // plus the exponent; double's range, which every long double covers,
+  // reaches beyond 10^300.
+  constexpr std::size_t kSafeDecimalExponent = 300;
+  std::size_t exponent = 0;
+  if (!negative_exponent && exponent_digits.size() <= 3) {
+    for (char digit : exponent_digits) {
+      exponent = exponent * 10 + static_cast<std::size_t>(digit - '0');
+    }
+  }
+  surely_in_range = (negative_exponent || exponent_digits.size() <= 3) &&
+                    integer_digits.size() + exponent <= kSafeDecimalExponent;
+
+  c_text.clear();
   if (negative) c_text += '-';
   c_text += integer_digits.empty() ? std::string_view("0") : integer_digits;
   c_text += '.';
@@ -130,25 +142,52 @@ long double StrToFloat(std::string_view text,
   c_text += 'e';
   if (negative_exponent) c_text += '-';
   c_text += exponent_digits.empty() ? std::string_view("0") : exponent_digits;
+  return true;
+}
 
+// Converts a text in the "C" form; throws as StrToFloat does, naming
+// |text|.
+long double ConvertCText(const std::string& c_text, std::string_view text) {
   static const CNumericLocale c_locale;
   long double value = 0;
   if (!c_locale.Convert(c_text, value)) ThrowNotAFloat(text);
   return value;
 }
 
+}  // namespace
+
+long double StrToFloat(std::string_view text,
+                       std::string_view decimal_separator) {
+  std::string c_text;
+  bool surely_in_range = false;
+  if (!ToCText(text, SeparatorOrPoint(decimal_separator), c_text,
+               surely_in_range)) {
+    ThrowNotAFloat(text);
+  }
+  return ConvertCText(c_text, text);
+}
+
 long double LoadValue(const std::string& pFileName,
                       std::string_view decimal_separator) {
   const std::string_view separator = SeparatorOrPoint(decimal_separator);
-  long double result = 0;
   TextFileReader reader(pFileName);
-  std::string line;
-  while (reader.ReadLine(line)) {
+  // Only a line holding the status marker can match, and lines without it
+  // are passed over undecoded.
+  const LineNeedle status_marker(kStatusMarker);
+  std::string_view line;  // undecoded; both markers are ASCII
+  std::string value_text;
+  std::string c_text;
+  // The last matching line's value, converted only once it is known to be
+  // the last: an earlier one whose text follows the rules and cannot lie
+  // beyond the range converts without fail, so it need not be converted.
+  std::string last_value_text;
+  std::string last_c_text;
+  bool pending = false;
+  long double result = 0;
+  while (reader.ReadRawLineHolding(status_marker, line)) {
     const std::size_t value_pos = line.find(kValueMarker);
+    if (value_pos == std::string_view::npos) continue;
     const std::size_t status_pos = line.find(kStatusMarker);
-    if (value_pos == std::string::npos || status_pos == std::string::npos) {
-      continue;
-    }
     const std::size_t lclStartPos = value_pos + kValueMarker.size();
     // A length, not a position: 0 or less when the status marker does not
     // begin after the value text's start.
@@ -156,23 +195,35 @@ long double LoadValue(const std::string& pFileName,
                                      static_cast<std::ptrdiff_t>(lclStartPos);
     std::string_view raw_value;
     if (lclEndPos > 0) {
-      raw_value = std::string_view(line).substr(
-          lclStartPos, static_cast<std::size_t>(lclEndPos));
+      raw_value = line.substr(lclStartPos, static_cast<std::size_t>(lclEndPos));
     }
-    // The device writes "." as its decimal point. The separator may be
-    // longer than one byte, so the replacement is made after the value
-    // text has been cut out of the line.
-    std::string value_text;
-    value_text.reserve(raw_value.size());
-    for (char c : raw_value) {
+    // The markers are ASCII and decoding never moves a byte across an
+    // ASCII one, so the value text decoded alone is that part of the
+    // decoded line. The device writes "." as its decimal point; the
+    // separator may be longer than one byte, so the replacement is made
+    // after the value text has been cut out.
+    value_text.clear();
+    for (const char c : DecodeUtf8OrWindows1252(raw_value)) {
       if (c == '.') {
         value_text += separator;
       } else {
         value_text += c;
       }
     }
-    result = StrToFloat(value_text, separator);
+    bool surely_in_range = false;
+    if (!ToCText(value_text, separator, c_text, surely_in_range)) {
+      ThrowNotAFloat(value_text);
+    }
+    if (surely_in_range) {
+      std::swap(last_value_text, value_text);
+      std::swap(last_c_text, c_text);
+      pending = true;
+    } else {
+      result = ConvertCText(c_text, value_text);
+      pending = false;
+    }
   }
+  if (pending) result = ConvertCText(last_c_text, last_value_text);
   return result;
 }
 
