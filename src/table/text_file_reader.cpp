@@ -312,8 +312,15 @@ bool TextFileReader::ReadRawLineHolding(const LineNeedle& needle,
       if (hit == std::string_view::npos) {
         block_pos_ = plain_end_;
       } else {
-        const size_t before = plain.rfind('\n', hit);
-        const size_t start = before == std::string_view::npos ? 0 : before + 1;
+        // memchr from line to line finds the line's start sooner than a
+        // search backwards byte by byte.
+        size_t start = 0;
+        while (const void* lf =
+                   std::memchr(plain.data() + start, '\n', hit - start)) {
+          start =
+              static_cast<size_t>(static_cast<const char*>(lf) - plain.data()) +
+              1;
+        }
         // The plain lines end with an LF, and the needle holds none.
         size_t end = plain.find('\n', hit + needle.text().size());
         block_pos_ += end + 1;
