@@ -23,8 +23,8 @@ struct DownloadOptions {
 };
 
 // Downloads one file after another, as a collection run does: libcurl's
-// handle, its header list and the body's buffer are made once for all of
-// them. The device sees each download as if it were the only one: a
+// handle, with its header list and its receive buffer, is made once for
+// all of them. The device sees each download as if it were the only one: a
 // connection of its own, opened for it and closed after it, the same
 // request and the same time limits.
 class Downloader {
