@@ -27,6 +27,7 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
   table.Clear();
   LoadCSV(table, settings.csv_file);
   const std::int32_t day_count = StrToInt(settings.day_count);
+  Downloader downloader(environment.download);
 
   for (std::int32_t i = day_count; i >= 1; --i) {
     // The clock is read for every day, so a run that passes midnight
@@ -42,8 +43,7 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
     // Folder and name are joined as they stand: the texts end with their
     // own separator.
     const std::string local_path = settings.download_folder + lclFilename;
-    if (DownloadFile(settings.url + lclFilename, local_path,
-                     environment.download)) {
+    if (downloader.DownloadFile(settings.url + lclFilename, local_path)) {
       const long double lclValue =
           LoadValue(local_path, environment.decimal_separator);
       table.AppendRow(lclDateString, lclValue, environment.decimal_separator);

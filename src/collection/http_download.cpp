@@ -24,6 +24,10 @@ constexpr const char* kAcceptField =
 constexpr const char* kUserAgentField =
     "User-Agent: Mozilla/3.0 (compatible; Indy Library)";
 
+// A day's log file (about 100 KB) comes in one or two reads instead of
+// the six or more that curl's default of 16 KiB takes.
+constexpr long kReceiveBufferSize = 128 * 1024;
+
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
@@ -176,21 +180,38 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
+}  // namespace
+
+// What the downloads of a Downloader share.
+struct Downloader::Session {
+  EasyHandle easy;
+  HeaderList headers;
+
+  bool Ready() {
+    if (easy) return true;
+    if (!CurlReady()) return false;
+    HeaderList fields(curl_slist_append(nullptr, kAcceptField));
+    if (!fields ||
+        curl_slist_append(fields.get(), kUserAgentField) == nullptr) {
+      return false;
+    }
+    headers = std::move(fields);
+    easy.reset(curl_easy_init());
+    return easy != nullptr;
+  }
+};
+
+namespace {
+
 // One GET of |url_text| whose successful body goes to |fd|. True on a 2xx
 // answer whose header arrived whole and whose body was not cut short in a
 // way that the device would notice (a short "Content-Length" counts as
 // complete; a chunked body that ends early does not).
-bool Fetch(const std::string& url_text, int fd,
+bool Fetch(Downloader::Session& session, const std::string& url_text, int fd,
            const DownloadOptions& options) {
-  if (!CurlReady()) return false;
+  if (!session.Ready()) return false;
   const auto request = ParseRequest(url_text);
   if (!request) return false;
-
-  EasyHandle easy(curl_easy_init());
-  HeaderList headers(curl_slist_append(nullptr, kAcceptField));
-  if (!easy || !headers) return false;
-  curl_slist* last = curl_slist_append(headers.get(), kUserAgentField);
-  if (last == nullptr) return false;
 
   Exchange exchange;
   exchange.fd = fd;
@@ -204,7 +225,9 @@ bool Fetch(const std::string& url_text, int fd,
   const long stall_seconds = std::max<long>(
       1, static_cast<long>((options.stall_timeout.count() + 999) / 1000));
 
-  CURL* h = easy.get();
+  // The handle serves file after file, but every option is set again for
+  // each, so that nothing of one exchange carries over into the next.
+  CURL* h = session.easy.get();
   bool ok =
       curl_easy_setopt(h, CURLOPT_URL, request->connect_url.c_str()) ==
           CURLE_OK &&
@@ -226,11 +249,17 @@ bool Fetch(const std::string& url_text, int fd,
       // One connection per file, closed when the file is done.
       curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK &&
+      // Nor does the name's address or a TLS session outlive the file, as
+      // with a client of its own for each.
+      curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L) == CURLE_OK &&
       // curl keeps its own "Host" first and replaces its "Accept" by ours.
-      curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_HTTPHEADER, session.headers.get()) ==
+          CURLE_OK &&
       // The file holds the body as sent, content coding and all.
       curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBufferSize) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall_seconds) == CURLE_OK &&
@@ -256,19 +285,24 @@ bool Fetch(const std::string& url_text, int fd,
 
 }  // namespace
 
-bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
-                  const DownloadOptions& options) {
+Downloader::Downloader(const DownloadOptions& options)
+    : options_(options), session_(std::make_unique<Session>()) {}
+
+Downloader::~Downloader() = default;
+
+bool Downloader::DownloadFile(const std::string& pURL,
+                              const std::string& pDestFileName) {
   const std::string folder = ExtractFileDir(pDestFileName);
   if (folder.empty()) throw EInOutError("Unable to create directory", ENOENT);
   // A folder that cannot be made shows as the file that cannot be created.
-  ForceDirectories(folder);
+  if (!DirectoryExists(folder)) ForceDirectories(folder);
 
   // The body goes into a new file beside the target, which replaces it
   // only once the body has arrived whole: a failed download leaves an
   // earlier file of that name as it was.
   ReplacementFile replacement(pDestFileName);
   try {
-    if (!Fetch(pURL, replacement.fd(), options)) return false;
+    if (!Fetch(*session_, pURL, replacement.fd(), options_)) return false;
     // No flush to the disk: should the file be lost in a crash, the day
     // has no row in the saved table either and is fetched again.
     replacement.Commit(/*sync=*/false);
@@ -277,6 +311,11 @@ bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
     // Any failure of the exchange is a failed download, nothing more.
     return false;
   }
+}
+
+bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
+                  const DownloadOptions& options) {
+  return Downloader(options).DownloadFile(pURL, pDestFileName);
 }
 
 }  // namespace torvalin

@@ -5,6 +5,7 @@
 #define TORVALIN_COLLECTION_HTTP_DOWNLOAD_H_
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace torvalin {
@@ -19,6 +20,29 @@ struct DownloadOptions {
   // steadily the bytes come: a device, or a wrong URL, that never stops
   // sending would otherwise hold the run for ever.
   std::chrono::milliseconds total_timeout{300'000};
+};
+
+// Downloads one file after another, as a collection run does: libcurl's
+// handle, with its header list and its receive buffer, is made once for
+// all of them. The device sees each download as if it were the only one: a
+// connection of its own, opened for it and closed after it, the same
+// request and the same time limits.
+class Downloader {
+ public:
+  explicit Downloader(const DownloadOptions& options = {});
+  ~Downloader();
+
+  Downloader(const Downloader&) = delete;
+  Downloader& operator=(const Downloader&) = delete;
+
+  // As the function DownloadFile below.
+  bool DownloadFile(const std::string& pURL, const std::string& pDestFileName);
+
+  struct Session;  // libcurl's part, kept out of this header
+
+ private:
+  DownloadOptions options_;
+  std::unique_ptr<Session> session_;
 };
 
 // Fetches |pURL| into |pDestFileName|. True: the file holds the body of a

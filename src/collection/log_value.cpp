@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 #include "table/text_file_reader.h"
@@ -80,56 +81,84 @@ class CNumericLocale {
 #endif
 };
 
-}  // namespace
+// A value text taken apart by the conversion's rules.
+struct ValueTextParts {
+  bool negative = false;
+  std::string_view integer_digits;
+  std::string_view fraction_digits;
+  bool negative_exponent = false;
+  std::string_view exponent_digits;  // without leading zeros
+};
 
-long double StrToFloat(std::string_view text,
-                       std::string_view decimal_separator) {
-  const std::string_view separator = SeparatorOrPoint(decimal_separator);
-
+// False when |text| does not follow the rules.
+bool ParseValueText(std::string_view text, std::string_view separator,
+                    ValueTextParts& parts) {
+  parts = ValueTextParts();
   std::size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') ++pos;
-  bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
+    parts.negative = text[pos] == '-';
     ++pos;
   }
-  const std::string_view integer_digits = TakeDigits(text, pos);
+  parts.integer_digits = TakeDigits(text, pos);
   bool has_separator = false;
-  std::string_view fraction_digits;
   if (text.substr(pos).starts_with(separator)) {
     has_separator = true;
     pos += separator.size();
-    fraction_digits = TakeDigits(text, pos);
+    parts.fraction_digits = TakeDigits(text, pos);
   }
-  bool negative_exponent = false;
-  std::string_view exponent_digits;
   if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
     ++pos;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-      negative_exponent = text[pos] == '-';
+      parts.negative_exponent = text[pos] == '-';
       ++pos;
     }
-    exponent_digits = TakeDigits(text, pos);
+    parts.exponent_digits = TakeDigits(text, pos);
   }
   while (pos < text.size() && text[pos] == ' ') ++pos;
-  if (pos != text.size() || (integer_digits.empty() && !has_separator)) {
-    ThrowNotAFloat(text);
+  if (pos != text.size() || (parts.integer_digits.empty() && !has_separator)) {
+    return false;
   }
-
   // Leading zeros of the exponent would only lengthen the text.
-  while (exponent_digits.size() > 1 && exponent_digits.front() == '0') {
-    exponent_digits.remove_prefix(1);
+  std::string_view& exponent = parts.exponent_digits;
+  while (exponent.size() > 1 && exponent.front() == '0') {
+    exponent.remove_prefix(1);
   }
+  return true;
+}
+
+// True when the value is too small in magnitude to lie beyond the range of
+// any long double, so that its conversion cannot fail. The magnitude is
+// below 10 to the power of the integer digits' count plus the exponent;
+// double's range, which every long double covers, reaches beyond 10^300.
+bool SurelyInRange(const ValueTextParts& parts) {
+  constexpr std::size_t kSafeDecimalExponent = 300;
+  if (parts.negative_exponent) {
+    return parts.integer_digits.size() <= kSafeDecimalExponent;
+  }
+  if (parts.exponent_digits.size() > 3) return false;
+  std::size_t exponent = 0;
+  for (const char digit : parts.exponent_digits) {
+    exponent = exponent * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  return parts.integer_digits.size() + exponent <= kSafeDecimalExponent;
+}
+
+// The number of |parts|, taken from |text|; throws as StrToFloat does.
+long double Convert(const ValueTextParts& parts, std::string_view text) {
+  const auto or_zero = [](std::string_view digits) {
+    return digits.empty() ? std::string_view("0") : digits;
+  };
   std::string c_text;
-  c_text.reserve(integer_digits.size() + fraction_digits.size() +
-                 exponent_digits.size() + 8);
-  if (negative) c_text += '-';
-  c_text += integer_digits.empty() ? std::string_view("0") : integer_digits;
+  c_text.reserve(parts.integer_digits.size() + parts.fraction_digits.size() +
+                 parts.exponent_digits.size() + 8);
+  if (parts.negative) c_text += '-';
+  c_text += or_zero(parts.integer_digits);
   c_text += '.';
-  c_text += fraction_digits.empty() ? std::string_view("0") : fraction_digits;
+  c_text += or_zero(parts.fraction_digits);
   c_text += 'e';
-  if (negative_exponent) c_text += '-';
-  c_text += exponent_digits.empty() ? std::string_view("0") : exponent_digits;
+  if (parts.negative_exponent) c_text += '-';
+  c_text += or_zero(parts.exponent_digits);
 
   static const CNumericLocale c_locale;
   long double value = 0;
@@ -137,18 +166,65 @@ long double StrToFloat(std::string_view text,
   return value;
 }
 
+// Writes |raw_value|, undecoded bytes of a log line, into |value_text|
+// decoded and with every "." replaced by |separator| (which may be longer
+// than one byte).
+void WriteValueText(std::string_view raw_value, std::string_view separator,
+                    std::string& value_text) {
+  value_text.clear();
+  for (const char c : raw_value) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // Rare enough to be decoded the long way.
+      value_text.clear();
+      for (const char d : DecodeUtf8OrWindows1252(raw_value)) {
+        if (d == '.') {
+          value_text += separator;
+        } else {
+          value_text += d;
+        }
+      }
+      return;
+    }
+    if (c == '.') {
+      value_text += separator;
+    } else {
+      value_text += c;
+    }
+  }
+}
+
+}  // namespace
+
+long double StrToFloat(std::string_view text,
+                       std::string_view decimal_separator) {
+  ValueTextParts parts;
+  if (!ParseValueText(text, SeparatorOrPoint(decimal_separator), parts)) {
+    ThrowNotAFloat(text);
+  }
+  return Convert(parts, text);
+}
+
 long double LoadValue(const std::string& pFileName,
                       std::string_view decimal_separator) {
   const std::string_view separator = SeparatorOrPoint(decimal_separator);
-  long double result = 0;
   TextFileReader reader(pFileName);
-  std::string line;
-  while (reader.ReadLine(line)) {
-    const std::size_t value_pos = line.find(kValueMarker);
-    const std::size_t status_pos = line.find(kStatusMarker);
-    if (value_pos == std::string::npos || status_pos == std::string::npos) {
-      continue;
-    }
+  // Only a line holding the status marker can match, and lines without it
+  // are passed over undecoded.
+  const LineNeedle status_marker(kStatusMarker);
+  const LineNeedle value_marker(kValueMarker);
+  std::string_view line;  // undecoded; both markers are ASCII
+  std::string value_text;
+  ValueTextParts parts;
+  // The last matching line's value is converted only once it is known to
+  // be the last: an earlier one that follows the rules and cannot lie
+  // beyond the range would convert without fail.
+  std::string last_value_text;
+  bool pending = false;
+  long double result = 0;
+  while (reader.ReadRawLineHolding(status_marker, line)) {
+    const std::size_t value_pos = value_marker.FindIn(line);
+    if (value_pos == std::string_view::npos) continue;
+    const std::size_t status_pos = status_marker.FindIn(line);
     const std::size_t lclStartPos = value_pos + kValueMarker.size();
     // A length, not a position: 0 or less when the status marker does not
     // begin after the value text's start.
@@ -156,22 +232,26 @@ long double LoadValue(const std::string& pFileName,
                                      static_cast<std::ptrdiff_t>(lclStartPos);
     std::string_view raw_value;
     if (lclEndPos > 0) {
-      raw_value = std::string_view(line).substr(
-          lclStartPos, static_cast<std::size_t>(lclEndPos));
+      raw_value = line.substr(lclStartPos, static_cast<std::size_t>(lclEndPos));
     }
-    // The device writes "." as its decimal point. The separator may be
-    // longer than one byte, so the replacement is made after the value
-    // text has been cut out of the line.
-    std::string value_text;
-    value_text.reserve(raw_value.size());
-    for (char c : raw_value) {
-      if (c == '.') {
-        value_text += separator;
-      } else {
-        value_text += c;
-      }
+    // The markers are ASCII and decoding never moves a byte across an
+    // ASCII one, so the value text decoded alone is that part of the
+    // decoded line. The device writes "." as its decimal point.
+    WriteValueText(raw_value, separator, value_text);
+    if (!ParseValueText(value_text, separator, parts)) {
+      ThrowNotAFloat(value_text);
     }
-    result = StrToFloat(value_text, separator);
+    if (SurelyInRange(parts)) {
+      std::swap(last_value_text, value_text);
+      pending = true;
+    } else {
+      result = Convert(parts, value_text);
+      pending = false;
+    }
+  }
+  if (pending) {
+    ParseValueText(last_value_text, separator, parts);
+    result = Convert(parts, last_value_text);
   }
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #ifdef _WIN32
 #include <io.h>
@@ -70,6 +71,18 @@ size_t ValidSequenceLength(std::string_view bytes) {
   return length;
 }
 
+// How common |c| is in the text of a log or CSV file, roughly: the blank
+// and lower-case letters most, then the digits and the punctuation of
+// numbers, dates and times, anything else least.
+int Commonness(char c) {
+  if (c == ' ' || (c >= 'a' && c <= 'z')) return 2;
+  if ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == ':' || c == ';' ||
+      c == '-' || c == '/') {
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 namespace {
@@ -124,6 +137,34 @@ std::string FileErrorMessage(int error_number, const std::string& path) {
   }
 }
 
+LineNeedle::LineNeedle(std::string_view text) : text_(text), anchor_(0) {
+  for (size_t i = 1; i < text_.size(); ++i) {
+    if (Commonness(text_[i]) < Commonness(text_[anchor_])) anchor_ = i;
+  }
+}
+
+size_t LineNeedle::FindIn(std::string_view bytes) const {
+  const size_t size = text_.size();
+  if (size == 0 || bytes.size() < size) return std::string_view::npos;
+  // memchr finds the rare anchor byte many times faster than a comparison
+  // at every position could; only where it stands is the rest compared.
+  const char anchor = text_[anchor_];
+  const char* const begin = bytes.data();
+  const char* next = begin + anchor_;
+  const char* const last = begin + (bytes.size() - size) + anchor_;
+  while (next <= last) {
+    const char* const hit = static_cast<const char*>(
+        std::memchr(next, anchor, static_cast<size_t>(last - next) + 1));
+    if (hit == nullptr) break;
+    const char* const start = hit - anchor_;
+    if (std::memcmp(start, text_.data(), size) == 0) {
+      return static_cast<size_t>(start - begin);
+    }
+    next = hit + 1;
+  }
+  return std::string_view::npos;
+}
+
 TextFileReader::TextFileReader(const std::string& path) { Open(path); }
 
 void TextFileReader::Open(const std::string& path) {
@@ -135,8 +176,10 @@ void TextFileReader::Open(const std::string& path) {
   }
   file_ = std::move(file);
   path_ = path;
-  block_.resize(kBlockSize);
+  // Every byte is written by a read before it is looked at.
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
   block_pos_ = block_end_ = 0;
+  plain_known_ = ctrl_z_known_ = false;
   finished_ = false;
 }
 
@@ -144,15 +187,16 @@ void TextFileReader::Close() {
   file_.Close();
   finished_ = true;
   block_pos_ = block_end_ = 0;
+  plain_known_ = ctrl_z_known_ = false;
 }
 
 bool TextFileReader::FillBlock() {
   for (;;) {
 #ifdef _WIN32
     const int count =
-        _read(file_.get(), block_.data(), static_cast<unsigned>(block_.size()));
+        _read(file_.get(), block_.get(), static_cast<unsigned>(kBlockSize));
 #else
-    const ssize_t count = ::read(file_.get(), block_.data(), block_.size());
+    const ssize_t count = ::read(file_.get(), block_.get(), kBlockSize);
 #endif
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -162,21 +206,21 @@ bool TextFileReader::FillBlock() {
     }
     block_pos_ = 0;
     block_end_ = static_cast<size_t>(count);
+    plain_known_ = ctrl_z_known_ = false;
     return count > 0;
   }
 }
 
-bool TextFileReader::ReadLine(std::string& line) {
-  line.clear();
-  if (finished_ || !file_.valid()) return false;
+bool TextFileReader::ReadRawLine() {
   raw_line_.clear();
+  if (finished_ || !file_.valid()) return false;
   bool line_begun = false;
   for (;;) {
     if (block_pos_ == block_end_ && !FillBlock()) {
       finished_ = true;
       break;
     }
-    const char* const data = block_.data();
+    const char* const data = block_.get();
     size_t pos = block_pos_;
     const size_t end = block_end_;
     // Take the plain bytes up to the next byte that needs a decision.
@@ -205,9 +249,96 @@ bool TextFileReader::ReadLine(std::string& line) {
     // elsewhere it is dropped.
     if (special == '\n') break;
   }
-  if (!line_begun) return false;
+  return line_begun;
+}
+
+bool TextFileReader::ReadLine(std::string& line) {
+  line.clear();
+  if (!ReadRawLine()) return false;
   AppendDecoded(raw_line_, line);  // |line| keeps its capacity from before
   return true;
+}
+
+void TextFileReader::FindPlainLines() {
+  const char* const data = block_.get();
+  // Sought once for every Ctrl-Z, not once for every line before it.
+  if (!ctrl_z_known_ || ctrl_z_pos_ < block_pos_) {
+    const void* ctrl_z =
+        std::memchr(data + block_pos_, kCtrlZ, block_end_ - block_pos_);
+    ctrl_z_pos_ =
+        ctrl_z == nullptr
+            ? block_end_
+            : static_cast<size_t>(static_cast<const char*>(ctrl_z) - data);
+    ctrl_z_known_ = true;
+  }
+  size_t careful = ctrl_z_pos_;  // the first byte that needs ReadRawLine
+  // A CR before LF only ends its line; any other CR is dropped from it. A
+  // CR at the end of the block may be either.
+  for (size_t pos = block_pos_; pos < careful;) {
+    const void* found = std::memchr(data + pos, '\r', careful - pos);
+    if (found == nullptr) break;
+    const size_t cr =
+        static_cast<size_t>(static_cast<const char*>(found) - data);
+    if (cr + 1 == block_end_ || data[cr + 1] != '\n') {
+      careful = cr;
+      break;
+    }
+    pos = cr + 2;
+  }
+  // Back to the start of the line it stands in; so is the line that runs
+  // on into the next block left to ReadRawLine.
+  while (careful > block_pos_ && data[careful - 1] != '\n') --careful;
+  plain_end_ = careful;
+  plain_known_ = true;
+}
+
+bool TextFileReader::ReadRawLineHolding(const LineNeedle& needle,
+                                        std::string_view& raw_line) {
+  raw_line = std::string_view();
+  for (;;) {
+    if (finished_ || !file_.valid()) return false;
+    if (block_pos_ == block_end_ && !FillBlock()) {
+      finished_ = true;
+      return false;
+    }
+    if (!plain_known_ || plain_end_ < block_pos_) FindPlainLines();
+
+    if (block_pos_ < plain_end_) {
+      // Whole lines ended by LF (or CR LF) and nothing else: the needle is
+      // sought across all of them at once.
+      const std::string_view plain(block_.get() + block_pos_,
+                                   plain_end_ - block_pos_);
+      const size_t hit = needle.FindIn(plain);
+      if (hit == std::string_view::npos) {
+        block_pos_ = plain_end_;
+      } else {
+        // memchr from line to line finds the line's start sooner than a
+        // search backwards byte by byte.
+        size_t start = 0;
+        while (const void* lf =
+                   std::memchr(plain.data() + start, '\n', hit - start)) {
+          start =
+              static_cast<size_t>(static_cast<const char*>(lf) - plain.data()) +
+              1;
+        }
+        // The plain lines end with an LF, and the needle holds none.
+        size_t end = plain.find('\n', hit + needle.text().size());
+        block_pos_ += end + 1;
+        if (end > start && plain[end - 1] == '\r') --end;
+        raw_line = plain.substr(start, end - start);
+        return true;
+      }
+    }
+    if (block_pos_ == block_end_) continue;
+
+    // The line at |block_pos_| runs on into the next block or holds a byte
+    // that changes it: it is read byte by byte.
+    if (!ReadRawLine()) return false;
+    if (needle.FindIn(raw_line_) != std::string_view::npos) {
+      raw_line = raw_line_;
+      return true;
+    }
+  }
 }
 
 }  // namespace torvalin

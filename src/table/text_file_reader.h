@@ -4,13 +4,29 @@
 #define TORVALIN_TABLE_TEXT_FILE_READER_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/file_system.h"
 
 namespace torvalin {
+
+// A text to look for in the lines of a file, prepared once for many
+// searches. It must be ASCII, non-empty and free of CR, LF and Ctrl-Z.
+class LineNeedle {
+ public:
+  explicit LineNeedle(std::string_view text);
+
+  std::string_view text() const { return text_; }
+
+  // The position of the first occurrence in |bytes|, or npos.
+  size_t FindIn(std::string_view bytes) const;
+
+ private:
+  std::string text_;
+  size_t anchor_;  // the byte least likely in a text: the one memchr seeks
+};
 
 // Lines end at LF, CR LF or the end of the file; a CR not followed by LF is
 // dropped; the byte 26 (Ctrl-Z) ends the file where a line would begin and
@@ -43,17 +59,39 @@ class TextFileReader {
   // <n>" when reading fails.
   bool ReadLine(std::string& line);
 
+  // The next line that holds |needle|, as ReadLine would give it but not
+  // yet decoded (DecodeUtf8OrWindows1252 decodes it), into |raw_line|,
+  // which stays valid until the reader is used again. The lines passed
+  // over are neither copied nor decoded: the needle is sought in the raw
+  // bytes of the block, which is what makes this much faster than
+  // ReadLine for a rare needle. False at the end of the file. Throws as
+  // ReadLine does.
+  bool ReadRawLineHolding(const LineNeedle& needle, std::string_view& raw_line);
+
  private:
   static constexpr size_t kBlockSize = 64 * 1024;
 
   // Refills the block; false at the end of the file.
   bool FillBlock();
 
+  // The next line's bytes without its line end and its CRs into
+  // |raw_line_|, taken byte by byte; false at the end of the file.
+  bool ReadRawLine();
+
+  // Finds |plain_end_|: the end of the whole lines from |block_pos_| on
+  // that hold neither a Ctrl-Z nor a CR that is not followed by LF, so
+  // that their bytes are the line's bytes.
+  void FindPlainLines();
+
   FileDescriptor file_;
   std::string path_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;
   size_t block_pos_ = 0;
   size_t block_end_ = 0;
+  size_t plain_end_ = 0;   // valid while |plain_known_|
+  size_t ctrl_z_pos_ = 0;  // the next Ctrl-Z or the block's end, while known
+  bool plain_known_ = false;
+  bool ctrl_z_known_ = false;
   bool finished_ = false;  // end of file or a Ctrl-Z where a line began
   std::string raw_line_;   // the undecoded bytes of the line being read
 };

@@ -25,6 +25,12 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string AsciiLowerCopy(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
 bool ContainsWholeWord(std::string_view text, std::string_view word) {
   if (word.empty() || word.size() > text.size()) return false;
   const char first = AsciiLower(word[0]);
@@ -43,10 +49,15 @@ bool ContainsWholeWord(std::string_view text, std::string_view word) {
 
 }  // namespace
 
-void ValueTable::Clear() { lines_.clear(); }
+void ValueTable::Clear() {
+  lines_.clear();
+  index_length_ = 0;
+  index_.clear();
+}
 
 void ValueTable::AppendLine(std::string line) {
   lines_.push_back(std::move(line));
+  if (index_length_ != 0) IndexLine(lines_.back());
 }
 
 void ValueTable::AppendRow(std::string_view date_text, long double value,
@@ -57,10 +68,32 @@ void ValueTable::AppendRow(std::string_view date_text, long double value,
   AppendLine(std::move(row));
 }
 
+void ValueTable::IndexLine(std::string_view line) const {
+  const std::size_t length = index_length_;
+  if (line.size() < length) return;
+  for (std::size_t start = 0; start + length <= line.size(); ++start) {
+    const std::size_t end = start + length;
+    if (!IsWordByte(line[start]) || !IsWordByte(line[end - 1])) continue;
+    if (start > 0 && IsWordByte(line[start - 1])) continue;
+    if (end < line.size() && IsWordByte(line[end])) continue;
+    index_.insert(AsciiLowerCopy(line.substr(start, length)));
+  }
+}
+
 bool ValueTable::ContainsWord(std::string_view word) const {
   // A word holding a line end can only be found across lines.
   if (word.find_first_of("\r\n") != std::string_view::npos) {
     return ContainsWholeWord(Text(), word);
+  }
+  // Such a word can only stand where a word of the text begins, so the
+  // index holds no more entries than the text has words.
+  if (!word.empty() && IsWordByte(word.front()) && IsWordByte(word.back())) {
+    if (index_length_ != word.size()) {
+      index_length_ = word.size();
+      index_.clear();
+      for (const std::string& line : lines_) IndexLine(line);
+    }
+    return index_.contains(AsciiLowerCopy(word));
   }
   for (const std::string& line : lines_) {
     if (ContainsWholeWord(line, word)) return true;
@@ -81,7 +114,7 @@ std::string ValueTable::Text() const {
 }
 
 void ValueTable::SetText(std::string_view text) {
-  lines_.clear();
+  Clear();
   while (!text.empty()) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);

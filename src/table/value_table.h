@@ -4,8 +4,10 @@
 #ifndef TORVALIN_TABLE_VALUE_TABLE_H_
 #define TORVALIN_TABLE_VALUE_TABLE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace torvalin {
@@ -24,7 +26,10 @@ class ValueTable {
                  std::string_view decimal_separator);
 
   // True when |word| occurs as a whole word anywhere in the table's text,
-  // letter case ignored.
+  // letter case ignored. A word that begins and ends with a letter or
+  // digit, such as a date text, is looked up in an index that the table
+  // keeps from the first such lookup on, so that the lookups of a long
+  // run do not each read the whole table.
   bool ContainsWord(std::string_view word) const;
 
   // Every line followed by CR LF, the last one too; "" for the empty table.
@@ -38,7 +43,14 @@ class ValueTable {
   bool empty() const { return lines_.empty(); }
 
  private:
+  // Adds the whole words of |line| that have the index's length.
+  void IndexLine(std::string_view line) const;
+
   std::vector<std::string> lines_;
+  // The lower-cased whole words of |index_length_| bytes that begin and
+  // end with a word character; 0: no index.
+  mutable std::size_t index_length_ = 0;
+  mutable std::unordered_set<std::string> index_;
 };
 
 }  // namespace torvalin

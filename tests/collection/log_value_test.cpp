@@ -66,6 +66,15 @@ const LogCase kLogCases[] = {
     {"CR LF and no final line end",
      "Value: 1.5 Error: no error\r\nValue: 2.5 Error: no error", 2.5L},
     {"the point alone", "Value: . Error: no error\n", 0},
+    {"a lone CR inside the marker is dropped", "Value: 1.5 Err\ror: no error\n",
+     1.5L},
+    {"a Ctrl-Z inside the marker ends the line",
+     "Value: 1.5 Err\x1Aor: no error\n", 0},
+    {"an earlier value beyond the range fails",
+     "Value: 1E5000 Error: no error\nValue: 2 Error: no error\n", std::nullopt,
+     "1E5000"},
+    {"an earlier value near the range converts",
+     "Value: 1E301 Error: no error\nValue: 2 Error: no error\n", 2},
 };
 
 class LoadValueTest : public ::testing::TestWithParam<const char*> {

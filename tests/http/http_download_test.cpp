@@ -328,6 +328,43 @@ TEST_F(DownloadTest, UnusableUrlsFailWithoutConnecting) {
   EXPECT_EQ(ConnectionsBeforeProbe(server), 0u);
 }
 
+// A run downloads one file after another through one Downloader. The
+// server keeps every connection open after its answer until the client
+// closes it, and takes the next connection only then: a connection kept
+// for the next file, or a request sent over it, would stall that file.
+TEST_F(DownloadTest, EveryFileOfADownloaderHasAConnectionOfItsOwn) {
+  ScriptedServer server({Ok("day"), Ending::kStall});
+  DownloadOptions options;
+  options.stall_timeout = std::chrono::seconds(2);
+  options.total_timeout = std::chrono::seconds(4);
+  Downloader downloader(options);
+  struct Day {
+    const char* name;
+    std::string answer;
+    std::optional<std::string> file;
+  };
+  const Day days[] = {
+      {"log_2024-03-01.txt", Ok("first"), "first"},
+      {"log_2024-03-02.txt", Ok("second"), "second"},
+      {"log_2024-03-03.txt",
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", std::nullopt},
+      {"log_2024-03-04.txt", Ok("fourth"), "fourth"},
+  };
+  std::vector<std::string> expected_requests;
+  for (const Day& day : days) {
+    SCOPED_TRACE(day.name);
+    server.SetReply({day.answer, Ending::kStall});
+    const fs::path file = folder_ / "days" / day.name;
+    EXPECT_EQ(downloader.DownloadFile(server.BaseUrl() + "/" + day.name,
+                                      file.string()),
+              day.file.has_value());
+    EXPECT_EQ(ReadFile(file), day.file);
+    expected_requests.push_back(
+        ExpectedRequest(std::string("/") + day.name, server.port()));
+  }
+  EXPECT_EQ(server.Requests(), expected_requests);
+}
+
 TEST_F(DownloadTest, MissingFoldersAreCreated) {
   ScriptedServer server({Ok("deep")});
   const fs::path deep = folder_ / "a" / "b" / "log.txt";

@@ -138,6 +138,59 @@ TEST_F(TextFileReaderTest, LinesAcrossReadBlocksStayWhole) {
             (Lines{before_border, "after"}));
 }
 
+TEST_F(TextFileReaderTest, LinesHoldingANeedleAreThoseReadLineGives) {
+  // The needle is sought in the raw bytes, so every byte that changes a
+  // line (a lone CR, a Ctrl-Z) and every block border must be handled
+  // as ReadLine handles it.
+  const size_t block = 64 * 1024;
+  const std::string fill(block - 10, 'x');
+  const std::string cases[] = {
+      "",
+      "Value\n",
+      "Value",
+      "no\nValue 1\nother\nValue 2\nValue 3",
+      "a\r\nValue 1\r\nb\r\nValue 2\r\n",
+      "Val\rue split by a lone CR\nValue\r",
+      "lone\rCR\nValue\n",
+      "Value\r\r\nValue\n",
+      "Val\x1Aue cut by Ctrl-Z\nValue\x1A"
+      "after\nValue\n",
+      "Value\n\x1AValue after the end\n",
+      "\xC3\xA4Value\xE4\nValueValue\n",
+      fill + "\nValue across the border",
+      fill + "xxxxValue\r\nValue",
+      fill + "xxxxxxxxx\rValue\nValue",
+      fill + "xxxxxxxxx\r\nValue\n",
+      fill + "Val\nValue\x1A\x1AValue",
+      std::string(3 * block, 'V') + "Value\n" + fill + "Value\n",
+  };
+  const LineNeedle needle("Value");
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes.substr(0, 40)));
+    Lines expected;
+    for (const std::string& line : ReadAll(bytes)) {
+      if (line.find("Value") != std::string::npos) expected.push_back(line);
+    }
+    TextFileReader reader(folder_.Path("file.txt"));
+    Lines found;
+    std::string_view raw_line;
+    while (reader.ReadRawLineHolding(needle, raw_line)) {
+      found.push_back(DecodeUtf8OrWindows1252(raw_line));
+    }
+    EXPECT_TRUE(raw_line.empty());
+    EXPECT_EQ(found, expected);
+  }
+}
+
+TEST_F(TextFileReaderTest, NeedleFoundAtItsFirstOccurrence) {
+  const LineNeedle needle(" Error: no error");
+  EXPECT_EQ(needle.FindIn("x Error: no error Error: no error"), 1u);
+  EXPECT_EQ(needle.FindIn(" Error: no erro"), std::string_view::npos);
+  EXPECT_EQ(needle.FindIn("Error: no error"), std::string_view::npos);
+  EXPECT_EQ(needle.FindIn(" EError: no error"), std::string_view::npos);
+  EXPECT_EQ(needle.FindIn(""), std::string_view::npos);
+}
+
 TEST_F(TextFileReaderTest, OpenErrorsCarryTheirMessages) {
   WriteBytes(folder_.Path("plain"), "x");
   const std::string missing = folder_.Path("missing.csv");

@@ -60,6 +60,29 @@ TEST(ValueTableTest, ContainsWordFindsWholeWordsOnly) {
   EXPECT_FALSE(ValueTable().ContainsWord("2024-03-04"));
 }
 
+TEST(ValueTableTest, ContainsWordFollowsEveryChange) {
+  // The lookups of a run come between the appends of its rows, and other
+  // lookups may come between them.
+  ValueTable table = TableOf({"Date;Value", "note: 2024-03-04 checked"});
+  EXPECT_TRUE(table.ContainsWord("2024-03-04"));
+  EXPECT_FALSE(table.ContainsWord("2024-03-05"));
+  table.AppendRow("2024-03-05", 1, ",");
+  EXPECT_TRUE(table.ContainsWord("2024-03-05"));
+  EXPECT_TRUE(table.ContainsWord("checked"));
+  table.AppendLine("x2024-03-06 2024-03-077 (2024-03-08)");
+  EXPECT_FALSE(table.ContainsWord("2024-03-06"));
+  EXPECT_FALSE(table.ContainsWord("2024-03-07"));
+  EXPECT_TRUE(table.ContainsWord("2024-03-08"));
+  EXPECT_TRUE(table.ContainsWord("2024-03-05"));
+  table.Clear();
+  EXPECT_FALSE(table.ContainsWord("2024-03-05"));
+  table.AppendLine("2024-03-09;1,00");
+  EXPECT_TRUE(table.ContainsWord("2024-03-09"));
+  table.SetText("Date;Value\r\n2024-03-10;2,00\r\n");
+  EXPECT_FALSE(table.ContainsWord("2024-03-09"));
+  EXPECT_TRUE(table.ContainsWord("2024-03-10"));
+}
+
 TEST(ValueTableTest, LineEndsSeparateWords) {
   const ValueTable table = TableOf({"a 2024-03-04", "5", "x y", "z"});
   EXPECT_TRUE(table.ContainsWord("2024-03-04"));
