@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test check fuzz demo bench run screenshot install clean \
-  deps-windows windows test-windows package-windows
+  deps-windows windows test-windows package-windows screenshot-windows
 
 all: build
 
@@ -64,6 +64,9 @@ run: build
 
 screenshot: build
 	scripts/screenshot $(BUILD) docs/screenshot.png
+
+screenshot-windows: windows
+	scripts/screenshot-windows $(WINDOWS_BUILD) docs/screenshot-windows.png
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
