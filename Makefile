@@ -4,8 +4,8 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test check fuzz demo bench run screenshot install clean \
-  deps-windows windows test-windows package-windows screenshot-windows
+.PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart \
+  install clean deps-windows windows test-windows package-windows screenshot-windows
 
 all: build
 
@@ -67,6 +67,9 @@ screenshot: build
 
 screenshot-windows: windows
 	scripts/screenshot-windows $(WINDOWS_BUILD) docs/screenshot-windows.png
+
+report-chart: build
+	scripts/report-chart $(BUILD) docs/report-chart.png
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
