@@ -15,8 +15,10 @@ namespace torvalin::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TForm1";
-constexpr int kButtonId = 1;
-constexpr int kFirstEditId = 10;
+// Above IDOK and IDCANCEL, which the dialog navigation sends for Return
+// and Esc in the other controls.
+constexpr int kButtonId = 100;
+constexpr int kFirstEditId = 110;
 
 std::wstring WindowText(HWND control) {
   const int length = GetWindowTextLengthW(control);
@@ -270,7 +272,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND window = window_.get();
   switch (message) {
     case WM_COMMAND:
-      if (LOWORD(wparam) == kButtonId && HIWORD(wparam) == BN_CLICKED) {
+      if (LOWORD(wparam) == kButtonId && HIWORD(wparam) == BN_CLICKED &&
+          reinterpret_cast<HWND>(lparam) == btnDownloadLogfiles) {
         // No message is processed until the run has ended.
         HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         RunHandler([this] { form_.btnDownloadLogfilesClick(); });
