@@ -81,6 +81,12 @@ bench: deps
 install: build
 	cmake --install $(BUILD)
 
+# The Debian packages torvalin-cli_<version>_<arch>.deb and
+# torvalin_<version>_<arch>.deb, into $(BUILD)/.
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 # Windows: cross-built with mingw-w64 into $(WINDOWS_BUILD), tested under
 # Wine. libcurl and GoogleTest for Windows are built once per machine into
 # a cache outside the clone (scripts/windows-deps).

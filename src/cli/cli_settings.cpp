@@ -11,7 +11,14 @@ RunSettings ResolvedSettings::ToRunSettings() const {
 
 ResolvedSettings ResolveSettings(const CommandLine& line) {
   ResolvedSettings resolved;
-  resolved.config_path = line.config ? *line.config : ConfigFilePath();
+  if (line.config) {
+    resolved.config_path = *line.config;
+    resolved.config_reason = "given by --config";
+  } else {
+    ConfigFileChoice choice = ChooseConfigFile();
+    resolved.config_path = std::move(choice.path);
+    resolved.config_reason = ConfigFileReasonText(choice.reason);
+  }
   const TIniFile ini(resolved.config_path);
   const Settings defaults = DefaultSettings();
   // The options in the settings file's key order.

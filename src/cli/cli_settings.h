@@ -22,14 +22,15 @@ struct SettingChoice {
 
 struct ResolvedSettings {
   std::string config_path;             // the settings file consulted
+  std::string config_reason;           // why that one, in a few words
   std::array<SettingChoice, 4> items;  // in key order
 
   RunSettings ToRunSettings() const;
 };
 
 // Options given on |line| win; the rest come from |line.config| or, without
-// it, "config.ini" beside the executable; keys missing there take their
-// defaults. Only reads the file.
+// it, the settings file the window uses too (ConfigFilePath); keys missing
+// there take their defaults. Only reads the file.
 ResolvedSettings ResolveSettings(const CommandLine& line);
 
 const char* SourceName(Source source);

@@ -65,7 +65,8 @@ int Collect(const CommandLine& line) {
 
 int ShowSettings(const CommandLine& line) {
   const ResolvedSettings resolved = ResolveSettings(line);
-  std::cout << "settings file: " << resolved.config_path << '\n';
+  std::cout << "settings file: " << resolved.config_path << "  ("
+            << resolved.config_reason << ")\n";
   for (const SettingChoice& item : resolved.items) {
     std::cout << item.key << '=' << item.value << "  ("
               << SourceName(item.source) << ")\n";

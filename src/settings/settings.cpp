@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "platform/executable_path.h"
+#include "platform/file_system.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -41,6 +44,39 @@ std::string HomeFolder() {
   return std::string();
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The folders a package installs programs into. Root may write into them,
+// but a settings file there would belong to no package and to no user.
+bool IsSystemProgramFolder(const std::string& folder) {
+  static constexpr std::string_view kFolders[] = {
+      "/usr/bin/",   "/usr/local/bin/",  "/bin/",
+      "/usr/sbin/",  "/usr/local/sbin/", "/sbin/",
+      "/usr/games/", "/usr/local/games/"};
+  for (std::string_view system_folder : kFolders) {
+    if (folder == system_folder) return true;
+  }
+  return false;
+}
+
+// True when this user may create a file in |folder|.
+bool MayCreateFilesIn(const std::string& folder) {
+  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Creates |dir| and its missing parents, each readable by the user alone.
+// Failures are left to the write that follows, which reports them.
+void CreateMissingFolders(const std::string& dir) {
+  for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
+       slash = dir.find('/', slash + 1)) {
+    mkdir(dir.substr(0, slash).c_str(), 0700);
+  }
+  if (!dir.empty()) mkdir(dir.c_str(), 0700);
+}
+
 #endif
 
 }  // namespace
@@ -54,9 +90,7 @@ Settings DefaultSettings() {
   settings.csv_file = "C:\\Temp\\Gas\\Values.csv";
 #else
   // A run appends file names to the folder directly, so it ends in "/".
-  std::string home = HomeFolder();
-  while (!home.empty() && home.back() == '/') home.pop_back();
-  settings.log = home + "/Gas/";
+  settings.log = WithoutTrailingSlashes(HomeFolder()) + "/Gas/";
   settings.csv_file = settings.log + "Values.csv";
 #endif
   return settings;
@@ -66,7 +100,57 @@ std::string ConfigFilePathBeside(const std::string& executable_path) {
   return FolderPart(executable_path) + kConfigFileName;
 }
 
-std::string ConfigFilePath() { return ConfigFilePathBeside(ExecutablePath()); }
+ConfigFileChoice ChooseConfigFile(const std::string& executable_path) {
+  std::string beside = ConfigFilePathBeside(executable_path);
+#ifdef _WIN32
+  return {std::move(beside), ConfigFileReason::kBesideProgram};
+#else
+  if (FileExists(beside)) {
+    return {std::move(beside), ConfigFileReason::kFoundBesideProgram};
+  }
+  const std::string folder = FolderPart(executable_path);
+  if (IsSystemProgramFolder(folder)) {
+    return {UserConfigFilePath(), ConfigFileReason::kSystemProgramFolder};
+  }
+  if (MayCreateFilesIn(folder.empty() ? "." : folder)) {
+    return {std::move(beside), ConfigFileReason::kProgramFolderWritable};
+  }
+  return {UserConfigFilePath(), ConfigFileReason::kProgramFolderReadOnly};
+#endif
+}
+
+ConfigFileChoice ChooseConfigFile() {
+  return ChooseConfigFile(ExecutablePath());
+}
+
+std::string ConfigFilePath() { return ChooseConfigFile().path; }
+
+#ifndef _WIN32
+std::string UserConfigFilePath() {
+  // Relative values are to be ignored, as the base directory rules say.
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  std::string base = config_home != nullptr && config_home[0] == '/'
+                         ? WithoutTrailingSlashes(config_home)
+                         : WithoutTrailingSlashes(HomeFolder()) + "/.config";
+  return base + "/torvalin/" + kConfigFileName;
+}
+#endif
+
+std::string_view ConfigFileReasonText(ConfigFileReason reason) {
+  switch (reason) {
+    case ConfigFileReason::kBesideProgram:
+      return "beside the program";
+    case ConfigFileReason::kFoundBesideProgram:
+      return "beside the program, where it exists";
+    case ConfigFileReason::kProgramFolderWritable:
+      return "beside the program, whose folder is writable";
+    case ConfigFileReason::kProgramFolderReadOnly:
+      return "the user's, as the program's folder is not writable";
+    case ConfigFileReason::kSystemProgramFolder:
+      return "the user's, as the program is installed in a system folder";
+  }
+  return "";
+}
 
 Settings LoadINI(const TIniFile& ini) {
   const Settings defaults = DefaultSettings();
@@ -80,6 +164,15 @@ Settings LoadINI(const TIniFile& ini) {
 }
 
 void WriteINI(TIniFile& ini, const Settings& settings) {
+#ifndef _WIN32
+  // The user's configuration folder may not exist before the first store;
+  // anywhere else a missing folder fails the store as it always has.
+  const std::string folder = ExtractFileDir(ini.FileName());
+  if (folder == ExtractFileDir(UserConfigFilePath()) &&
+      !DirectoryExists(folder)) {
+    CreateMissingFolders(folder);
+  }
+#endif
   const std::string section(kSettingsSection);
   for (const SettingKey& key : kSettingKeys) {
     ini.WriteString(section, std::string(key.key), settings.*key.text);

@@ -1,5 +1,5 @@
-// The four settings of a collection run as stored in "config.ini" beside
-// the executable, with their defaults.
+// The four settings of a collection run as stored in "config.ini", with
+// their defaults, and where that file lies.
 #ifndef TORVALIN_SETTINGS_SETTINGS_H_
 #define TORVALIN_SETTINGS_SETTINGS_H_
 
@@ -41,17 +41,55 @@ inline constexpr std::array<SettingKey, 4> kSettingKeys = {{
 // "Gas" of the user's home folder (on Windows "C:\Temp\Gas\").
 Settings DefaultSettings();
 
-// The folder of the running executable followed by "config.ini".
+// Why the settings file lies where it does.
+enum class ConfigFileReason {
+  kBesideProgram,          // Windows: always beside the executable
+  kFoundBesideProgram,     // a "config.ini" lies beside the executable
+  kProgramFolderWritable,  // none there yet, but the user may create it
+  kProgramFolderReadOnly,  // an installed program: the user's own file
+  kSystemProgramFolder,    // in a system folder such as /usr/bin: likewise
+};
+
+struct ConfigFileChoice {
+  std::string path;
+  ConfigFileReason reason;
+};
+
+// Where the program at |executable_path| keeps its settings. On Windows
+// "config.ini" beside it. Elsewhere too when one is there already, or when
+// the user may write into its folder (a build tree, a copy in the home
+// folder); otherwise, and always for a program in one of the system's
+// program folders (/usr/bin, /usr/local/bin, ...), UserConfigFilePath().
+ConfigFileChoice ChooseConfigFile(const std::string& executable_path);
+
+// ChooseConfigFile for the running executable.
+ConfigFileChoice ChooseConfigFile();
+
+// ChooseConfigFile().path: the settings file the window and torvalin-cli
+// use.
 std::string ConfigFilePath();
 
 // The folder part of |executable_path| followed by "config.ini".
 std::string ConfigFilePathBeside(const std::string& executable_path);
 
+#ifndef _WIN32
+// "$XDG_CONFIG_HOME/torvalin/config.ini"; the home folder's
+// ".config/torvalin/config.ini" when the variable is unset, empty or not
+// an absolute path.
+std::string UserConfigFilePath();
+#endif
+
+// A short phrase that says why, such as "beside the program, whose folder
+// is writable".
+std::string_view ConfigFileReasonText(ConfigFileReason reason);
+
 // Reads the four keys of section "MAIN" in key order, each with its default.
 Settings LoadINI(const TIniFile& ini);
 
 // Writes the four keys of section "MAIN" in key order, stopping at the
-// first failing write (EIniFileException).
+// first failing write (EIniFileException). For the user's file
+// (UserConfigFilePath) a missing folder is created first, readable by the
+// user alone; elsewhere a missing folder fails the write.
 void WriteINI(TIniFile& ini, const Settings& settings);
 
 }  // namespace torvalin

@@ -1,6 +1,10 @@
-// torvalin-cli taking its settings from "config.ini" beside its executable
-// or from --config, with the URL pointing at a loopback server.
+// torvalin-cli taking its settings from "config.ini" beside its executable,
+// from the user's configuration folder or from --config, with the URL
+// pointing at a loopback server.
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -87,7 +91,8 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereEachValueComesFrom) {
       RunProcess(cli_.string(), {"settings", "--csv", "/data/gas.csv"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::string expected_head =
-      "settings file: " + (root_ / "bin" / "config.ini").string() + "\n" +
+      "settings file: " + (root_ / "bin" / "config.ini").string() +
+      "  (beside the program, where it exists)\n" +
       "URL=" + server_.FolderUrl() + "  (file)\n" + "CountLogfiles=  (file)\n";
   EXPECT_EQ(result.out.substr(0, expected_head.size()), expected_head);
   EXPECT_NE(result.out.find("\nLog="), std::string::npos);
@@ -102,9 +107,46 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereEachValueComesFrom) {
 TEST_F(CliSettingsTest, MissingFileGivesDefaultsAndIsNotCreated) {
   ProcessResult result = RunProcess(cli_.string(), {"settings"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1),
+            "settings file: " + (root_ / "bin" / "config.ini").string() +
+                "  (beside the program, whose folder is writable)\n");
   EXPECT_NE(result.out.find("CountLogfiles=30  (default)\n"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(root_ / "bin" / "config.ini"));
+}
+
+// An installed copy, in a folder the user cannot write to, uses the file in
+// the user's configuration folder; --config still wins over it.
+TEST_F(CliSettingsTest, ProgramInAReadOnlyFolderUsesTheUsersFile) {
+  fs::create_directories(root_ / "xdg" / "torvalin");
+  WriteBytes(root_ / "xdg" / "torvalin" / "config.ini", Ini("2"));
+  chmod((root_ / "bin").c_str(), S_IRUSR | S_IXUSR);
+  if (std::ofstream(root_ / "bin" / "probe").is_open()) {
+    GTEST_SKIP() << "permission bits do not stop this user from writing";
+  }
+  const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" +
+                                                (root_ / "xdg").string()};
+
+  ProcessResult shown =
+      RunProcess(cli_.string(), {"settings"}, "", environment);
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_EQ(
+      shown.out.substr(0, shown.out.find('\n') + 1),
+      "settings file: " + (root_ / "xdg" / "torvalin" / "config.ini").string() +
+          "  (the user's, as the program's folder is not writable)\n");
+
+  ProcessResult collected =
+      RunProcess(cli_.string(), {"collect", "--quiet"}, "", environment);
+  ASSERT_EQ(collected.exit_code, 0) << collected.err;
+  EXPECT_EQ(server_.targets().size(), 2u);
+
+  WriteBytes(root_ / "other.ini", Ini("1"));
+  ProcessResult overridden = RunProcess(
+      cli_.string(), {"settings", "--config", (root_ / "other.ini").string()},
+      "", environment);
+  EXPECT_EQ(overridden.out.substr(0, overridden.out.find('\n') + 1),
+            "settings file: " + (root_ / "other.ini").string() +
+                "  (given by --config)\n");
 }
 
 }  // namespace

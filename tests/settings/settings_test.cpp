@@ -259,13 +259,11 @@ TEST_F(LoadAndWriteTest, NoFileIsCreatedInAFolderWithoutWritePermission) {
   EXPECT_TRUE(std::filesystem::is_empty(locked));  // no temporary file left
 }
 
-TEST(ConfigFilePath, LiesBesideTheExecutableWhateverTheWorkingFolder) {
+TEST(ConfigFilePath, IsTheChoiceForTheTestBinaryWhateverTheWorkingFolder) {
   const std::string path = ConfigFilePath();
+  EXPECT_EQ(path,
+            ChooseConfigFile(TORVALIN_TEST_BINARY_DIR "/settings_tests").path);
   EXPECT_TRUE(path.ends_with("/config.ini")) << path;
-  const std::filesystem::path folder =
-      std::filesystem::path(path).parent_path();
-  EXPECT_EQ(std::filesystem::canonical(folder),
-            std::filesystem::canonical(TORVALIN_TEST_BINARY_DIR));
 
   TempFolder elsewhere;
   const std::filesystem::path working = std::filesystem::current_path();
@@ -274,6 +272,112 @@ TEST(ConfigFilePath, LiesBesideTheExecutableWhateverTheWorkingFolder) {
   std::filesystem::current_path(working);
   EXPECT_EQ(from_elsewhere, path);
 }
+
+#ifdef _WIN32
+
+TEST(ChooseConfigFile, KeepsTheFileBesideTheProgram) {
+  const ConfigFileChoice choice =
+      ChooseConfigFile("C:\\Program Files\\Torvalin\\torvalin.exe");
+  EXPECT_EQ(choice.path, "C:\\Program Files\\Torvalin\\config.ini");
+  EXPECT_EQ(choice.reason, ConfigFileReason::kBesideProgram);
+}
+
+#else
+
+// The program's folder decides: beside it when a file is there or the user
+// may write there, else the user's configuration folder.
+class ChooseConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directory(program_folder_); }
+
+  // Takes the user's write permission on the program's folder away; false
+  // when this user may write there all the same (root).
+  bool MakeProgramFolderReadOnly() {
+    chmod(program_folder_.c_str(), S_IRUSR | S_IXUSR);
+    return !std::ofstream(program_folder_ + "/probe").is_open();
+  }
+
+  TempFolder folder_;
+  const std::string program_folder_ = folder_.Path("bin");
+  const std::string program_ = program_folder_ + "/torvalin";
+  const std::string beside_ = program_folder_ + "/config.ini";
+  const std::string user_file_ = folder_.Path("xdg/torvalin/config.ini");
+  ScopedEnvironment config_home_{"XDG_CONFIG_HOME", folder_.Path("xdg")};
+};
+
+TEST_F(ChooseConfigFileTest, WritableFolderKeepsTheFileBesideTheProgram) {
+  const ConfigFileChoice choice = ChooseConfigFile(program_);
+  EXPECT_EQ(choice.path, beside_);
+  EXPECT_EQ(choice.reason, ConfigFileReason::kProgramFolderWritable);
+  EXPECT_FALSE(std::filesystem::exists(beside_)) << "choosing creates nothing";
+}
+
+TEST_F(ChooseConfigFileTest, ReadOnlyFolderTakesTheUsersFile) {
+  if (!MakeProgramFolderReadOnly()) {
+    GTEST_SKIP() << "permission bits do not stop this user from writing";
+  }
+  const ConfigFileChoice choice = ChooseConfigFile(program_);
+  EXPECT_EQ(choice.path, user_file_);
+  EXPECT_EQ(choice.reason, ConfigFileReason::kProgramFolderReadOnly);
+}
+
+TEST_F(ChooseConfigFileTest, FileBesideTheProgramWinsInAReadOnlyFolder) {
+  WriteBytes(beside_, "[MAIN]\r\nCountLogfiles=7\r\n");
+  MakeProgramFolderReadOnly();
+  const ConfigFileChoice choice = ChooseConfigFile(program_);
+  EXPECT_EQ(choice.path, beside_);
+  EXPECT_EQ(choice.reason, ConfigFileReason::kFoundBesideProgram);
+}
+
+TEST_F(ChooseConfigFileTest, SystemProgramFoldersTakeTheUsersFileEvenForRoot) {
+  for (const char* program :
+       {"/usr/bin/torvalin", "/usr/local/bin/torvalin-cli", "/bin/torvalin"}) {
+    if (FileExists(ConfigFilePathBeside(program))) continue;  // not ours
+    const ConfigFileChoice choice = ChooseConfigFile(program);
+    EXPECT_EQ(choice.path, user_file_) << program;
+    EXPECT_EQ(choice.reason, ConfigFileReason::kSystemProgramFolder);
+  }
+}
+
+TEST(UserConfigFilePath, FollowsXdgConfigHomeElseTheHomeFolder) {
+  struct Case {
+    const char* config_home;  // null: unset
+    const char* expected;
+  } cases[] = {
+      {"/data/cfg", "/data/cfg/torvalin/config.ini"},
+      {"/data/cfg/", "/data/cfg/torvalin/config.ini"},
+      {nullptr, "/home/anna/.config/torvalin/config.ini"},
+      {"", "/home/anna/.config/torvalin/config.ini"},
+      // A relative value is not to be used.
+      {"cfg", "/home/anna/.config/torvalin/config.ini"},
+  };
+  ScopedEnvironment home("HOME", "/home/anna/");
+  for (const Case& c : cases) {
+    ScopedEnvironment config_home("XDG_CONFIG_HOME", c.config_home);
+    EXPECT_EQ(UserConfigFilePath(), c.expected)
+        << (c.config_home ? c.config_home : "(unset)");
+  }
+}
+
+TEST_F(ChooseConfigFileTest, FirstStoreCreatesTheUsersFolderForTheUserAlone) {
+  Settings settings = DefaultSettings();
+  settings.count_logfiles = "9";
+  {
+    TIniFile ini(user_file_);
+    WriteINI(ini, settings);
+  }
+  EXPECT_EQ(testing::PermissionBits(folder_.Path("xdg")), 0700u);
+  EXPECT_EQ(testing::PermissionBits(folder_.Path("xdg/torvalin")), 0700u);
+  TIniFile ini(user_file_);
+  EXPECT_EQ(LoadINI(ini).count_logfiles, "9");
+
+  // Only the user's folder is made: elsewhere a missing one fails as ever.
+  TIniFile elsewhere(folder_.Path("missing/config.ini"));
+  EXPECT_THROW(WriteINI(elsewhere, settings), EIniFileException);
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("missing")));
+}
+
+#endif  // _WIN32
 
 TEST(ConfigFilePath, TakesTheFolderPartOfTheExecutablesPath) {
   struct Case {
