@@ -4,7 +4,8 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart install clean
+.PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart \
+  install clean deps-windows windows test-windows package-windows screenshot-windows
 
 all: build
 
@@ -64,6 +65,9 @@ run: build
 screenshot: build
 	scripts/screenshot $(BUILD) docs/screenshot.png
 
+screenshot-windows: windows
+	scripts/screenshot-windows $(WINDOWS_BUILD) docs/screenshot-windows.png
+
 report-chart: build
 	scripts/report-chart $(BUILD) docs/report-chart.png
 
@@ -83,5 +87,22 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# Windows: cross-built with mingw-w64 into $(WINDOWS_BUILD), tested under
+# Wine. libcurl and GoogleTest for Windows are built once per machine into
+# a cache outside the clone (scripts/windows-deps).
+WINDOWS_BUILD ?= build-windows
+WINDOWS_CMAKE_FLAGS ?= $(CMAKE_FLAGS)
+
+deps-windows:
+	@scripts/install-deps --windows
+
+windows: deps-windows
+	deps=$$(scripts/windows-deps) && \
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DTORVALIN_WINDOWS_DEPS="$$deps" $(WINDOWS_CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-release $(CHECK_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-release $(CHECK_BUILD) $(FUZZ_BUILD) \
+	  $(WINDOWS_BUILD)

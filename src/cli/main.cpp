@@ -13,6 +13,7 @@
 #include "collection/collection_run.h"
 #include "platform/failure_text.h"
 #include "platform/locale_settings.h"
+#include "platform/wide_text.h"
 #include "table/value_table.h"
 #include "table/value_text.h"
 
@@ -103,8 +104,19 @@ int Main(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace torvalin::cli
 
+#ifdef _WIN32
+// The arguments as Windows holds them, in UTF-16, so that every character
+// of a path reaches the program (main's would be in the ANSI code page).
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i)
+    args.push_back(torvalin::Utf8FromWide(argv[i]));
+  return torvalin::cli::Main(args);
+}
+#else
 int main(int argc, char** argv) {
   // Values are written and read with the user's decimal separator.
   std::setlocale(LC_ALL, "");
   return torvalin::cli::Main(std::vector<std::string>(argv + 1, argv + argc));
 }
+#endif

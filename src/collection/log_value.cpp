@@ -1,12 +1,9 @@
 #include "collection/log_value.h"
 
-#include <locale.h>  // locale_t, newlocale
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -39,47 +36,20 @@ std::string_view TakeDigits(std::string_view text, std::size_t& pos) {
   return text.substr(begin, pos - begin);
 }
 
-// The "C" locale's number conventions, so that a conversion never depends
-// on the process's current locale.
-class CNumericLocale {
- public:
-#if defined(_WIN32)
-  CNumericLocale() : handle_(_create_locale(LC_NUMERIC, "C")) {}
-  ~CNumericLocale() { _free_locale(handle_); }
-#else
-  CNumericLocale() : handle_(newlocale(LC_NUMERIC_MASK, "C", locale_t{})) {
-    // Fails only for want of memory.
-    if (handle_ == locale_t{}) throw std::bad_alloc();
+// The exponent's digits as a number, held at a bound far beyond any
+// long double exponent so that no count of digits can overflow it.
+long long SaturatedExponent(std::string_view digits, bool negative) {
+  constexpr long long kBound = 1'000'000'000'000'000;
+  long long exponent = 0;
+  for (char c : digits) {
+    exponent = exponent * 10 + (c - '0');
+    if (exponent > kBound) {
+      exponent = kBound;
+      break;
+    }
   }
-  ~CNumericLocale() {
-    if (handle_ != locale_t{}) freelocale(handle_);
-  }
-#endif
-  CNumericLocale(const CNumericLocale&) = delete;
-  CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-  // Converts a text in the "C" form; false when it lies beyond the range.
-  bool Convert(const std::string& c_text, long double& value) const {
-    errno = 0;
-    char* end = nullptr;
-#if defined(_WIN32)
-    value = _strtold_l(c_text.c_str(), &end, handle_);
-#else
-    value = strtold_l(c_text.c_str(), &end, handle_);
-#endif
-    if (end != c_text.c_str() + c_text.size()) return false;
-    // A value too small for long double becomes the nearest one, possibly
-    // 0; only a value too large does not convert.
-    return !(errno == ERANGE && std::isinf(value));
-  }
-
- private:
-#if defined(_WIN32)
-  _locale_t handle_;
-#else
-  locale_t handle_;
-#endif
-};
+  return negative ? -exponent : exponent;
+}
 
 // A value text taken apart by the conversion's rules.
 struct ValueTextParts {
@@ -146,23 +116,34 @@ bool SurelyInRange(const ValueTextParts& parts) {
 
 // The number of |parts|, taken from |text|; throws as StrToFloat does.
 long double Convert(const ValueTextParts& parts, std::string_view text) {
-  const auto or_zero = [](std::string_view digits) {
-    return digits.empty() ? std::string_view("0") : digits;
-  };
+  // Digits and a decimal exponent alone, without a decimal point: that
+  // form reads the same in every C locale, so no locale object is needed
+  // (mingw has no _strtold_l, and its strtold reads the current locale's
+  // decimal point). The fraction's digits move into the exponent.
+  const long long exponent =
+      SaturatedExponent(parts.exponent_digits, parts.negative_exponent) -
+      static_cast<long long>(parts.fraction_digits.size());
   std::string c_text;
   c_text.reserve(parts.integer_digits.size() + parts.fraction_digits.size() +
-                 parts.exponent_digits.size() + 8);
+                 24);
   if (parts.negative) c_text += '-';
-  c_text += or_zero(parts.integer_digits);
-  c_text += '.';
-  c_text += or_zero(parts.fraction_digits);
+  c_text += parts.integer_digits;
+  c_text += parts.fraction_digits;
+  if (parts.integer_digits.empty() && parts.fraction_digits.empty()) {
+    c_text += '0';
+  }
   c_text += 'e';
-  if (parts.negative_exponent) c_text += '-';
-  c_text += or_zero(parts.exponent_digits);
+  c_text += std::to_string(exponent);
 
-  static const CNumericLocale c_locale;
-  long double value = 0;
-  if (!c_locale.Convert(c_text, value)) ThrowNotAFloat(text);
+  errno = 0;
+  char* end = nullptr;
+  const long double value = std::strtold(c_text.c_str(), &end);
+  // A value too small for long double becomes the nearest one, possibly 0;
+  // only a value too large does not convert.
+  if (end != c_text.c_str() + c_text.size() ||
+      (errno == ERANGE && std::isinf(value))) {
+    ThrowNotAFloat(text);
+  }
   return value;
 }
 

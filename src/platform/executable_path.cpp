@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/wide_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,24 +14,6 @@
 #endif
 
 namespace torvalin {
-
-namespace {
-
-#ifdef _WIN32
-
-std::string Utf8FromWide(const wchar_t* text, int length) {
-  if (length == 0) return std::string();
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr,
-                                 nullptr);
-  std::string result(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr,
-                      nullptr);
-  return result;
-}
-
-#endif
-
-}  // namespace
 
 #ifdef _WIN32
 
@@ -46,7 +29,7 @@ std::string ExecutablePath() {
                         static_cast<int>(code));
     }
     if (size < buffer.size()) {
-      return Utf8FromWide(buffer.data(), static_cast<int>(size));
+      return Utf8FromWide(std::wstring_view(buffer.data(), size));
     }
     buffer.resize(buffer.size() * 2);
   }

@@ -7,10 +7,12 @@
 
 namespace torvalin {
 
-// The decimal separator of the current C locale (LC_NUMERIC) as one whole
-// UTF-8 character, or "." when the locale gives none. Front ends call
-// setlocale(LC_ALL, "") once at start so that this is the user's own.
-// A byte that does not begin a valid UTF-8 character is taken as the
+// The decimal separator as one whole UTF-8 character, or "." when the
+// locale gives none. On Windows the first character of the decimal symbol
+// of the user's regional settings, read afresh on every call. Elsewhere
+// that of the current C locale (LC_NUMERIC): front ends call
+// setlocale(LC_ALL, "") once at start so that this is the user's own, and
+// a byte that does not begin a valid UTF-8 character is taken as the
 // Windows-1252 character of that byte.
 std::string LocaleDecimalSeparator();
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/uMain.h"
+#include "app/qt/application.h"
+#include "app/qt/uMain.h"
 #include "loopback/loopback_server.h"
 #include "settings/settings.h"
 

@@ -1,12 +1,17 @@
 #include "loopback/loopback_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -19,44 +24,116 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An owned file descriptor, closed when it goes out of scope.
+// The few places where Winsock and POSIX sockets differ.
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+using PollEntry = WSAPOLLFD;
+constexpr NativeSocket kNoSocket = INVALID_SOCKET;
+constexpr int kShutdownSend = SD_SEND;
+constexpr int kSendFlags = 0;
+using SendLength = int;
+int LastSocketError() { return WSAGetLastError(); }
+bool WouldBlock(int error) { return error == WSAEWOULDBLOCK; }
+bool Interrupted(int error) { return error == WSAEINTR; }
+void CloseNative(NativeSocket s) { ::closesocket(s); }
+int PollSockets(PollEntry* entries, int count, int timeout_ms) {
+  return ::WSAPoll(entries, static_cast<ULONG>(count), timeout_ms);
+}
+bool MakeNonBlocking(NativeSocket s) {
+  u_long on = 1;
+  return ::ioctlsocket(s, FIONBIO, &on) == 0;
+}
+const std::error_category& SocketErrorCategory() {
+  return std::system_category();
+}
+
+// Winsock is usable between WSAStartup and WSACleanup; Windows counts the
+// calls, so each server may hold a session of its own.
+class SocketSession {
+ public:
+  SocketSession() {
+    WSADATA data;
+    const int error = ::WSAStartup(MAKEWORD(2, 2), &data);
+    if (error != 0) {
+      throw std::system_error(error, std::system_category(), "WSAStartup");
+    }
+  }
+  ~SocketSession() { ::WSACleanup(); }
+  SocketSession(const SocketSession&) = delete;
+  SocketSession& operator=(const SocketSession&) = delete;
+};
+#else
+using NativeSocket = int;
+using PollEntry = pollfd;
+constexpr NativeSocket kNoSocket = -1;
+constexpr int kShutdownSend = SHUT_WR;
+constexpr int kSendFlags = MSG_NOSIGNAL;
+using SendLength = std::size_t;
+int LastSocketError() { return errno; }
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+bool Interrupted(int error) { return error == EINTR; }
+void CloseNative(NativeSocket s) { ::close(s); }
+int PollSockets(PollEntry* entries, int count, int timeout_ms) {
+  return ::poll(entries, static_cast<nfds_t>(count), timeout_ms);
+}
+bool MakeNonBlocking(NativeSocket) { return true; }  // made so at creation
+const std::error_category& SocketErrorCategory() {
+  return std::generic_category();
+}
+class SocketSession {};
+#endif
+
+// An owned socket, closed when it goes out of scope.
 class Socket {
  public:
   Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
+  explicit Socket(NativeSocket s) : socket_(s) {}
   ~Socket() { Close(); }
 
-  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Socket(Socket&& other) noexcept
+      : socket_(std::exchange(other.socket_, kNoSocket)) {}
   Socket& operator=(Socket&& other) noexcept {
     if (this != &other) {
       Close();
-      fd_ = std::exchange(other.fd_, -1);
+      socket_ = std::exchange(other.socket_, kNoSocket);
     }
     return *this;
   }
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
 
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
+  NativeSocket get() const { return socket_; }
+  bool valid() const { return socket_ != kNoSocket; }
   void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (socket_ != kNoSocket) CloseNative(socket_);
+    socket_ = kNoSocket;
   }
 
  private:
-  int fd_ = -1;
+  NativeSocket socket_ = kNoSocket;
 };
 
-[[noreturn]] void ThrowErrno(const char* what) {
-  throw std::system_error(errno, std::generic_category(), what);
+[[noreturn]] void ThrowSocketError(const char* what) {
+  throw std::system_error(LastSocketError(), SocketErrorCategory(), what);
+}
+
+// A non-blocking socket of |type| that child processes do not inherit.
+Socket NewSocket(int type) {
+#ifdef _WIN32
+  Socket s(
+      ::WSASocketW(AF_INET, type, 0, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT));
+#else
+  Socket s(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+#endif
+  if (!s.valid() || !MakeNonBlocking(s.get())) ThrowSocketError("socket");
+  return s;
 }
 
 enum class WaitResult { kReady, kTimeout, kStopped };
 
 // Waits for |events| on |fd| until |deadline| (none: Clock::time_point::max)
 // or until the stop pipe becomes readable.
-WaitResult WaitFor(int fd, short events, int stop_fd,
+WaitResult WaitFor(NativeSocket fd, short events, NativeSocket stop_fd,
                    Clock::time_point deadline) {
   for (;;) {
     int timeout_ms = -1;
@@ -67,10 +144,10 @@ WaitResult WaitFor(int fd, short events, int stop_fd,
       // Round up so a sub-millisecond rest does not spin.
       timeout_ms = static_cast<int>(left.count()) + 1;
     }
-    pollfd fds[2] = {{fd, events, 0}, {stop_fd, POLLIN, 0}};
-    int n = ::poll(fds, 2, timeout_ms);
+    PollEntry fds[2] = {{fd, events, 0}, {stop_fd, POLLIN, 0}};
+    int n = PollSockets(fds, 2, timeout_ms);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (Interrupted(LastSocketError())) continue;
       return WaitResult::kStopped;
     }
     if (fds[1].revents != 0) return WaitResult::kStopped;
@@ -85,11 +162,13 @@ Clock::time_point DeadlineAfter(std::chrono::milliseconds timeout) {
 }  // namespace
 
 struct LoopbackServer::State {
+  SocketSession session;
   Handler handler;
   Socket listener;
-  // Never drained once written, so every later poll on it wakes at once.
+  // A datagram socket that the destructor sends one byte to itself on; it
+  // is never drained, so every later poll on it wakes at once.
   Socket stop_read;
-  Socket stop_write;
+  sockaddr_in stop_address{};
   std::atomic<bool> stopping{false};
   std::uint16_t port = 0;
   std::thread thread;
@@ -101,7 +180,8 @@ namespace {
 
 class ConnectionImpl : public Connection {
  public:
-  ConnectionImpl(Socket socket, int stop_fd, const std::atomic<bool>& stopping)
+  ConnectionImpl(Socket socket, NativeSocket stop_fd,
+                 const std::atomic<bool>& stopping)
       : socket_(std::move(socket)), stop_fd_(stop_fd), stopping_(stopping) {}
 
   ~ConnectionImpl() override { CloseOrderly(); }
@@ -115,9 +195,8 @@ class ConnectionImpl : public Connection {
           WaitResult::kReady) {
         break;
       }
-      ssize_t n = ::recv(socket_.get(), buffer, sizeof buffer, 0);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        continue;
+      const auto n = ::recv(socket_.get(), buffer, sizeof buffer, 0);
+      if (n < 0 && Retry(LastSocketError())) continue;
       if (n <= 0) break;
       bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -127,11 +206,15 @@ class ConnectionImpl : public Connection {
   bool Send(std::string_view bytes) override {
     while (!bytes.empty()) {
       if (!socket_.valid() || stopping_.load()) return false;
-      ssize_t n =
-          ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      // Winsock takes an int length; a part is sent per round.
+      const int chunk =
+          static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20));
+      const auto n = ::send(socket_.get(), bytes.data(),
+                            static_cast<SendLength>(chunk), kSendFlags);
       if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        const int error = LastSocketError();
+        if (Interrupted(error)) continue;
+        if (!WouldBlock(error)) return false;
         if (WaitFor(socket_.get(), POLLOUT, stop_fd_,
                     Clock::time_point::max()) != WaitResult::kReady) {
           return false;
@@ -146,8 +229,11 @@ class ConnectionImpl : public Connection {
   void Reset() override {
     if (!socket_.valid()) return;
     // A zero linger time makes close() send RST instead of FIN.
-    linger hard{1, 0};
-    ::setsockopt(socket_.get(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    linger hard{};
+    hard.l_onoff = 1;
+    hard.l_linger = 0;
+    ::setsockopt(socket_.get(), SOL_SOCKET, SO_LINGER,
+                 reinterpret_cast<const char*>(&hard), sizeof hard);
     socket_.Close();
   }
 
@@ -167,9 +253,8 @@ class ConnectionImpl : public Connection {
           WaitResult::kReady) {
         return false;
       }
-      ssize_t n = ::recv(socket_.get(), buffer, sizeof buffer, 0);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        continue;
+      const auto n = ::recv(socket_.get(), buffer, sizeof buffer, 0);
+      if (n < 0 && Retry(LastSocketError())) continue;
       if (n <= 0) return true;
     }
     return true;
@@ -180,13 +265,17 @@ class ConnectionImpl : public Connection {
   // send RST, which can destroy the answer before the client has read it.
   void CloseOrderly() {
     if (!socket_.valid()) return;
-    ::shutdown(socket_.get(), SHUT_WR);
+    ::shutdown(socket_.get(), kShutdownSend);
     DrainUntilClosed(DeadlineAfter(std::chrono::seconds(1)));
     socket_.Close();
   }
 
+  static bool Retry(int error) {
+    return WouldBlock(error) || Interrupted(error);
+  }
+
   Socket socket_;
-  int stop_fd_;
+  NativeSocket stop_fd_;
   const std::atomic<bool>& stopping_;
 };
 
@@ -198,10 +287,16 @@ void LoopbackServer::State::Serve() {
                 Clock::time_point::max()) != WaitResult::kReady) {
       break;
     }
-    int fd = ::accept4(listener.get(), nullptr, nullptr,
-                       SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) continue;  // EINTR, ECONNABORTED, EAGAIN: wait again
-    ConnectionImpl connection(Socket(fd), stop_read.get(), stopping);
+#ifdef _WIN32
+    // An accepted socket inherits the listener's non-blocking mode.
+    Socket accepted(::accept(listener.get(), nullptr, nullptr));
+#else
+    Socket accepted(::accept4(listener.get(), nullptr, nullptr,
+                              SOCK_NONBLOCK | SOCK_CLOEXEC));
+#endif
+    // EINTR, ECONNABORTED, EAGAIN: wait again.
+    if (!accepted.valid()) continue;
+    ConnectionImpl connection(std::move(accepted), stop_read.get(), stopping);
     try {
       handler(connection);
     } catch (...) {
@@ -214,32 +309,43 @@ LoopbackServer::LoopbackServer(Handler handler, std::uint16_t port)
     : state_(std::make_unique<State>()) {
   state_->handler = std::move(handler);
 
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) ThrowErrno("pipe2");
-  state_->stop_read = Socket(pipe_fds[0]);
-  state_->stop_write = Socket(pipe_fds[1]);
-
-  state_->listener =
-      Socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!state_->listener.valid()) ThrowErrno("socket");
-  int reuse = 1;
-  ::setsockopt(state_->listener.get(), SOL_SOCKET, SO_REUSEADDR, &reuse,
-               sizeof reuse);
-
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+  state_->stop_read = NewSocket(SOCK_DGRAM);
+  state_->stop_address = address;
+  if (::bind(state_->stop_read.get(),
+             reinterpret_cast<const sockaddr*>(&state_->stop_address),
+             sizeof state_->stop_address) != 0) {
+    ThrowSocketError("bind 127.0.0.1 (stop)");
+  }
+  socklen_t length = sizeof state_->stop_address;
+  if (::getsockname(state_->stop_read.get(),
+                    reinterpret_cast<sockaddr*>(&state_->stop_address),
+                    &length) != 0) {
+    ThrowSocketError("getsockname (stop)");
+  }
+
+  state_->listener = NewSocket(SOCK_STREAM);
+#ifndef _WIN32
+  // Windows would let a second server share the port with this option.
+  int reuse = 1;
+  ::setsockopt(state_->listener.get(), SOL_SOCKET, SO_REUSEADDR, &reuse,
+               sizeof reuse);
+#endif
+
   address.sin_port = htons(port);
   if (::bind(state_->listener.get(), reinterpret_cast<sockaddr*>(&address),
              sizeof address) != 0) {
-    ThrowErrno("bind 127.0.0.1");
+    ThrowSocketError("bind 127.0.0.1");
   }
-  if (::listen(state_->listener.get(), 16) != 0) ThrowErrno("listen");
+  if (::listen(state_->listener.get(), 16) != 0) ThrowSocketError("listen");
 
-  socklen_t length = sizeof address;
+  length = sizeof address;
   if (::getsockname(state_->listener.get(),
                     reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ThrowErrno("getsockname");
+    ThrowSocketError("getsockname");
   }
   state_->port = ntohs(address.sin_port);
 
@@ -249,9 +355,10 @@ LoopbackServer::LoopbackServer(Handler handler, std::uint16_t port)
 LoopbackServer::~LoopbackServer() {
   state_->stopping.store(true);
   const char wake = 1;
-  // Cannot fail in a way that matters: the pipe is empty and ours alone.
-  [[maybe_unused]] ssize_t written =
-      ::write(state_->stop_write.get(), &wake, 1);
+  // Cannot fail in a way that matters: the socket is ours alone and empty.
+  ::sendto(state_->stop_read.get(), &wake, 1, 0,
+           reinterpret_cast<const sockaddr*>(&state_->stop_address),
+           sizeof state_->stop_address);
   if (state_->thread.joinable()) state_->thread.join();
 }
 

@@ -1,7 +1,9 @@
 // meter-sim: a stand-in for the gas meter's web server on 127.0.0.1, so the
 // program can be tried and demonstrated without a device.
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
+#endif
 
 #include <charconv>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "loopback/loopback_server.h"
 #include "meter_log.h"
@@ -77,7 +80,11 @@ std::optional<Options> ParseArguments(int argc, char** argv, bool& help) {
 Date LocalToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+#ifndef _WIN32
   // Blocked before the server's thread starts, so that it inherits the
   // mask and the signals reach sigwait below instead.
   sigset_t stop_signals;
@@ -141,6 +149,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+#endif
 
   try {
     torvalin::loopback::LoopbackServer server(
@@ -150,8 +159,14 @@ int main(int argc, char** argv) {
         options->port);
     std::cout << "listening on " << server.BaseUrl()
               << torvalin::meter_sim::kLogFolder << std::endl;
+#ifdef _WIN32
+    // Ctrl+C, closing the console or ending the process stops it; Windows'
+    // own handling of those ends the process and the server with it.
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+#else
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
+#endif
   } catch (const std::system_error& error) {
     std::cerr << "meter-sim: " << error.what() << "\n";
     return 1;

@@ -2,8 +2,8 @@
 #include <QObject>
 #include <clocale>
 
-#include "app/application.h"
-#include "app/uMain.h"
+#include "app/qt/application.h"
+#include "app/qt/uMain.h"
 
 int main(int argc, char* argv[]) {
   // Numbers are read and written with the user's regional settings.

@@ -1,4 +1,4 @@
-#include "app/uMain.h"
+#include "app/qt/uMain.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -7,14 +7,9 @@
 #include <QStringList>
 #include <utility>
 
-#include "app/application.h"
-#include "app/window_font.h"
-#include "collection/collection_run.h"
-#include "platform/locale_settings.h"
-
-#ifndef TORVALIN_VERSION
-#error "TORVALIN_VERSION must come from the build (the project's version)"
-#endif
+#include "app/form/form_layout.h"
+#include "app/qt/application.h"
+#include "app/qt/window_font.h"
 
 namespace torvalin {
 
@@ -22,19 +17,23 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int kClientWidth = 513;
-constexpr int kClientHeight = 521;
-constexpr int kEditHeight = 21;
-
-const char kImprint[] = "Torvalin " TORVALIN_VERSION
-                        "\n"
-                        "Daily gas meter values";
-
 QString ToQString(const std::string& text) {
   return QString::fromStdString(text);
 }
 
 std::string ToStdString(const QString& text) { return text.toStdString(); }
+
+void Place(QWidget* control, const form::Bounds& bounds) {
+  control->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+}
+
+TLabeledEdit* MakeEdit(const char* name, const char* caption,
+                       const form::Bounds& bounds, QWidget* parent) {
+  auto* edit = new TLabeledEdit(QString::fromUtf8(caption), parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
+  return edit;
+}
 
 // Shows the wait cursor for as long as it lives.
 class WaitCursor {
@@ -48,50 +47,40 @@ class WaitCursor {
 }  // namespace
 
 TForm1::TForm1(std::string config_file_path, QWidget* parent)
-    : QWidget(parent), config_file_path_(std::move(config_file_path)) {
+    : QWidget(parent), form_(*this, std::move(config_file_path)) {
   Form1 = this;
-  setWindowTitle(QStringLiteral("Torvalin"));
+  setWindowTitle(QString::fromUtf8(form::kCaption));
   setFont(WindowFont());  // before the controls, which inherit it
-  resize(kClientWidth, kClientHeight);
+  resize(form::kClientWidth, form::kClientHeight);
 
   // Created in declared order; every control keeps its place and size
   // when the window is resized (no layout).
-  lbledtURL =
-      new TLabeledEdit(QStringLiteral("URL to Logfile-Path on Device:"), this);
-  lbledtURL->setObjectName(QStringLiteral("lbledtURL"));
-  lbledtURL->SetBounds(28, 36, 273, kEditHeight);
+  lbledtURL = MakeEdit("lbledtURL", form::kURLCaption, form::kURL, this);
 
   btnDownloadLogfiles =
-      new TButton(QStringLiteral("Download Logfiles and generate CSV"), this);
+      new TButton(QString::fromUtf8(form::kButtonCaption), this);
   btnDownloadLogfiles->setObjectName(QStringLiteral("btnDownloadLogfiles"));
-  btnDownloadLogfiles->setGeometry(28, 174, 273, 25);
+  Place(btnDownloadLogfiles, form::kButton);
 
-  lbledtMaxLogfilesOnServer = new TLabeledEdit(
-      QStringLiteral("Download logfiles from past # days:"), this);
-  lbledtMaxLogfilesOnServer->setObjectName(
-      QStringLiteral("lbledtMaxLogfilesOnServer"));
-  lbledtMaxLogfilesOnServer->SetBounds(323, 36, 121, kEditHeight);
-
+  lbledtMaxLogfilesOnServer =
+      MakeEdit("lbledtMaxLogfilesOnServer", form::kMaxLogfilesCaption,
+               form::kMaxLogfiles, this);
   lbledtTargetDirectory =
-      new TLabeledEdit(QStringLiteral("Download Logfiles to:"), this);
-  lbledtTargetDirectory->setObjectName(QStringLiteral("lbledtTargetDirectory"));
-  lbledtTargetDirectory->SetBounds(28, 84, 273, kEditHeight);
-
-  lbledtCsvFile = new TLabeledEdit(QStringLiteral("Output CSV-File:"), this);
-  lbledtCsvFile->setObjectName(QStringLiteral("lbledtCsvFile"));
-  lbledtCsvFile->SetBounds(28, 131, 273, kEditHeight);
+      MakeEdit("lbledtTargetDirectory", form::kTargetDirectoryCaption,
+               form::kTargetDirectory, this);
+  lbledtCsvFile =
+      MakeEdit("lbledtCsvFile", form::kCsvFileCaption, form::kCsvFile, this);
 
   redtLog = new TRichEdit(this);
   redtLog->setObjectName(QStringLiteral("redtLog"));
-  redtLog->setGeometry(28, 220, 273, 277);
+  Place(redtLog, form::kLog);
 
   lblImpressum = new TLabel(this);
   lblImpressum->setObjectName(QStringLiteral("lblImpressum"));
-  lblImpressum->move(376, 468);
+  lblImpressum->move(form::kImprintLeft, form::kImprintTop);
 
   // The designed texts, which the settings then replace.
-  const Settings defaults = DefaultSettings();
-  SetFieldTexts(defaults);
+  SetFieldTexts(DefaultSettings());
 
   // The button comes second although it stands below the four fields.
   setTabOrder(lbledtURL, btnDownloadLogfiles);
@@ -103,8 +92,7 @@ TForm1::TForm1(std::string config_file_path, QWidget* parent)
   connect(btnDownloadLogfiles, &QPushButton::clicked, this,
           [this] { RunHandler([this] { btnDownloadLogfilesClick(); }); });
 
-  decimal_separator_ = LocaleDecimalSeparator();
-  RunHandler([this] { FormCreate(); });
+  RunHandler([this] { form_.FormCreate(); });
 }
 
 TForm1::~TForm1() {
@@ -116,46 +104,15 @@ void TForm1::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   hide();  // the window disappears before the settings are written
-  RunHandler([this] { FormDestroy(); });
-}
-
-void TForm1::FormCreate() {
-  mINI = std::make_unique<TIniFile>(config_file_path_);
-  LoadINI();
-  table_.Clear();
-  ShowTable();
-  lblImpressum->setText(QString::fromUtf8(kImprint));
-  lblImpressum->adjustSize();
-}
-
-void TForm1::FormDestroy() {
-  WriteINI();
-  mINI.reset();
+  RunHandler([this] { form_.FormDestroy(); });
 }
 
 void TForm1::btnDownloadLogfilesClick() {
-  const Settings fields = FieldTexts();
-  const RunSettings settings{fields.url, fields.count_logfiles, fields.log,
-                             fields.csv_file};
-  RunEnvironment environment;
-  environment.decimal_separator = decimal_separator_;
-
   // No event is processed until the run has ended: the window neither
   // repaints nor takes input, and runs cannot overlap.
   WaitCursor wait_cursor;
-  try {
-    DownloadLogfiles(settings, table_, environment);
-  } catch (...) {
-    // The rows appended before the failure are shown all the same.
-    ShowTable();
-    throw;
-  }
-  ShowTable();
+  form_.btnDownloadLogfilesClick();
 }
-
-void TForm1::LoadINI() { SetFieldTexts(::torvalin::LoadINI(*mINI)); }
-
-void TForm1::WriteINI() { ::torvalin::WriteINI(*mINI, FieldTexts()); }
 
 Settings TForm1::FieldTexts() const {
   return {
@@ -173,19 +130,24 @@ void TForm1::SetFieldTexts(const Settings& settings) {
   lbledtCsvFile->setText(ToQString(settings.csv_file));
 }
 
-void TForm1::ShowTable() {
+void TForm1::ShowTable(const std::vector<std::string>& lines) {
   // Each line as a paragraph of its own; the caret goes to the end, so
   // the rows a run has just added are in view.
-  QStringList lines;
-  for (const std::string& line : table_.lines()) lines << ToQString(line);
-  redtLog->SetLines(lines);
+  QStringList paragraphs;
+  for (const std::string& line : lines) paragraphs << ToQString(line);
+  redtLog->SetLines(paragraphs);
+}
+
+void TForm1::SetImprint(const std::string& text) {
+  // The label breaks its lines at LF.
+  lblImpressum->setText(
+      ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  lblImpressum->adjustSize();
 }
 
 void TForm1::changeEvent(QEvent* event) {
   // A new regional format applies from the next run on.
-  if (event->type() == QEvent::LocaleChange) {
-    decimal_separator_ = LocaleDecimalSeparator();
-  }
+  if (event->type() == QEvent::LocaleChange) form_.ReadLocaleSettings();
   QWidget::changeEvent(event);
 }
 

@@ -1,7 +1,7 @@
 // The application object: the program's title and icon, and the error box
 // through which every failure that ends an event reaches the user.
-#ifndef TORVALIN_APP_APPLICATION_H_
-#define TORVALIN_APP_APPLICATION_H_
+#ifndef TORVALIN_APP_QT_APPLICATION_H_
+#define TORVALIN_APP_QT_APPLICATION_H_
 
 #include <QApplication>
 #include <QString>
@@ -53,4 +53,4 @@ void RunHandler(const std::function<void()>& handler);
 
 }  // namespace torvalin
 
-#endif  // TORVALIN_APP_APPLICATION_H_
+#endif  // TORVALIN_APP_QT_APPLICATION_H_

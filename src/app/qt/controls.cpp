@@ -1,4 +1,4 @@
-#include "app/controls.h"
+#include "app/qt/controls.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -11,15 +11,15 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/window_font.h"
+#include "app/form/form_layout.h"
+#include "app/qt/window_font.h"
 
 namespace torvalin {
 
 namespace {
 
-// The label's bottom lies 3 pixels above the edit; the label is 13 high.
-constexpr int kLabelGap = 16;
-constexpr int kLabelHeight = 13;
+using form::kLabelGap;
+using form::kLabelHeight;
 
 }  // namespace
 

@@ -1,25 +1,22 @@
-#include "app/window_font.h"
+#include "app/qt/window_font.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QString>
 
+#include "app/form/form_layout.h"
+
 namespace torvalin {
 
 namespace {
 
-constexpr char kFamily[] = "Tahoma";
 constexpr char kWineTahoma[] = "/usr/share/wine/fonts/tahoma.ttf";
-
-// Character height, not cell height: 8 points at 96 dots per inch.
-constexpr int kPixelSize = 11;
-constexpr int kLineHeight = 13;
 
 }  // namespace
 
 void RegisterWindowFont() {
   const QString file = QString::fromLatin1(kWineTahoma);
-  if (QFontDatabase::hasFamily(QString::fromLatin1(kFamily)) ||
+  if (QFontDatabase::hasFamily(QString::fromLatin1(form::kFontFamily)) ||
       !QFile::exists(file)) {
     return;
   }
@@ -27,16 +24,17 @@ void RegisterWindowFont() {
 }
 
 QFont WindowFont() {
-  const QString family = QString::fromLatin1(kFamily);
+  const QString family = QString::fromLatin1(form::kFontFamily);
   QFont font = QFontDatabase::hasFamily(family)
                    ? QFont(family)
                    : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPixelSize(kPixelSize);
+  // Character height, not cell height: 8 points at 96 dots per inch.
+  font.setPixelSize(form::kFontPixelHeight);
   font.setWeight(QFont::Normal);
   font.setItalic(false);
   return font;
 }
 
-int WindowLineHeight() { return kLineHeight; }
+int WindowLineHeight() { return form::kLineHeight; }
 
 }  // namespace torvalin

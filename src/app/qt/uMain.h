@@ -1,22 +1,21 @@
-// The main window: four labelled fields holding a collection run's
+// The main window on Qt: four labelled fields holding a collection run's
 // settings, the button that starts a run, the text area showing the value
-// table, and the imprint.
-#ifndef TORVALIN_APP_UMAIN_H_
-#define TORVALIN_APP_UMAIN_H_
+// table, and the imprint; a thin view over the shared form logic.
+#ifndef TORVALIN_APP_QT_UMAIN_H_
+#define TORVALIN_APP_QT_UMAIN_H_
 
-#include <QLabel>
 #include <QWidget>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "app/controls.h"
-#include "settings/ini_file.h"
+#include "app/form/main_form.h"
+#include "app/qt/controls.h"
 #include "settings/settings.h"
 #include "table/value_table.h"
 
 namespace torvalin {
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private form::FormView {
   Q_OBJECT
 
  public:
@@ -36,7 +35,7 @@ class TForm1 : public QWidget {
   void Shutdown();
 
   // The value table that the text area shows.
-  const ValueTable& Table() const { return table_; }
+  const ValueTable& Table() const { return form_.Table(); }
 
   // The controls, owned by the window (Qt's parent ownership).
   TLabeledEdit* lbledtURL;
@@ -52,25 +51,15 @@ class TForm1 : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // Event handlers.
-  void FormCreate();
-  void FormDestroy();
+  // form::FormView
+  Settings FieldTexts() const override;
+  void SetFieldTexts(const Settings& settings) override;
+  void ShowTable(const std::vector<std::string>& lines) override;
+  void SetImprint(const std::string& text) override;
+
   void btnDownloadLogfilesClick();
 
-  // The four settings into the four fields, and back.
-  void LoadINI();
-  void WriteINI();
-
-  // Puts the value table's lines into the text area.
-  void ShowTable();
-  // The four fields' texts in the settings file's key order, and back.
-  Settings FieldTexts() const;
-  void SetFieldTexts(const Settings& settings);
-
-  std::string config_file_path_;
-  std::unique_ptr<TIniFile> mINI;
-  ValueTable table_;
-  std::string decimal_separator_;  // the locale's, re-read on its change
+  form::MainForm form_;
   bool shown_before_ = false;
   bool shut_down_ = false;
 };
@@ -80,4 +69,4 @@ extern TForm1* Form1;
 
 }  // namespace torvalin
 
-#endif  // TORVALIN_APP_UMAIN_H_
+#endif  // TORVALIN_APP_QT_UMAIN_H_

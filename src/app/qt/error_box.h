@@ -1,7 +1,7 @@
 // The error box's text and title: what the user is shown for a failure
 // that ends an event of the window, and under which title.
-#ifndef TORVALIN_APP_ERROR_BOX_H_
-#define TORVALIN_APP_ERROR_BOX_H_
+#ifndef TORVALIN_APP_QT_ERROR_BOX_H_
+#define TORVALIN_APP_QT_ERROR_BOX_H_
 
 #include <QString>
 #include <exception>
@@ -20,4 +20,4 @@ QString ErrorBoxText(const std::exception_ptr& failure);
 
 }  // namespace torvalin
 
-#endif  // TORVALIN_APP_ERROR_BOX_H_
+#endif  // TORVALIN_APP_QT_ERROR_BOX_H_

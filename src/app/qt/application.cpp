@@ -1,12 +1,12 @@
-#include "app/application.h"
+#include "app/qt/application.h"
 
 #include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
 #include <utility>
 
-#include "app/error_box.h"
-#include "app/window_font.h"
+#include "app/qt/error_box.h"
+#include "app/qt/window_font.h"
 #include "platform/executable_path.h"
 
 namespace torvalin {

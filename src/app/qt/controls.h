@@ -1,8 +1,8 @@
 // The window's controls with the keyboard and selection behaviour of the
 // classic desktop controls they stand for: a labelled edit, a push button,
 // a rich text edit and a label.
-#ifndef TORVALIN_APP_CONTROLS_H_
-#define TORVALIN_APP_CONTROLS_H_
+#ifndef TORVALIN_APP_QT_CONTROLS_H_
+#define TORVALIN_APP_QT_CONTROLS_H_
 
 #include <QLabel>
 #include <QLineEdit>
@@ -96,4 +96,4 @@ void HideSelectionWithoutFocus(QWidget* widget);
 
 }  // namespace torvalin
 
-#endif  // TORVALIN_APP_CONTROLS_H_
+#endif  // TORVALIN_APP_QT_CONTROLS_H_

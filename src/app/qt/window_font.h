@@ -1,7 +1,7 @@
 // The window's font: Tahoma with a character height of 11 pixels, or the
 // system's sans font where no Tahoma can be had.
-#ifndef TORVALIN_APP_WINDOW_FONT_H_
-#define TORVALIN_APP_WINDOW_FONT_H_
+#ifndef TORVALIN_APP_QT_WINDOW_FONT_H_
+#define TORVALIN_APP_QT_WINDOW_FONT_H_
 
 #include <QFont>
 
@@ -23,4 +23,4 @@ int WindowLineHeight();
 
 }  // namespace torvalin
 
-#endif  // TORVALIN_APP_WINDOW_FONT_H_
+#endif  // TORVALIN_APP_QT_WINDOW_FONT_H_

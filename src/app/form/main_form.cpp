@@ -1,0 +1,62 @@
+#include "app/form/main_form.h"
+
+#include <utility>
+
+#include "collection/collection_run.h"
+#include "platform/locale_settings.h"
+
+#ifndef TORVALIN_VERSION
+#error "TORVALIN_VERSION must come from the build (the project's version)"
+#endif
+
+namespace torvalin::form {
+
+std::string ImprintText() {
+  return "Torvalin " TORVALIN_VERSION "\r\nDaily gas meter values";
+}
+
+MainForm::MainForm(FormView& view, std::string config_file_path)
+    : view_(view),
+      config_file_path_(std::move(config_file_path)),
+      decimal_separator_(LocaleDecimalSeparator()) {}
+
+void MainForm::FormCreate() {
+  mINI = std::make_unique<TIniFile>(config_file_path_);
+  LoadINI();
+  table_.Clear();
+  ShowTable();
+  view_.SetImprint(ImprintText());
+}
+
+void MainForm::FormDestroy() {
+  WriteINI();
+  mINI.reset();
+}
+
+void MainForm::btnDownloadLogfilesClick() {
+  const Settings fields = view_.FieldTexts();
+  const RunSettings settings{fields.url, fields.count_logfiles, fields.log,
+                             fields.csv_file};
+  RunEnvironment environment;
+  environment.decimal_separator = decimal_separator_;
+  try {
+    DownloadLogfiles(settings, table_, environment);
+  } catch (...) {
+    // The rows appended before the failure are shown all the same.
+    ShowTable();
+    throw;
+  }
+  ShowTable();
+}
+
+void MainForm::ReadLocaleSettings() {
+  decimal_separator_ = LocaleDecimalSeparator();
+}
+
+void MainForm::LoadINI() { view_.SetFieldTexts(::torvalin::LoadINI(*mINI)); }
+
+void MainForm::WriteINI() { ::torvalin::WriteINI(*mINI, view_.FieldTexts()); }
+
+void MainForm::ShowTable() { view_.ShowTable(table_.lines()); }
+
+}  // namespace torvalin::form
