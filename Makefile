@@ -90,5 +90,14 @@ windows: deps-windows
 	  -DTORVALIN_WINDOWS_DEPS="$$deps" $(WINDOWS_CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD)
 
+# The Windows tree's whole test suite under Wine.
+test-windows: windows
+	scripts/test-windows $(WINDOWS_BUILD)
+
+# The zip and the installer for Windows users, the installer tried under
+# Wine; both land in $(WINDOWS_BUILD)/packages.
+package-windows: windows
+	scripts/package-windows $(WINDOWS_BUILD)
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(CHECK_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -16,6 +16,11 @@
 #ifdef _WIN32
 #include <io.h>
 #include <share.h>
+#include <windows.h>
+// windows.h makes DeleteFile a macro for DeleteFileW; ours is a function.
+#undef DeleteFile
+
+#include "platform/wide_text.h"
 #else
 #include <unistd.h>
 #endif
@@ -246,14 +251,26 @@ bool FileDescriptor::Close() {
 
 FileDescriptor OpenForReading(const std::string& path) {
 #ifdef _WIN32
-  // Readers may share the file; nobody may write to it while it is open.
-  int fd = -1;
-  const errno_t error =
-      _wsopen_s(&fd, ToPath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
-                _SH_DENYWR, 0);
-  if (error != 0) {
-    errno = error;
+  // Readers may share the file; nobody may write to it while it is open,
+  // and it cannot be opened while someone holds it open for writing
+  // (ERROR_SHARING_VIOLATION, 32). A path of more than 259 characters is
+  // refused as Windows refuses it without the "\\?\" prefix.
+  if (path.size() > 259 && WideFromUtf8(path).size() > 259) {
+    errno = ERROR_PATH_NOT_FOUND;
     return FileDescriptor();
+  }
+  const HANDLE handle = CreateFileW(
+      WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = static_cast<int>(GetLastError());
+    return FileDescriptor();
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                 _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    errno = ERROR_TOO_MANY_OPEN_FILES;
   }
   return FileDescriptor(fd);
 #else

@@ -65,7 +65,9 @@ class FileDescriptor {
 };
 
 // Opens |path| for reading in binary mode. On failure the result is not
-// valid() and errno tells why.
+// valid() and errno tells why: on Windows it holds the Windows error
+// number (2 not found, 3 path not found, 5 access denied, 32 held open for
+// writing by another program, ...), as the reader's messages name those.
 FileDescriptor OpenForReading(const std::string& path);
 
 // Writes all of |bytes| to |fd|; false (errno set) when a write fails.

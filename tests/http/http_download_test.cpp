@@ -66,7 +66,8 @@ class DownloadTest : public ::testing::Test {
     // A failed download keeps the earlier file as it was.
     EXPECT_EQ(ReadFile(target_), expected_body.value_or("earlier download"));
     // The target alone, never a temporary file left over.
-    EXPECT_EQ(temp_.Entries(), std::vector<std::string>{target_.filename()});
+    EXPECT_EQ(temp_.Entries(),
+              std::vector<std::string>{testing::PathText(target_.filename())});
   }
 
   // Connections made so far, learnt by one more successful download: the

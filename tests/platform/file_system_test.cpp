@@ -1,4 +1,8 @@
 #include "platform/file_system.h"
+#ifdef _WIN32
+#include <windows.h>
+#undef DeleteFile
+#endif
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +19,9 @@
 namespace torvalin {
 namespace {
 
+#ifndef _WIN32
 using testing::PermissionBits;
+#endif
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -56,10 +62,18 @@ TEST(ExtractFileDirTest, FolderPartOfPaths) {
 
 TEST(ExpandFileNameTest, MakesAbsoluteAndNormalises) {
   EXPECT_EQ(ExpandFileName(""), "");
+#ifdef _WIN32
+  // Windows writes a full path with its own separator.
+  EXPECT_EQ(ExpandFileName("a/../b/./c.csv"), WorkingFolder() + "\\b\\c.csv");
+  EXPECT_EQ(ExpandFileName("x.csv"), WorkingFolder() + "\\x.csv");
+  EXPECT_EQ(ExpandFileName("C:\\Temp\\x\\..\\y.csv"), "C:\\Temp\\y.csv");
+  EXPECT_EQ(ExpandFileName("C:/Temp/y.csv"), "C:\\Temp\\y.csv");
+#else
   EXPECT_EQ(ExpandFileName("a/../b/./c.csv"), WorkingFolder() + "/b/c.csv");
   EXPECT_EQ(ExpandFileName("x.csv"), WorkingFolder() + "/x.csv");
   EXPECT_EQ(ExpandFileName("/tmp//x/../y.csv"), "/tmp/y.csv");
   EXPECT_EQ(ExpandFileName("/tmp/y.csv"), "/tmp/y.csv");
+#endif
 }
 
 TEST(SystemErrorTextTest, DescribesErrorNumbers) {
@@ -89,6 +103,7 @@ TEST_F(FileSystemTest, ForceDirectoriesCreatesMissingParents) {
   EXPECT_FALSE(ForceDirectories(""));
 }
 
+#ifndef _WIN32
 TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
   WriteBytes(folder_.Path("file"), "x");
   ASSERT_TRUE(ForceDirectories(folder_.Path("folder")));
@@ -123,6 +138,11 @@ TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(DirectoryExists(""));
 }
+#else
+TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
+  GTEST_SKIP() << "POSIX only: symbolic links";
+}
+#endif
 
 TEST_F(FileSystemTest, DeleteFileRemovesFilesButNoFolder) {
   WriteBytes(folder_.Path("file"), "x");
@@ -138,11 +158,18 @@ TEST_F(FileSystemTest, DeleteFileRemovesFilesButNoFolder) {
 TEST_F(FileSystemTest, OpenForReadingRefusesAFolder) {
   FileDescriptor file = OpenForReading(folder_.path());
   EXPECT_FALSE(file.valid());
+#ifdef _WIN32
+  // Windows' own error numbers.
+  EXPECT_EQ(errno, ERROR_ACCESS_DENIED);
+  FileDescriptor missing = OpenForReading(folder_.Path("missing"));
+  EXPECT_FALSE(missing.valid());
+  EXPECT_EQ(errno, ERROR_FILE_NOT_FOUND);
+#else
   EXPECT_EQ(errno, EISDIR);
-
   FileDescriptor missing = OpenForReading(folder_.Path("missing"));
   EXPECT_FALSE(missing.valid());
   EXPECT_EQ(errno, ENOENT);
+#endif
 }
 
 class WriteFileReplacingTest : public FileSystemTest {
@@ -155,6 +182,7 @@ class WriteFileReplacingTest : public FileSystemTest {
   }
 };
 
+#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, NewFileTakesPermissionsFromTheUmask) {
   const mode_t old_mask = umask(027);
   WriteFileReplacing(folder_.Path("new.csv"), "abc\r\n");
@@ -163,7 +191,13 @@ TEST_F(WriteFileReplacingTest, NewFileTakesPermissionsFromTheUmask) {
   EXPECT_EQ(PermissionBits(folder_.Path("new.csv")), 0640u);
   EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"new.csv"});
 }
+#else
+TEST_F(WriteFileReplacingTest, NewFileTakesPermissionsFromTheUmask) {
+  GTEST_SKIP() << "POSIX only: permission bits and the umask";
+}
+#endif
 
+#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
   const std::string path = folder_.Path("old.csv");
   WriteBytes(path, "a much longer old content\r\n");
@@ -176,7 +210,13 @@ TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
   WriteFileReplacing(path, "");
   EXPECT_EQ(ReadBytes(path), "");
 }
+#else
+TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
+  GTEST_SKIP() << "POSIX only: permission bits and the umask";
+}
+#endif
 
+#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
   const std::string target = folder_.Path("target.csv");
   const std::string link = folder_.Path("link.csv");
@@ -186,6 +226,11 @@ TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadBytes(target), "new");
 }
+#else
+TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
+  GTEST_SKIP() << "POSIX only: symbolic links";
+}
+#endif
 
 TEST_F(WriteFileReplacingTest, NameAtTheSystemsLimitStillWorks) {
   const std::string name(255, 'n');
@@ -233,6 +278,7 @@ TEST_F(WriteFileReplacingTest, ReadOnlyFileIsRefusedAndKept) {
   ExpectUntouched("ro.csv", "old\r\n");
 }
 
+#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   ASSERT_TRUE(ForceDirectories(folder_.Path("locked")));
@@ -248,6 +294,11 @@ TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
   }
   EXPECT_EQ(ReadBytes(path), "old");
 }
+#else
+TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
+  GTEST_SKIP() << "POSIX only: permission bits and the umask";
+}
+#endif
 
 TEST_F(WriteFileReplacingTest, FailedWriteKeepsTheOldFile) {
   const std::string path = folder_.Path("data.csv");

@@ -5,7 +5,6 @@
 // no request it should not, and loses nothing that was there before.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -182,8 +181,8 @@ class BadPathTest : public BadInputTest,
 // byte for byte after the failed run.
 TEST_P(BadPathTest, EndsWithItsMessageAndLosesNothing) {
   const PathCase& c = GetParam();
-  if (c.needs_non_root && ::geteuid() == 0) {
-    GTEST_SKIP() << "permission bits do not stop root";
+  if (c.needs_non_root && !testing::PermissionBitsBind()) {
+    GTEST_SKIP() << "permission bits do not stop root, nor bind on Windows";
   }
   const auto [dir, csv] = c.setup(folder_);
   // The run reads the clock itself; around midnight either day may be its
