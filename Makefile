@@ -1,9 +1,10 @@
 # Every target installs what is missing, configures and builds first, so
 # each works on a fresh Debian 12 machine.
 BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test check fuzz demo bench run screenshot install clean \
+.PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart install clean \
   deps-windows windows test-windows package-windows
 
 all: build
@@ -12,7 +13,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 configure: $(BUILD)/build.ninja
 
@@ -64,6 +65,9 @@ run: build
 screenshot: build
 	scripts/screenshot $(BUILD) docs/screenshot.png
 
+report-chart: build
+	scripts/report-chart $(BUILD) docs/report-chart.png
+
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTORVALIN_BUILD_BENCH=ON -DTORVALIN_BUILD_TESTS=OFF -DTORVALIN_BUILD_GUI=OFF \
@@ -100,4 +104,5 @@ package-windows: windows
 	scripts/package-windows $(WINDOWS_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(CHECK_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-release $(CHECK_BUILD) $(FUZZ_BUILD) \
+	  $(WINDOWS_BUILD)

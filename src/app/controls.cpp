@@ -3,7 +3,15 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <algorithm>
+#include <limits>
+
+#include "app/window_font.h"
 
 namespace torvalin {
 
@@ -32,6 +40,7 @@ TLabeledEdit::TLabeledEdit(const QString& caption, QWidget* parent)
   // No accelerator: an "&" in the caption is shown as it stands.
   label_->setTextFormat(Qt::PlainText);
   label_->setFocusPolicy(Qt::NoFocus);
+  setMaxLength(std::numeric_limits<int>::max());  // Qt's default is 32767
   HideSelectionWithoutFocus(this);
 }
 
@@ -51,7 +60,9 @@ void TLabeledEdit::PlaceLabel() {
 void TLabeledEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   switch (event->reason()) {
-    case Qt::MouseFocusReason:         // the click places the caret
+    case Qt::MouseFocusReason:  // the press that follows decides
+      focus_by_press_ = true;
+      break;
     case Qt::ActiveWindowFocusReason:  // the selection stays as it was
     case Qt::PopupFocusReason:
       break;
@@ -59,6 +70,19 @@ void TLabeledEdit::focusInEvent(QFocusEvent* event) {
       selectAll();
       break;
   }
+}
+
+void TLabeledEdit::focusOutEvent(QFocusEvent* event) {
+  focus_by_press_ = false;
+  QLineEdit::focusOutEvent(event);
+}
+
+void TLabeledEdit::mousePressEvent(QMouseEvent* event) {
+  QLineEdit::mousePressEvent(event);
+  // A left click places the caret; a right or middle one that brought the
+  // focus selects the whole text, as entering by keyboard does.
+  if (focus_by_press_ && event->button() != Qt::LeftButton) selectAll();
+  focus_by_press_ = false;
 }
 
 void TLabeledEdit::changeEvent(QEvent* event) {
@@ -92,6 +116,54 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
   HideSelectionWithoutFocus(this);
+  ApplyLineHeight();
 }
 
+void TRichEdit::SetLines(const QStringList& lines) {
+  QString text;
+  for (const QString& line : lines) {
+    text += line;
+    text += QLatin1Char('\n');
+  }
+  setPlainText(text);
+  ApplyLineHeight();
+  moveCursor(QTextCursor::End);
+  ensureCursorVisible();
+}
+
+void TRichEdit::ApplyLineHeight() {
+  // Every paragraph, and the ones typed later, which take the format of
+  // the paragraph they are split from.
+  QTextBlockFormat format;
+  format.setLineHeight(WindowLineHeight(), QTextBlockFormat::FixedHeight);
+  QTextCursor cursor(document());
+  cursor.select(QTextCursor::Document);
+  cursor.mergeBlockFormat(format);
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+QSize TLabel::sizeHint() const {
+  const QStringList lines = text().split(QLatin1Char('\n'));
+  int width = 0;
+  for (const QString& line : lines) {
+    width = std::max(width, fontMetrics().horizontalAdvance(line));
+  }
+  return {width, static_cast<int>(lines.size()) * WindowLineHeight()};
+}
+
+void TLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  const QStringList lines = text().split(QLatin1Char('\n'));
+  // Each line's box is one line height; the font's ascent puts the
+  // baseline in it.
+  const int ascent = fontMetrics().ascent();
+  for (int i = 0; i < lines.size(); ++i) {
+    painter.drawText(0, i * WindowLineHeight() + ascent, lines[i]);
+  }
+}
 }  // namespace torvalin

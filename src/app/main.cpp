@@ -1,6 +1,5 @@
 // Start-up and shut-down of the window program.
 #include <QObject>
-#include <QSessionManager>
 #include <clocale>
 
 #include "app/application.h"
@@ -10,18 +9,18 @@ int main(int argc, char* argv[]) {
   // Numbers are read and written with the user's regional settings.
   std::setlocale(LC_ALL, "");
 
-  torvalin::Application application(argc, argv);
+  // The program takes no command-line arguments, Qt's own options
+  // (-qwindowtitle, -qwindowgeometry, ...) among them: Qt sees the
+  // program's name alone.
+  int qt_argc = argc > 0 ? 1 : 0;
+  char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  torvalin::Application application(qt_argc, qt_argv);
   int exit_code = 0;
   {
     torvalin::TForm1 form;
-    // Ending the desktop session stores the settings as a close does and
-    // ends the program at once.
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager&) {
-                       form.Shutdown();
-                       QCoreApplication::quit();
-                     });
-    // Closing the window ends the event loop; the window is then hidden
+    // The event loop ends when the window is closed and when the desktop
+    // session ends (not at a mere checkpoint of the session, which asks
+    // the program to save its state and go on); the window is then hidden
     // and its settings written.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &form,
                      [&form] { form.Shutdown(); });

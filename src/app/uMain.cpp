@@ -85,9 +85,8 @@ TForm1::TForm1(std::string config_file_path, QWidget* parent)
   redtLog->setObjectName(QStringLiteral("redtLog"));
   redtLog->setGeometry(28, 220, 273, 277);
 
-  lblImpressum = new QLabel(this);
+  lblImpressum = new TLabel(this);
   lblImpressum->setObjectName(QStringLiteral("lblImpressum"));
-  lblImpressum->setTextFormat(Qt::PlainText);
   lblImpressum->move(376, 468);
 
   // The designed texts, which the settings then replace.
@@ -175,14 +174,11 @@ void TForm1::SetFieldTexts(const Settings& settings) {
 }
 
 void TForm1::ShowTable() {
-  // Each line as a paragraph of its own; the text ends with a line end as
-  // the table's text does.
-  QString text;
-  for (const std::string& line : table_.lines()) {
-    text += ToQString(line);
-    text += QLatin1Char('\n');
-  }
-  redtLog->setPlainText(text);
+  // Each line as a paragraph of its own; the caret goes to the end, so
+  // the rows a run has just added are in view.
+  QStringList lines;
+  for (const std::string& line : table_.lines()) lines << ToQString(line);
+  redtLog->SetLines(lines);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -45,7 +45,7 @@ class TForm1 : public QWidget {
   TLabeledEdit* lbledtTargetDirectory;
   TLabeledEdit* lbledtCsvFile;
   TRichEdit* redtLog;
-  QLabel* lblImpressum;
+  TLabel* lblImpressum;
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -13,6 +13,7 @@ constexpr char kWineTahoma[] = "/usr/share/wine/fonts/tahoma.ttf";
 
 // Character height, not cell height: 8 points at 96 dots per inch.
 constexpr int kPixelSize = 11;
+constexpr int kLineHeight = 13;
 
 }  // namespace
 
@@ -35,5 +36,7 @@ QFont WindowFont() {
   font.setItalic(false);
   return font;
 }
+
+int WindowLineHeight() { return kLineHeight; }
 
 }  // namespace torvalin

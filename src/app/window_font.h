@@ -15,6 +15,12 @@ void RegisterWindowFont();
 // The font of the window and every control.
 QFont WindowFont();
 
+// The distance of two lines of text in the window font: Tahoma's cell
+// height at 11 pixels by its Windows metrics (ascent 11, descent 2), the
+// spacing of the text area's and the imprint's lines on Windows. Qt's own
+// spacing from the font's typographic metrics gives 11.
+int WindowLineHeight();
+
 }  // namespace torvalin
 
 #endif  // TORVALIN_APP_WINDOW_FONT_H_

@@ -16,7 +16,7 @@ class UsageError : public std::runtime_error {
 };
 
 struct CommandLine {
-  enum class Command { kCollect, kSettings, kHelp, kVersion };
+  enum class Command { kCollect, kSettings, kReport, kHelp, kVersion };
   Command command = Command::kHelp;
 
   // The run's four texts, exactly as given.
@@ -27,6 +27,15 @@ struct CommandLine {
 
   std::optional<std::string> config;  // settings file instead of the default
   bool quiet = false;
+
+  // The report's options, exactly as given; checked by the report.
+  std::optional<std::string> by;
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::optional<std::string> factor;
+  std::optional<std::string> price;
+  std::optional<std::string> format;
+  std::optional<std::string> chart;
 };
 
 // Parses the arguments after the program name. Throws UsageError.

@@ -1,5 +1,6 @@
 // torvalin-cli: one collection run from the command line, for users who
-// collect on a schedule (cron, a systemd timer) rather than in the window.
+// collect on a schedule (cron, a systemd timer) rather than in the window,
+// and the report of the gas use the collected readings show.
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -9,6 +10,7 @@
 
 #include "cli/cli_settings.h"
 #include "cli/command_line.h"
+#include "cli/report_command.h"
 #include "collection/collection_run.h"
 #include "platform/failure_text.h"
 #include "platform/locale_settings.h"
@@ -77,14 +79,7 @@ int ShowSettings(const CommandLine& line) {
   return kExitSuccess;
 }
 
-int Main(const std::vector<std::string>& args) {
-  CommandLine line;
-  try {
-    line = ParseCommandLine(args);
-  } catch (const UsageError& error) {
-    std::cerr << "torvalin-cli: " << error.what() << "\n\n" << UsageText();
-    return kExitUsage;
-  }
+int Dispatch(const CommandLine& line) {
   switch (line.command) {
     case CommandLine::Command::kHelp:
       std::cout << UsageText();
@@ -96,8 +91,19 @@ int Main(const std::vector<std::string>& args) {
       return ShowSettings(line);
     case CommandLine::Command::kCollect:
       return Collect(line);
+    case CommandLine::Command::kReport:
+      return RunReport(line, LocaleDecimalSeparator(), std::cout, std::cerr);
   }
   return kExitUsage;
+}
+
+int Main(const std::vector<std::string>& args) {
+  try {
+    return Dispatch(ParseCommandLine(args));
+  } catch (const UsageError& error) {
+    std::cerr << "torvalin-cli: " << error.what() << "\n\n" << UsageText();
+    return kExitUsage;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "table/value_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace torvalin {
 
@@ -34,13 +34,23 @@ std::string FormatValueText(long double value,
   const std::string separator(decimal_separator);
 
   // The magnitude to 18 significant digits: "d.ddddddddddddddddde+xx".
+  // to_chars writes "." whatever the process locale, whose own separator
+  // may take several bytes; the locale's separator goes in at the end.
   char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%.*Le", kSignificantDigits - 1,
-                std::fabs(value));
-  std::string digits(1, buffer[0]);
-  digits.append(buffer + 2, kSignificantDigits - 1);
-  const int exponent =
-      static_cast<int>(std::strtol(std::strchr(buffer, 'e') + 1, nullptr, 10));
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value),
+                    std::chars_format::scientific, kSignificantDigits - 1);
+  const std::string_view scientific(buffer,
+                                    static_cast<size_t>(written.ptr - buffer));
+  std::string digits(1, scientific[0]);
+  digits.append(scientific.substr(2, kSignificantDigits - 1));
+  int exponent = 0;
+  const std::string_view exponent_field =
+      scientific.substr(scientific.find('e') + 1);
+  // from_chars takes no "+"; the exponent's sign is always written.
+  std::from_chars(exponent_field.data() + 1,
+                  exponent_field.data() + exponent_field.size(), exponent);
+  if (exponent_field[0] == '-') exponent = -exponent;
 
   // The places to keep are decided on the value as it stands; a carry may
   // then add a leading digit (99.995 gives 100.00).

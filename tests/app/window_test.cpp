@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -90,8 +94,13 @@ class WindowTest : public QObject {
   void controls();
   void windowAndResizing();
   void startupFocusAndTabOrder();
+  void focusByMouseButton_data();
+  void focusByMouseButton();
+  void fieldsHaveNoLengthLimit();
+  void linesThirteenPixelsApart();
   void buttonKeys();
   void clickRunsCollection();
+  void caretAtTheEndAfterRun();
   void failingRunShowsErrorBox();
   void failedSaveStillShowsRows();
   void failureLeavingEventIsReported();
@@ -271,6 +280,102 @@ void WindowTest::startupFocusAndTabOrder() {
   QVERIFY(!window->lbledtCsvFile->hasSelectedText());
 }
 
+void WindowTest::focusByMouseButton_data() {
+  QTest::addColumn<Qt::MouseButton>("button");
+  QTest::addColumn<bool>("selected");
+  QTest::newRow("left") << Qt::LeftButton << false;
+  QTest::newRow("right") << Qt::RightButton << true;
+  QTest::newRow("middle") << Qt::MiddleButton << true;
+}
+
+// Only a click of the left button places the caret; any other way into a
+// field selects its whole text.
+void WindowTest::focusByMouseButton() {
+  QFETCH(Qt::MouseButton, button);
+  QFETCH(bool, selected);
+  auto window = MakeWindow();
+  ShowActive(*window);
+  QTest::mouseClick(window->lbledtCsvFile, button, {}, QPoint(5, 10));
+  QCOMPARE(QApplication::focusWidget(), window->lbledtCsvFile);
+  QCOMPARE(window->lbledtCsvFile->hasSelectedText(), selected);
+  if (selected) {
+    QCOMPARE(window->lbledtCsvFile->selectedText(),
+             window->lbledtCsvFile->text());
+  }
+  // A second click into the field that has the focus selects nothing.
+  QTest::mouseClick(window->lbledtCsvFile, Qt::LeftButton, {}, QPoint(5, 10));
+  QVERIFY(!window->lbledtCsvFile->hasSelectedText());
+}
+
+void WindowTest::fieldsHaveNoLengthLimit() {
+  auto window = MakeWindow();
+  ShowActive(*window);
+  const QString long_text(70000, QLatin1Char('a'));
+  for (TLabeledEdit* field :
+       {window->lbledtURL, window->lbledtMaxLogfilesOnServer,
+        window->lbledtTargetDirectory, window->lbledtCsvFile}) {
+    field->setText(long_text);
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("bc"));
+    QCOMPARE(field->text().size(), long_text.size() + 2);
+    QVERIFY(field->text().endsWith(QStringLiteral("abc")));
+  }
+  // And the settings file gets them whole.
+  window.reset();
+  QVERIFY(FileLines(Path("config.ini"))
+              .contains("CsvFile=" + long_text + QStringLiteral("bc")));
+}
+
+// On Windows the font's lines are 13 pixels apart at 96 dots per inch:
+// in the text area, for the lines of the table and those the user adds,
+// and in the imprint.
+void WindowTest::linesThirteenPixelsApart() {
+  MeterServer server;
+  auto window = MakeWindow();
+  PointAt(*window, server);
+  ShowActive(*window);
+  QTest::mouseClick(window->btnDownloadLogfiles, Qt::LeftButton);
+  QCOMPARE(reports_.size(), size_t{0});
+
+  TRichEdit* area = window->redtLog;
+  area->setFocus();
+  QTextCursor cursor = area->textCursor();
+  cursor.movePosition(QTextCursor::Start);
+  area->setTextCursor(cursor);
+  QTest::keyClick(area, Qt::Key_End);
+  QTest::keyClick(area, Qt::Key_Return);  // a line of the user's own
+  std::vector<int> tops;
+  for (int line = 0; line < 6; ++line) {
+    cursor.movePosition(line == 0 ? QTextCursor::Start : QTextCursor::Down);
+    area->setTextCursor(cursor);
+    tops.push_back(area->cursorRect().top());
+  }
+  for (size_t i = 1; i < tops.size(); ++i) {
+    QCOMPARE(tops[i] - tops[i - 1], 13);
+  }
+
+  // The imprint's two lines: the label is two line heights high, and the
+  // second line is drawn 13 pixels below the first.
+  TLabel* imprint = window->lblImpressum;
+  QCOMPARE(imprint->height(), 26);
+  QImage picture(imprint->size(), QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  imprint->render(&picture);
+  std::vector<int> line_tops;  // first row with ink after a blank row
+  bool blank_before = true;
+  for (int y = 0; y < picture.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < picture.width() && !ink; ++x) {
+      ink = qGray(picture.pixel(x, y)) < 128;
+    }
+    if (ink && blank_before) line_tops.push_back(y);
+    blank_before = !ink;
+  }
+  QCOMPARE(line_tops.size(), size_t{2});
+  QCOMPARE(line_tops[1] - line_tops[0], 13);
+}
+
 void WindowTest::buttonKeys() {
   MeterServer server;
   auto window = MakeWindow();
@@ -329,6 +434,38 @@ void WindowTest::clickRunsCollection() {
   QTest::mouseClick(window->btnDownloadLogfiles, Qt::LeftButton);
   QCOMPARE(server.LogRequests(), 3);
   QCOMPARE(AreaLines(*window), shown);
+}
+
+// With more rows than the area shows, the view follows the caret to the
+// end, where the run has just added its rows.
+void WindowTest::caretAtTheEndAfterRun() {
+  MeterServer server;
+  auto window = MakeWindow();
+  PointAt(*window, server);
+  {
+    QFile csv(Path("Values.csv"));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Date;Value\r\n");
+    for (int day = 1; day <= 28; ++day) {
+      csv.write(QStringLiteral("2001-02-%1;1.00\r\n")
+                    .arg(day, 2, 10, QLatin1Char('0'))
+                    .toUtf8());
+    }
+  }
+  ShowActive(*window);
+  QTest::mouseClick(window->btnDownloadLogfiles, Qt::LeftButton);
+  QCOMPARE(reports_.size(), size_t{0});
+  QCOMPARE(AreaLines(*window).size(), 33);
+
+  TRichEdit* area = window->redtLog;
+  QVERIFY(area->textCursor().atEnd());
+  QVERIFY(area->verticalScrollBar()->value() > 0);
+  // The last row stands inside the area.
+  QTextCursor last_row = area->textCursor();
+  last_row.movePosition(QTextCursor::Up);
+  const QRect row = area->cursorRect(last_row);
+  QVERIFY(area->viewport()->rect().contains(row));
+  QVERIFY(last_row.block().text().endsWith(QStringLiteral(";12.50")));
 }
 
 void WindowTest::failingRunShowsErrorBox() {
@@ -452,7 +589,10 @@ void WindowTest::settingsWriteFailureAfterHide() {
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");
-  torvalin::Application application(argc, argv);
+  // Qt sees the program's name alone, as in the program itself; the
+  // arguments are Qt Test's.
+  int qt_argc = 1;
+  torvalin::Application application(qt_argc, argv);
   torvalin::WindowTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -1,6 +1,7 @@
 // Runs the real torvalin-cli binary against a loopback server.
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,37 @@ TEST(CliLocaleTest, CommaLocaleWritesAndReadsTheComma) {
             std::string::npos)
       << failed.err;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("Other.csv")));
+}
+
+// ps_AF writes U+066B, two bytes in UTF-8, as its decimal separator: the
+// rows hold it whole, between the right digits.
+TEST(CliLocaleTest, MultiByteSeparatorLocaleWritesItWhole) {
+  const std::vector<std::string> arabic = {"LC_ALL=ps_AF.UTF-8",
+                                           "LOCPATH=" TORVALIN_TEST_LOCALES};
+  TempFolder folder;
+  MeterServer meter("10:00:00.000 Value: 1234.5678 Error: no error\r\n");
+  const std::vector<std::string> args = {"collect",
+                                         "--url",
+                                         meter.FolderUrl(),
+                                         "--days",
+                                         "2",
+                                         "--dir",
+                                         folder.Path("logs/"),
+                                         "--csv",
+                                         folder.Path("Values.csv")};
+  ProcessResult first = RunProcess(TORVALIN_CLI_PATH, args, "", arabic);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const std::string saved = ReadBytes(folder.Path("Values.csv"));
+  const std::string row =
+      std::string(R"(\d{4}-\d\d-\d\d;1234)") + "\xD9\xAB" + "57\r\n";
+  const std::regex rows("Date;Value\r\n(" + row + "){2}");
+  EXPECT_TRUE(std::regex_match(saved, rows)) << saved;
+
+  // The next run reads those rows back and fetches nothing again.
+  ProcessResult second = RunProcess(TORVALIN_CLI_PATH, args, "", arabic);
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(meter.targets().size(), 2u);
+  EXPECT_EQ(ReadBytes(folder.Path("Values.csv")), saved);
 }
 #endif
 

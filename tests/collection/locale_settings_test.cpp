@@ -44,6 +44,14 @@ TEST_F(LocaleSettingsTest, TheCommaUnderACommaLocale) {
   EXPECT_EQ(LocaleDecimalSeparator(), ",");
 }
 
+// ps_AF's separator, U+066B, takes two bytes in UTF-8: it is taken whole.
+TEST_F(LocaleSettingsTest, TheArabicSeparatorWholeUnderPsAf) {
+  if (std::setlocale(LC_NUMERIC, "ps_AF.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no ps_AF locale";
+  }
+  EXPECT_EQ(LocaleDecimalSeparator(), "\xD9\xAB");
+}
+
 // The conversion takes the separator it is given, not the locale's.
 TEST_F(LocaleSettingsTest, ConversionDoesNotDependOnTheCLocale) {
   if (!UseCommaLocale()) GTEST_SKIP() << "no comma locale installed";

@@ -74,7 +74,10 @@ std::optional<std::int32_t> ReferenceStrToInt(std::string_view text) {
   }
 
   if (rest.empty() || !AllOf(rest, IsDigit)) return std::nullopt;
-  const std::string decimal = (negative ? "-" : "") + std::string(rest);
+  // Appended rather than "-" + rest, which GCC 12 at -O3 warns about
+  // (-Wrestrict) without cause.
+  std::string decimal = negative ? "-" : "";
+  decimal += rest;
   errno = 0;
   const long long value = std::strtoll(decimal.c_str(), nullptr, 10);
   if (errno == ERANGE || value < std::numeric_limits<std::int32_t>::min() ||

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -156,6 +157,15 @@ TEST_F(DownloadTest, ProxyEnvironmentIsIgnored) {
 }
 
 struct AnswerCase {
+  // A constructor rather than an aggregate: GCC 12 at -O3 takes the
+  // nested reply of an aggregate temporary for uninitialized on the path
+  // that destroys it when a later member's construction throws.
+  AnswerCase(const char* case_name, Reply case_reply,
+             std::optional<std::string> case_file)
+      : name(case_name),
+        reply(std::move(case_reply)),
+        file(std::move(case_file)) {}
+
   const char* name;
   Reply reply;
   std::optional<std::string> file;  // nullopt: the download fails

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/decimal_separators.h"
+#include "support/scoped_locale.h"
 
 namespace torvalin {
 namespace {
@@ -27,7 +28,32 @@ void ExpectTexts(const Case* begin, const Case* end) {
   }
 }
 
-TEST(FormatValueTextTest, TheDocumentedExamples) {
+// The texts must not follow the process's locale, whose decimal point
+// may differ from the separator given and take more than one byte (ps_AF
+// writes U+066B, two bytes in UTF-8).
+class FormatValueTextTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (locale_.active()) return;
+#ifdef TORVALIN_TEST_LOCALES
+    FAIL() << "the build's locale " << GetParam() << " is missing";
+#else
+    GTEST_SKIP() << "no locale " << GetParam();
+#endif
+  }
+
+ private:
+  testing::ScopedLocale locale_{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(UnderProcessLocale, FormatValueTextTest,
+                         ::testing::Values("C", "de_DE.UTF-8", "ps_AF.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           const std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+TEST_P(FormatValueTextTest, TheDocumentedExamples) {
   const Case cases[] = {
       {0.0L, "0,00"},
       {2.5L, "2,50"},
@@ -46,7 +72,7 @@ TEST(FormatValueTextTest, TheDocumentedExamples) {
   ExpectTexts(std::begin(cases), std::end(cases));
 }
 
-TEST(FormatValueTextTest, RoundingAndCarries) {
+TEST_P(FormatValueTextTest, RoundingAndCarries) {
   const Case cases[] = {
       // Decided on 18 digits, not on the binary value, which is not exact.
       {1.005L, "1,01"},

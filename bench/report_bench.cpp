@@ -1,0 +1,69 @@
+// torvalin-cli report's work on 100 years of daily readings (36,500 rows):
+// reading the CSV file, spreading the use, the periods, the formats and the
+// chart.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "readings_file_maker.h"
+#include "report/readings.h"
+#include "report/report_formats.h"
+#include "report/use_chart.h"
+#include "report/use_report.h"
+
+namespace {
+
+using namespace torvalin::report;
+
+constexpr long long kRows = 36500;
+
+std::string ReadingsPath() {
+  const char* path = std::getenv("TORVALIN_BENCH_READINGS");
+  const std::string file =
+      path != nullptr ? path : "/tmp/torvalin-bench-readings.csv";
+  if (std::FILE* existing = std::fopen(file.c_str(), "rb")) {
+    std::fclose(existing);
+  } else {
+    torvalin::bench::MakeReadingsFile(file, kRows);
+  }
+  return file;
+}
+
+// The whole report as the command gives it, from the file to the text.
+void Report(benchmark::State& state, PeriodKind by, ReportFormat format) {
+  const std::string path = ReadingsPath();
+  ReportOptions options;
+  options.by = by;
+  options.factor = 10.5;
+  options.price = 0.12;
+  for (auto _ : state) {
+    const UseReport report = BuildReport(LoadReadings(path), options);
+    benchmark::DoNotOptimize(FormatReport(report, format, ","));
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_ReportByMonthTable(benchmark::State& state) {
+  Report(state, PeriodKind::kMonth, ReportFormat::kTable);
+}
+void BM_ReportByDayJson(benchmark::State& state) {
+  Report(state, PeriodKind::kDay, ReportFormat::kJson);
+}
+BENCHMARK(BM_ReportByMonthTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportByDayJson)->Unit(benchmark::kMillisecond);
+
+// The chart of 1,200 months.
+void BM_ChartByMonth(benchmark::State& state) {
+  ReportOptions options;
+  const UseReport report = BuildReport(LoadReadings(ReadingsPath()), options);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(UseChartSvg(report, {"Values.csv", ","}));
+  }
+}
+BENCHMARK(BM_ChartByMonth)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

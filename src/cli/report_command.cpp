@@ -1,0 +1,132 @@
+#include "cli/report_command.h"
+
+#include <exception>
+
+#include "cli/cli_settings.h"
+#include "platform/failure_text.h"
+#include "platform/file_system.h"
+#include "report/decimal_number.h"
+#include "report/readings.h"
+#include "report/use_chart.h"
+#include "settings/ini_file.h"
+
+namespace torvalin::cli {
+
+namespace {
+
+using report::Day;
+
+std::optional<Day> DateOption(const std::optional<std::string>& text,
+                              const char* name) {
+  if (!text) return std::nullopt;
+  std::optional<Day> day = report::ParseDateText(*text);
+  if (!day) {
+    throw UsageError("option " + std::string(name) +
+                     " needs a date yyyy-mm-dd, not '" + *text + "'");
+  }
+  return day;
+}
+
+// The factor or the price from the option, else from the settings file.
+std::optional<double> AmountOption(const std::optional<std::string>& option,
+                                   const std::optional<std::string>& stored,
+                                   const char* name, std::string_view key,
+                                   const std::string& config_path,
+                                   bool zero_allowed) {
+  const std::optional<std::string>& text = option ? option : stored;
+  if (!text) return std::nullopt;
+  const std::optional<double> value = report::ParseDecimalNumber(*text);
+  if (value && (*value > 0 || (zero_allowed && *value == 0))) return value;
+  const std::string wanted =
+      zero_allowed ? "a number of 0 or more" : "a number greater than 0";
+  if (option) {
+    throw UsageError("option " + std::string(name) + " needs " + wanted +
+                     ", not '" + *text + "'");
+  }
+  throw UsageError(std::string(key) + " in section [" +
+                   std::string(report::kReportSection) + "] of " + config_path +
+                   " needs " + wanted + ", not '" + *text + "'");
+}
+
+// The name of the CSV file without its folder, for the chart.
+std::string FileName(const std::string& path) {
+  std::string name = path.substr(ExtractFileDir(path).size());
+  while (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
+    name.erase(0, 1);
+  }
+  return name;
+}
+
+}  // namespace
+
+ReportRequest MakeReportRequest(const CommandLine& line,
+                                const report::ReportSettings& stored,
+                                const std::string& config_path,
+                                const std::string& csv_file) {
+  ReportRequest request;
+  request.csv_file = csv_file;
+  request.chart_file = line.chart.value_or("");
+  if (line.chart && line.chart->empty()) {
+    throw UsageError("option --chart needs a file name");
+  }
+  if (line.by) {
+    const auto by = report::ParsePeriodKind(*line.by);
+    if (!by) {
+      throw UsageError("option --by must be day, week, month or year, not '" +
+                       *line.by + "'");
+    }
+    request.options.by = *by;
+  }
+  if (line.format) {
+    const auto format = report::ParseReportFormat(*line.format);
+    if (!format) {
+      throw UsageError("option --format must be table, csv or json, not '" +
+                       *line.format + "'");
+    }
+    request.format = *format;
+  }
+  request.options.from = DateOption(line.from, "--from");
+  request.options.to = DateOption(line.to, "--to");
+  if (request.options.from && request.options.to &&
+      *request.options.from > *request.options.to) {
+    throw UsageError("--from " + *line.from + " lies after --to " + *line.to);
+  }
+  request.options.factor =
+      AmountOption(line.factor, stored.factor, "--factor", report::kFactorKey,
+                   config_path, /*zero_allowed=*/false);
+  request.options.price =
+      AmountOption(line.price, stored.price, "--price", report::kPriceKey,
+                   config_path, /*zero_allowed=*/true);
+  return request;
+}
+
+int RunReport(const CommandLine& line, const std::string& decimal_separator,
+              std::ostream& out, std::ostream& err) {
+  const ResolvedSettings resolved = ResolveSettings(line);
+  const report::ReportSettings stored =
+      report::LoadReportSettings(TIniFile(resolved.config_path));
+  const ReportRequest request = MakeReportRequest(
+      line, stored, resolved.config_path, resolved.ToRunSettings().csv_file);
+
+  try {
+    const report::UseReport use = report::BuildReport(
+        report::LoadReadings(request.csv_file), request.options);
+    if (!request.chart_file.empty()) {
+      std::string subtitle = FileName(request.csv_file);
+      if (use.first_day) {
+        subtitle += ", " + report::DateText(*use.first_day) + " to " +
+                    report::DateText(*use.last_day);
+      }
+      report::WriteUseChart(request.chart_file, use,
+                            {subtitle, decimal_separator});
+    }
+    out << report::FormatReport(use, request.format, decimal_separator)
+        << std::flush;
+  } catch (const std::exception& failure) {
+    err << FailureText(failure) << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace torvalin::cli

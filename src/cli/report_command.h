@@ -1,0 +1,41 @@
+// torvalin-cli report: the use per period of the CSV file's readings, with
+// energy and cost, as a table, CSV or JSON, and optionally an SVG chart.
+#ifndef TORVALIN_CLI_REPORT_COMMAND_H_
+#define TORVALIN_CLI_REPORT_COMMAND_H_
+
+#include <ostream>
+#include <string>
+
+#include "cli/command_line.h"
+#include "report/report_formats.h"
+#include "report/report_settings.h"
+#include "report/use_report.h"
+
+namespace torvalin::cli {
+
+struct ReportRequest {
+  report::ReportOptions options;
+  report::ReportFormat format = report::ReportFormat::kTable;
+  std::string csv_file;
+  std::string chart_file;  // empty: no chart
+};
+
+// The report |line| asks for: its options win over |stored| (the settings
+// file's [REPORT] keys, read from |config_path|), the CSV file is the one
+// collect would use. Throws UsageError for a bad period, format, date,
+// factor or price.
+ReportRequest MakeReportRequest(const CommandLine& line,
+                                const report::ReportSettings& stored,
+                                const std::string& config_path,
+                                const std::string& csv_file);
+
+// Runs the report: prints it to |out|, writes the chart, and gives the
+// exit status: 0, or 1 with the message on |err| when the CSV file cannot
+// be read or the chart cannot be written. Throws UsageError as
+// MakeReportRequest does.
+int RunReport(const CommandLine& line, const std::string& decimal_separator,
+              std::ostream& out, std::ostream& err);
+
+}  // namespace torvalin::cli
+
+#endif  // TORVALIN_CLI_REPORT_COMMAND_H_

@@ -1,0 +1,49 @@
+// The meter readings of the CSV file: one value a day, whatever else the
+// file holds, in date order.
+#ifndef TORVALIN_REPORT_READINGS_H_
+#define TORVALIN_REPORT_READINGS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/calendar.h"
+
+namespace torvalin::report {
+
+struct Reading {
+  Day day;
+  double value = 0;
+};
+
+// The reading |line| holds: a date text before its first ";" and a number
+// after it, with "," or "." as the decimal separator (the file may have been
+// written under different locales). nullopt for every other line: the
+// header, a note, a blank line.
+std::optional<Reading> ParseReadingLine(std::string_view line);
+
+// Gathers the readings of a file's lines in file order and gives them
+// sorted by day, each day once with its last line. A reading of 0 is no
+// reading (the collection writes 0 when a day's log held no good value),
+// so a day whose last line says 0 has none.
+class ReadingsCollector {
+ public:
+  // Takes |line| when it holds a reading; other lines are skipped.
+  void AddLine(std::string_view line);
+
+  // The readings in day order; the collector is empty afterwards.
+  std::vector<Reading> Finish();
+
+ private:
+  std::vector<Reading> readings_;  // in file order
+};
+
+// The readings of the CSV file at |path|, read with the text-file line
+// reader. Throws EInOutError with the reader's message when the file
+// cannot be read (a missing file included).
+std::vector<Reading> LoadReadings(const std::string& path);
+
+}  // namespace torvalin::report
+
+#endif  // TORVALIN_REPORT_READINGS_H_

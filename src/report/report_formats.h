@@ -1,0 +1,44 @@
+// The report as text: an aligned table for the terminal, CSV for the
+// spreadsheet that opens the values file, JSON for programs.
+#ifndef TORVALIN_REPORT_REPORT_FORMATS_H_
+#define TORVALIN_REPORT_REPORT_FORMATS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "report/use_report.h"
+
+namespace torvalin::report {
+
+enum class ReportFormat { kTable, kCsv, kJson };
+
+// "table", "csv", "json"; nullopt for another word.
+std::optional<ReportFormat> ParseReportFormat(std::string_view name);
+
+// Columns "Period Use Days Estimated Anomalies" (and "Energy", "Cost" when
+// asked), numbers right-aligned with two decimals and |decimal_separator|,
+// a rule, then the totals. Lines end in LF.
+std::string FormatTable(const UseReport& report,
+                        std::string_view decimal_separator);
+
+// "Period;Use;Days;Estimated;Anomalies" (and ";Energy", ";Cost" when
+// asked), a line per period and a last line "Total;…", numbers with two
+// decimals and |decimal_separator|, every line ended by CR LF.
+std::string FormatCsv(const UseReport& report,
+                      std::string_view decimal_separator);
+
+// {"by": "month", "periods": [{"period": "2024-03", "use": 42.5, …}],
+// "total": {"use": …}}, numbers unrounded, "energy" and "cost" only when
+// asked. Ends in LF.
+std::string FormatJson(const UseReport& report);
+
+std::string FormatReport(const UseReport& report, ReportFormat format,
+                         std::string_view decimal_separator);
+
+// |text| as a JSON string, quotes included.
+std::string JsonString(std::string_view text);
+
+}  // namespace torvalin::report
+
+#endif  // TORVALIN_REPORT_REPORT_FORMATS_H_

@@ -1,0 +1,284 @@
+#include "report/use_chart.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "platform/file_system.h"
+#include "report/decimal_number.h"
+
+namespace torvalin::report {
+
+namespace {
+
+constexpr double kWidth = 800;
+constexpr double kHeight = 400;
+constexpr double kPlotLeft = 72;
+constexpr double kPlotRight = 764;
+constexpr double kPlotTop = 64;
+constexpr double kPlotBottom = 322;
+constexpr double kLabelFontSize = 11;
+constexpr double kLabelGap = 8;
+
+constexpr char kMeasuredColour[] = "#2f6aa6";
+constexpr char kEstimatedColour[] = "#a8c6e8";
+constexpr char kAnomalyColour[] = "#d03a2a";
+
+// A coordinate with at most two decimals, "." whatever the locale.
+std::string Num(double value) {
+  char text[400];
+  const auto end = std::to_chars(text, text + sizeof(text), value,
+                                 std::chars_format::fixed, 2)
+                       .ptr;
+  std::string out(text, end);
+  out.erase(out.find_last_not_of('0') + 1);
+  if (out.back() == '.') out.pop_back();
+  return out == "-0" ? "0" : out;
+}
+
+// The step between ticks: 1, 2, 2.5 or 5 times a power of ten, so that
+// about five ticks span |top|.
+double TickStep(double top) {
+  const double rough = top / 5;
+  const double power = std::pow(10, std::floor(std::log10(rough)));
+  for (double nice : {1.0, 2.0, 2.5, 5.0}) {
+    if (nice * power >= rough) return nice * power;
+  }
+  return 10 * power;
+}
+
+// |value| with as many decimals as |step| needs.
+std::string TickText(double value, double step, std::string_view separator) {
+  int decimals = 0;
+  while (decimals < 6 &&
+         std::fabs(step * std::pow(10, decimals) -
+                   std::round(step * std::pow(10, decimals))) > 1e-9) {
+    ++decimals;
+  }
+  char text[400];
+  const auto end = std::to_chars(text, text + sizeof(text), value,
+                                 std::chars_format::fixed, decimals)
+                       .ptr;
+  std::string out(text, end);
+  if (const size_t point = out.find('.'); point != std::string::npos) {
+    out.replace(point, 1, separator);
+  }
+  return out;
+}
+
+// The width of a period's name at the labels' size, a little wider than
+// common sans-serif fonts draw it (DejaVu Sans: a digit 0.64 em, "-"
+// 0.36 em, "W" 0.99 em), so that names kept apart never touch.
+double LabelWidth(std::string_view name) {
+  double em = 0;
+  for (char c : name) {
+    em += c >= '0' && c <= '9' ? 0.64 : c == '-' ? 0.37 : 1.0;
+  }
+  return em * kLabelFontSize;
+}
+
+std::string AxisTitle(PeriodKind kind) {
+  switch (kind) {
+    case PeriodKind::kDay:
+      return "Day";
+    case PeriodKind::kWeek:
+      return "Week (ISO)";
+    case PeriodKind::kMonth:
+      return "Month";
+    case PeriodKind::kYear:
+      return "Year";
+  }
+  return "";
+}
+
+std::string Title(const UseReport& report, std::string_view separator) {
+  std::string title = "Use per " + std::string(PeriodKindName(report.by)) +
+                      ": total " +
+                      FormatTwoDecimals(report.total.use, separator);
+  if (report.total.energy) {
+    title += ", energy " + FormatTwoDecimals(*report.total.energy, separator);
+  }
+  if (report.total.cost) {
+    title += ", cost " + FormatTwoDecimals(*report.total.cost, separator);
+  }
+  return title;
+}
+
+void Text(std::string& svg, std::string_view css_class, double x, double y,
+          std::string_view anchor, std::string_view text,
+          std::string_view extra = "") {
+  svg += "<text class=\"" + std::string(css_class) + "\" x=\"" + Num(x) +
+         "\" y=\"" + Num(y) + "\" text-anchor=\"" + std::string(anchor) + "\"" +
+         std::string(extra) + ">" + XmlEscape(text) + "</text>\n";
+}
+
+void Rect(std::string& svg, std::string_view css_class, double x, double y,
+          double width, double height, std::string_view fill) {
+  svg += "<rect class=\"" + std::string(css_class) + "\" x=\"" + Num(x) +
+         "\" y=\"" + Num(y) + "\" width=\"" + Num(width) + "\" height=\"" +
+         Num(height) + "\" fill=\"" + std::string(fill) + "\"/>\n";
+}
+
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        // Control characters cannot stand in XML 1.0 at all.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
+          out += ' ';
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+std::string UseChartSvg(const UseReport& report, const ChartText& text) {
+  const std::string& separator = text.decimal_separator;
+  double highest = 0;
+  for (const PeriodUse& period : report.periods) {
+    if (std::isfinite(period.use)) highest = std::max(highest, period.use);
+  }
+  const double step = TickStep(highest > 0 ? highest : 1);
+  const double top = std::max(step, std::ceil(highest / step - 1e-9) * step);
+  const double plot_height = kPlotBottom - kPlotTop;
+  auto y_of = [&](double use) { return kPlotBottom - use / top * plot_height; };
+
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      Num(kWidth) + "\" height=\"" + Num(kHeight) + "\" viewBox=\"0 0 " +
+      Num(kWidth) + " " + Num(kHeight) +
+      "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n"
+      "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  Text(svg, "title", kPlotLeft, 26, "start", Title(report, separator),
+       " font-size=\"16\" font-weight=\"bold\" fill=\"#222222\"");
+  Text(svg, "subtitle", kPlotLeft, 44, "start", text.subtitle,
+       " font-size=\"11\" fill=\"#555555\"");
+
+  // The use axis: grid lines at round values, labelled on the left.
+  svg += "<g class=\"use-axis\" font-size=\"11\" fill=\"#444444\">\n";
+  for (int i = 0; i * step <= top * (1 + 1e-9); ++i) {
+    const double y = y_of(i * step);
+    svg += "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(y) + "\" x2=\"" +
+           Num(kPlotRight) + "\" y2=\"" + Num(y) +
+           "\" stroke=\"#dddddd\" stroke-width=\"1\"/>\n";
+    Text(svg, "tick-label", kPlotLeft - 6, y + 4, "end",
+         TickText(i * step, step, separator));
+  }
+  Text(svg, "axis-title", 0, 0, "middle", "Use",
+       " transform=\"translate(18 " + Num((kPlotTop + kPlotBottom) / 2) +
+           ") rotate(-90)\"");
+  svg += "</g>\n";
+
+  // A bar per period: the measured part below, the estimated part above.
+  const size_t count = report.periods.size();
+  const double slot = (kPlotRight - kPlotLeft) / std::max<size_t>(count, 1);
+  const double bar_width = std::max(slot * 0.8, std::min(slot, 1.0));
+  svg += "<g class=\"bars\">\n";
+  for (size_t i = 0; i < count; ++i) {
+    const PeriodUse& period = report.periods[i];
+    const double use = std::isfinite(period.use) ? period.use : 0;
+    const double estimated = std::clamp(period.estimated_use, 0.0, use);
+    const double x = kPlotLeft + i * slot + (slot - bar_width) / 2;
+    const double measured_top = y_of(use - estimated);
+    const double bar_top = y_of(use);
+    svg += "<g class=\"period\" data-period=\"" + XmlEscape(period.name) +
+           "\">\n<title>" +
+           XmlEscape(period.name + ": " + FormatTwoDecimals(use, separator) +
+                     ", " + std::to_string(period.estimated) +
+                     " estimated days, " + std::to_string(period.anomalies) +
+                     " anomalies") +
+           "</title>\n";
+    Rect(svg, "measured", x, measured_top, bar_width,
+         kPlotBottom - measured_top, kMeasuredColour);
+    Rect(svg, "estimated", x, bar_top, bar_width, measured_top - bar_top,
+         kEstimatedColour);
+    if (period.anomalies > 0) {
+      // A small triangle pointing down at the bar's top.
+      const double middle = x + bar_width / 2;
+      const double half = std::clamp(slot / 2, 2.0, 6.0);
+      svg += "<path class=\"anomaly\" d=\"M" + Num(middle - half) + " " +
+             Num(bar_top - 4 - 2 * half) + "H" + Num(middle + half) + "L" +
+             Num(middle) + " " + Num(bar_top - 3) + "Z\" fill=\"" +
+             kAnomalyColour + "\"/>\n";
+    }
+    svg += "</g>\n";
+  }
+  svg += "</g>\n";
+
+  // The time axis: every k-th name, k chosen so that the names kept have
+  // room for their width.
+  svg += "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(kPlotBottom) +
+         "\" x2=\"" + Num(kPlotRight) + "\" y2=\"" + Num(kPlotBottom) +
+         "\" stroke=\"#444444\" stroke-width=\"1\"/>\n";
+  svg += "<g class=\"time-axis\" font-size=\"" + Num(kLabelFontSize) +
+         "\" fill=\"#444444\">\n";
+  double label_width = 0;
+  for (const PeriodUse& period : report.periods) {
+    label_width = std::max(label_width, LabelWidth(period.name) + kLabelGap);
+  }
+  const size_t every =
+      std::max<size_t>(1, static_cast<size_t>(std::ceil(label_width / slot)));
+  for (size_t i = 0; i < count; i += every) {
+    // The last names may reach past the plot, not past the picture.
+    const double half = LabelWidth(report.periods[i].name) / 2;
+    const double x = std::min(kPlotLeft + (i + 0.5) * slot, kWidth - half);
+    Text(svg, "period-label", x, kPlotBottom + 16, "middle",
+         report.periods[i].name);
+  }
+  Text(svg, "axis-title", (kPlotLeft + kPlotRight) / 2, kPlotBottom + 36,
+       "middle", AxisTitle(report.by));
+  svg += "</g>\n";
+  if (count == 0) {
+    Text(svg, "empty", (kPlotLeft + kPlotRight) / 2,
+         (kPlotTop + kPlotBottom) / 2, "middle", "No use in this range",
+         " font-size=\"14\" fill=\"#888888\"");
+  }
+
+  // The legend, right-aligned under the plot.
+  svg += "<g class=\"legend\" font-size=\"11\" fill=\"#444444\">\n";
+  const double legend_y = kHeight - 22;
+  struct Entry {
+    const char* label;
+    const char* colour;
+  };
+  const Entry entries[] = {{"measured", kMeasuredColour},
+                           {"estimated", kEstimatedColour},
+                           {"anomaly", kAnomalyColour}};
+  double x = kPlotRight - 250;
+  for (const Entry& entry : entries) {
+    Rect(svg, "legend-swatch", x, legend_y - 9, 12, 10, entry.colour);
+    Text(svg, "legend-label", x + 16, legend_y, "start", entry.label);
+    x += 85;
+  }
+  svg += "</g>\n</svg>\n";
+  return svg;
+}
+
+void WriteUseChart(const std::string& path, const UseReport& report,
+                   const ChartText& text) {
+  WriteFileReplacing(path, UseChartSvg(report, text));
+}
+
+}  // namespace torvalin::report

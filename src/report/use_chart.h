@@ -1,0 +1,37 @@
+// The report's periods as an SVG bar chart, readable at 800 x 400: a bar
+// per period with its estimated share drawn lighter, anomalies marked,
+// round ticks on the use axis and the period names thinned so that they
+// never overlap.
+#ifndef TORVALIN_REPORT_USE_CHART_H_
+#define TORVALIN_REPORT_USE_CHART_H_
+
+#include <string>
+#include <string_view>
+
+#include "report/use_report.h"
+
+namespace torvalin::report {
+
+struct ChartText {
+  std::string subtitle;           // shown under the title, e.g. the file
+  std::string decimal_separator;  // of the numbers in the texts
+};
+
+// The chart as an SVG document. Every text in it is escaped. Elements the
+// tests (and stylesheets) can find: a <g class="period" data-period="…">
+// per period holding <rect class="measured"> and <rect class="estimated">
+// and, when it has anomalies, <path class="anomaly">; <text
+// class="period-label">, <text class="tick-label">, <text class="title">.
+std::string UseChartSvg(const UseReport& report, const ChartText& text);
+
+// Writes the chart to |path| through a replacement file, so that a crash
+// never leaves half a chart there. Throws as WriteFileReplacing does.
+void WriteUseChart(const std::string& path, const UseReport& report,
+                   const ChartText& text);
+
+// |text| with "&", "<", ">", '"' and "'" written as XML entities.
+std::string XmlEscape(std::string_view text);
+
+}  // namespace torvalin::report
+
+#endif  // TORVALIN_REPORT_USE_CHART_H_

@@ -1,0 +1,76 @@
+#include "report/calendar.h"
+
+#include <gtest/gtest.h>
+
+namespace torvalin::report {
+namespace {
+
+TEST(CalendarTest, TakesOnlyRealDatesInTheirOneForm) {
+  for (const char* good :
+       {"2024-02-29", "0001-01-01", "9999-12-31", "2023-12-31", "2024-03-05"}) {
+    std::optional<Day> day = ParseDateText(good);
+    ASSERT_TRUE(day) << good;
+    EXPECT_EQ(DateText(*day), good);
+  }
+  for (const char* bad :
+       {"2023-02-29", "2024-13-01", "2024-00-10", "2024-04-31", "0000-01-01",
+        "2024-3-05", "2024-03-5", " 2024-03-05", "2024-03-05 ", "2024/03/05",
+        "24-03-05", "2024-03-0x", "", "2024-03-05x", "+024-03-05"}) {
+    EXPECT_FALSE(ParseDateText(bad)) << bad;
+  }
+}
+
+TEST(CalendarTest, NamesPeriodsWithIsoWeeksAcrossTheYearsEnd) {
+  struct Case {
+    const char* date;
+    const char* day;
+    const char* week;
+    const char* month;
+    const char* year;
+  };
+  const Case cases[] = {
+      {"2024-03-05", "2024-03-05", "2024-W10", "2024-03", "2024"},
+      // A Thursday on 31 December: the week belongs to the old year.
+      {"2020-12-31", "2020-12-31", "2020-W53", "2020-12", "2020"},
+      {"2021-01-03", "2021-01-03", "2020-W53", "2021-01", "2021"},
+      {"2021-01-04", "2021-01-04", "2021-W01", "2021-01", "2021"},
+      // A Monday on 30 December: the week belongs to the new year.
+      {"2024-12-30", "2024-12-30", "2025-W01", "2024-12", "2024"},
+      {"2025-01-01", "2025-01-01", "2025-W01", "2025-01", "2025"},
+      {"2026-12-31", "2026-12-31", "2026-W53", "2026-12", "2026"},
+      {"2027-01-01", "2027-01-01", "2026-W53", "2027-01", "2027"},
+  };
+  for (const Case& c : cases) {
+    const Day day = *ParseDateText(c.date);
+    EXPECT_EQ(PeriodName(day, PeriodKind::kDay), c.day);
+    EXPECT_EQ(PeriodName(day, PeriodKind::kWeek), c.week) << c.date;
+    EXPECT_EQ(PeriodName(day, PeriodKind::kMonth), c.month);
+    EXPECT_EQ(PeriodName(day, PeriodKind::kYear), c.year);
+  }
+}
+
+TEST(CalendarTest, PeriodsRunFromTheirFirstToTheirLastDay) {
+  struct Case {
+    PeriodKind kind;
+    const char* first;
+    const char* last;
+  };
+  // All for 2024-02-29, a Thursday.
+  const Case cases[] = {
+      {PeriodKind::kDay, "2024-02-29", "2024-02-29"},
+      {PeriodKind::kWeek, "2024-02-26", "2024-03-03"},
+      {PeriodKind::kMonth, "2024-02-01", "2024-02-29"},
+      {PeriodKind::kYear, "2024-01-01", "2024-12-31"},
+  };
+  const Day day = *ParseDateText("2024-02-29");
+  for (const Case& c : cases) {
+    EXPECT_EQ(DateText(PeriodStart(day, c.kind)), c.first);
+    EXPECT_EQ(DateText(PeriodLast(day, c.kind)), c.last);
+    EXPECT_EQ(ParsePeriodKind(PeriodKindName(c.kind)), c.kind);
+  }
+  EXPECT_FALSE(ParsePeriodKind("Month"));
+  EXPECT_FALSE(ParsePeriodKind(""));
+}
+
+}  // namespace
+}  // namespace torvalin::report

@@ -1,0 +1,138 @@
+#include "report/readings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/errors.h"
+#include "report/decimal_number.h"
+#include "support/temp_folder.h"
+
+namespace torvalin::report {
+namespace {
+
+TEST(DecimalNumberTest, TakesEitherSeparatorAndNothingElse) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case good[] = {
+      {"1234,57", 1234.57},
+      {"1234.57", 1234.57},
+      {" 12,5\t", 12.5},
+      {"-3,14", -3.14},
+      {"+7", 7},
+      {",5", 0.5},
+      {"5.", 5},
+      {"1,2345679E08", 123456790},
+      {"1E08", 1e8},
+      {"-2,5E08", -2.5e8},
+      {"2e-3", 0.002},
+      {"0,00", 0},
+  };
+  for (const Case& c : good) {
+    std::optional<double> value = ParseDecimalNumber(c.text);
+    ASSERT_TRUE(value) << c.text;
+    EXPECT_DOUBLE_EQ(*value, c.value) << c.text;
+  }
+  for (const char* bad :
+       {"", " ", "abc", "1.234,57", "1,2,3", "12 5", "0x1A", "inf", "nan", "1e",
+        "1e+", "E5", ".", "-", "--1", "1e999", "12;5", "12,5 kWh"}) {
+    EXPECT_FALSE(ParseDecimalNumber(bad)) << bad;
+  }
+}
+
+TEST(DecimalNumberTest, FormatsTwoDecimalsHalfAwayFromZero) {
+  EXPECT_EQ(FormatTwoDecimals(0.125, ","), "0,13");
+  EXPECT_EQ(FormatTwoDecimals(42.5, "."), "42.50");
+  EXPECT_EQ(FormatTwoDecimals(-0.004, ","), "0,00");
+  EXPECT_EQ(FormatTwoDecimals(1234567.891, "\xD9\xAB"),
+            "1234567\xD9\xAB"
+            "89");
+  EXPECT_EQ(FormatShortest(42.5), "42.5");
+  EXPECT_EQ(FormatShortest(1.0 / 3), "0.3333333333333333");
+  EXPECT_EQ(FormatShortest(31), "31");
+  EXPECT_EQ(FormatShortest(std::nan("")), "null");
+}
+
+TEST(ReadingsTest, ALineIsAReadingOnlyWithADateAndANumber) {
+  struct Case {
+    const char* line;
+    const char* date;  // nullptr: no reading
+    double value;
+  };
+  const Case cases[] = {
+      {"2024-03-04;1234,57", "2024-03-04", 1234.57},
+      {"2024-03-04;1234.57", "2024-03-04", 1234.57},
+      {"2024-03-04;1,2345679E08", "2024-03-04", 123456790},
+      {"2024-03-04; 12,5 ", "2024-03-04", 12.5},
+      {"Date;Value", nullptr, 0},
+      {"", nullptr, 0},
+      {"Note: meter changed 2024-03-04;", nullptr, 0},
+      {"2024-03-04", nullptr, 0},
+      {"2024-03-04;", nullptr, 0},
+      {"2024-03-04;12,5;extra", nullptr, 0},
+      {"2024-02-30;12,5", nullptr, 0},
+      {" 2024-03-04;12,5", nullptr, 0},
+      {"2024-03-04 ;12,5", nullptr, 0},
+      {"2024-03-04;abc", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    std::optional<Reading> reading = ParseReadingLine(c.line);
+    if (c.date == nullptr) {
+      EXPECT_FALSE(reading) << c.line;
+      continue;
+    }
+    ASSERT_TRUE(reading) << c.line;
+    EXPECT_EQ(DateText(reading->day), c.date);
+    EXPECT_DOUBLE_EQ(reading->value, c.value);
+  }
+}
+
+TEST(ReadingsTest, SortsKeepsEachDaysLastLineAndDropsZeros) {
+  ReadingsCollector collector;
+  for (const char* line : {
+           "Date;Value",
+           "2024-03-05;110,00",
+           "2024-03-01;100,00",
+           "2024-03-03;0,00",    // no good value that day
+           "2024-03-02;999,00",  // replaced by the day's last line
+           "my note",
+           "2024-03-02;102,00",
+           "2024-03-04;105,00",  // replaced by a 0: no reading that day
+           "2024-03-04;0",
+           "2024-03-06;-0,00",
+       }) {
+    collector.AddLine(line);
+  }
+  const std::vector<Reading> readings = collector.Finish();
+  ASSERT_EQ(readings.size(), 3u);
+  EXPECT_EQ(DateText(readings[0].day), "2024-03-01");
+  EXPECT_EQ(readings[0].value, 100);
+  EXPECT_EQ(DateText(readings[1].day), "2024-03-02");
+  EXPECT_EQ(readings[1].value, 102);
+  EXPECT_EQ(DateText(readings[2].day), "2024-03-05");
+  EXPECT_EQ(readings[2].value, 110);
+  EXPECT_TRUE(collector.Finish().empty());
+}
+
+TEST(ReadingsTest, LoadsWithTheLineReaderAndItsMessages) {
+  testing::TempFolder folder;
+  // CR LF, LF, a lone CR inside a line and a last line without its end.
+  const std::string path = folder.Write(
+      "Values.csv", "Date;Value\r\n2024-03-01;10\r0,5\n2024-03-02;12,5");
+  const std::vector<Reading> readings = LoadReadings(path);
+  ASSERT_EQ(readings.size(), 2u);
+  EXPECT_EQ(readings[0].value, 100.5);
+  EXPECT_EQ(readings[1].value, 12.5);
+
+  try {
+    LoadReadings(folder.Path("missing.csv"));
+    FAIL() << "a missing file must fail";
+  } catch (const EInOutError& error) {
+    EXPECT_STREQ(error.what(), "The specified file was not found");
+  }
+}
+
+}  // namespace
+}  // namespace torvalin::report

@@ -1,0 +1,402 @@
+// Runs the real `torvalin-cli report` on CSV files of its own.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run_process.h"
+#include "support/temp_folder.h"
+#include "svg_chart.h"
+
+namespace torvalin {
+namespace {
+
+using testing::ProcessResult;
+using testing::RunProcess;
+using testing::TempFolder;
+
+struct Row {
+  Row(std::string period, double use, long long days, long long estimated,
+      long long anomalies, std::optional<double> energy = std::nullopt,
+      std::optional<double> cost = std::nullopt)
+      : period(std::move(period)),
+        use(use),
+        days(days),
+        estimated(estimated),
+        anomalies(anomalies),
+        energy(energy),
+        cost(cost) {}
+
+  std::string period;
+  double use;
+  long long days;
+  long long estimated;
+  long long anomalies;
+  std::optional<double> energy;
+  std::optional<double> cost;
+};
+
+// The row of a line of the table or the CSV file, by the header's columns.
+Row RowOf(const std::vector<std::string>& header,
+          const std::vector<std::string>& cells) {
+  Row row(cells[0], std::stod(cells[1]), std::stoll(cells[2]),
+          std::stoll(cells[3]), std::stoll(cells[4]));
+  for (size_t i = 5; i < header.size(); ++i) {
+    (header[i] == "Energy" ? row.energy : row.cost) = std::stod(cells[i]);
+  }
+  return row;
+}
+
+// The rows of each format, read back as a user's program would read them.
+std::vector<Row> FromTable(const std::string& out) {
+  std::istringstream lines(out);
+  std::vector<Row> rows;
+  std::vector<std::string> header;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> cells;
+    for (std::string word; words >> word;) cells.push_back(word);
+    if (header.empty()) {
+      header = cells;
+      continue;
+    }
+    if (cells.size() == 1 &&
+        cells[0].find_first_not_of('-') == std::string::npos) {
+      continue;  // the rule above the totals
+    }
+    EXPECT_EQ(cells.size(), header.size()) << line;
+    if (cells.size() != header.size()) return rows;
+    rows.push_back(RowOf(header, cells));
+  }
+  return rows;
+}
+
+std::vector<Row> FromCsv(const std::string& out) {
+  std::vector<Row> rows;
+  std::vector<std::string> header;
+  size_t start = 0;
+  for (size_t end; (end = out.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    std::vector<std::string> cells;
+    std::istringstream fields(out.substr(start, end - start));
+    for (std::string field; std::getline(fields, field, ';');) {
+      cells.push_back(field);
+    }
+    if (header.empty()) {
+      header = cells;
+      continue;
+    }
+    EXPECT_EQ(cells.size(), header.size());
+    if (cells.size() != header.size()) return rows;
+    rows.push_back(RowOf(header, cells));
+  }
+  EXPECT_EQ(start, out.size()) << "every line ends in CR LF";
+  EXPECT_EQ(out.find('\n', 0) - 1, out.find('\r', 0));
+  return rows;
+}
+
+std::vector<Row> FromJson(const std::string& out) {
+  std::vector<Row> rows;
+  const nlohmann::json json = nlohmann::json::parse(out);
+  auto row_of = [](const nlohmann::json& object, const std::string& name) {
+    Row row{name, object.at("use").get<double>(),
+            object.at("days").get<long long>(),
+            object.at("estimated").get<long long>(),
+            object.at("anomalies").get<long long>()};
+    if (object.contains("energy")) row.energy = object["energy"].get<double>();
+    if (object.contains("cost")) row.cost = object["cost"].get<double>();
+    return row;
+  };
+  for (const nlohmann::json& period : json.at("periods")) {
+    rows.push_back(row_of(period, period.at("period").get<std::string>()));
+  }
+  rows.push_back(row_of(json.at("total"), "Total"));
+  return rows;
+}
+
+struct Case {
+  const char* name;
+  std::string csv;
+  std::vector<std::string> options;
+  std::vector<Row> expected;  // the totals last
+};
+
+std::vector<Case> Cases() {
+  return {
+      {"consecutive days",
+       "Date;Value\r\n2024-03-01;100,00\r\n2024-03-02;101,50\r\n"
+       "2024-03-03;103,00\r\n",
+       {"--by", "day"},
+       {{"2024-03-02", 1.5, 1, 0, 0},
+        {"2024-03-03", 1.5, 1, 0, 0},
+        {"Total", 3, 2, 0, 0}}},
+      {"a gap spread over several days",
+       "Date;Value\r\n2024-03-01;100,00\r\n2024-03-05;108,00\r\n",
+       {"--by", "day"},
+       {{"2024-03-02", 2, 1, 1, 0},
+        {"2024-03-03", 2, 1, 1, 0},
+        {"2024-03-04", 2, 1, 1, 0},
+        {"2024-03-05", 2, 1, 1, 0},
+        {"Total", 8, 4, 4, 0}}},
+      {"a decreasing reading",
+       "2024-03-01;100,00\r\n2024-03-02;102,00\r\n2024-03-03;50,00\r\n"
+       "2024-03-04;51,00\r\n",
+       {"--by", "day"},
+       {{"2024-03-02", 2, 1, 0, 0},
+        {"2024-03-03", 0, 0, 0, 1},
+        {"2024-03-04", 1, 1, 0, 0},
+        {"Total", 3, 2, 0, 1}}},
+      {"a zero reading",
+       "2024-03-01;100,00\r\n2024-03-02;0,00\r\n2024-03-03;104,00\r\n",
+       {"--by", "day"},
+       {{"2024-03-02", 2, 1, 1, 0},
+        {"2024-03-03", 2, 1, 1, 0},
+        {"Total", 4, 2, 2, 0}}},
+      {"a duplicate date: its last line counts",
+       "2024-03-01;100,00\r\n2024-03-02;150,00\r\n2024-03-02;103,00\r\n",
+       {"--by", "day"},
+       {{"2024-03-02", 3, 1, 0, 0}, {"Total", 3, 1, 0, 0}}},
+      {"rows out of order",
+       "Date;Value\r\n2024-03-03;106,00\r\n2024-03-01;100,00\r\n"
+       "2024-03-02;103,00\r\n",
+       {"--by", "day"},
+       {{"2024-03-02", 3, 1, 0, 0},
+        {"2024-03-03", 3, 1, 0, 0},
+        {"Total", 6, 2, 0, 0}}},
+      {"a note line and a blank line",
+       "Date;Value\r\nread by hand on 2024-03-02;\r\n2024-03-01;100,00\r\n"
+       "\r\n2024-03-02;101,00\n",
+       {"--by", "day"},
+       {{"2024-03-02", 1, 1, 0, 0}, {"Total", 1, 1, 0, 0}}},
+      {"mixed separators",
+       "2024-03-01;100,25\r\n2024-03-02;101.75\r\n2024-03-03;102,25\r\n",
+       {"--by", "day"},
+       {{"2024-03-02", 1.5, 1, 0, 0},
+        {"2024-03-03", 0.5, 1, 0, 0},
+        {"Total", 2, 2, 0, 0}}},
+      {"a week across a year's end",
+       "2020-12-27;100,00\r\n2021-01-10;114,00\r\n",
+       {"--by", "week"},
+       {{"2020-W53", 7, 7, 7, 0},
+        {"2021-W01", 7, 7, 7, 0},
+        {"Total", 14, 14, 14, 0}}},
+      {"--from and --to cutting a gap",
+       "2024-02-25;100,00\r\n2024-03-06;110,00\r\n",
+       {"--from", "2024-02-28", "--to", "2024-03-02"},
+       {{"2024-02", 2, 2, 2, 0},
+        {"2024-03", 2, 2, 2, 0},
+        {"Total", 4, 4, 4, 0}}},
+      {"factor and price",
+       "2024-01-31;1000,00\r\n2024-02-29;1100,00\r\n2024-03-01;1101,00\r\n",
+       {"--factor", "10,5", "--price", "0.12", "--by", "month"},
+       {{"2024-02", 100, 29, 29, 0, 1050, 126},
+        {"2024-03", 1, 1, 0, 0, 10.5, 1.26},
+        {"Total", 101, 30, 29, 0, 1060.5, 127.26}}},
+      {"a price without a factor",
+       "2024-01-31;1000,00\r\n2024-12-31;1100,00\r\n",
+       {"--price", "2", "--by", "year"},
+       {{"2024", 100, 335, 335, 0, std::nullopt, 200},
+        {"Total", 100, 335, 335, 0, std::nullopt, 200}}},
+  };
+}
+
+void ExpectRows(const std::vector<Row>& actual,
+                const std::vector<Row>& expected, double tolerance) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Row& a = actual[i];
+    const Row& e = expected[i];
+    EXPECT_EQ(a.period, e.period);
+    EXPECT_NEAR(a.use, e.use, tolerance) << e.period;
+    EXPECT_EQ(a.days, e.days) << e.period;
+    EXPECT_EQ(a.estimated, e.estimated) << e.period;
+    EXPECT_EQ(a.anomalies, e.anomalies) << e.period;
+    ASSERT_EQ(a.energy.has_value(), e.energy.has_value()) << e.period;
+    if (e.energy) {
+      EXPECT_NEAR(*a.energy, *e.energy, tolerance) << e.period;
+    }
+    ASSERT_EQ(a.cost.has_value(), e.cost.has_value()) << e.period;
+    if (e.cost) {
+      EXPECT_NEAR(*a.cost, *e.cost, tolerance) << e.period;
+    }
+  }
+}
+
+ProcessResult Report(const TempFolder& folder, std::vector<std::string> options,
+                     const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> args = {"report", "--config",
+                                   folder.Path("none.ini")};
+  args.insert(args.end(), options.begin(), options.end());
+  return RunProcess(TORVALIN_CLI_PATH, args, "", environment);
+}
+
+TEST(ReportCliTest, GivesTheRightUseInAllThreeFormats) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--csv", folder.Write("Values.csv", c.csv)});
+
+    ProcessResult table = Report(folder, options);
+    ASSERT_EQ(table.exit_code, 0) << table.err;
+    EXPECT_EQ(table.err, "");
+    ExpectRows(FromTable(table.out), c.expected, 0.005);
+
+    options.insert(options.end(), {"--format", "csv"});
+    ProcessResult csv = Report(folder, options);
+    ASSERT_EQ(csv.exit_code, 0) << csv.err;
+    ExpectRows(FromCsv(csv.out), c.expected, 0.005);
+
+    options.back() = "json";
+    ProcessResult json = Report(folder, options);
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    ExpectRows(FromJson(json.out), c.expected, 1e-9);
+  }
+}
+
+TEST(ReportCliTest, BadInputGivesItsExitStatus) {
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Values.csv", "2024-03-01;1\r\n2024-03-02;2\r\n");
+  struct Case {
+    std::vector<std::string> options;
+    const char* message;
+  };
+  const Case usage_errors[] = {
+      {{"--colour"}, "unknown option '--colour'"},
+      {{"--url", "http://127.0.0.1/"}, "unknown option '--url'"},
+      {{"--quiet"}, "unknown option '--quiet'"},
+      {{"--by", "fortnight"}, "--by must be day, week, month or year"},
+      {{"--format", "xml"}, "--format must be table, csv or json"},
+      {{"--from", "2024-02-30"}, "--from needs a date yyyy-mm-dd"},
+      {{"--to", "1.3.2024"}, "--to needs a date yyyy-mm-dd"},
+      {{"--from", "2024-03-02", "--to", "2024-03-01"}, "lies after --to"},
+      {{"--factor", "abc"}, "--factor needs a number greater than 0"},
+      {{"--factor", "0"}, "--factor needs a number greater than 0"},
+      {{"--price", "-1"}, "--price needs a number of 0 or more"},
+      {{"--price", "1.234,5"}, "--price needs a number of 0 or more"},
+      {{"--chart", ""}, "--chart needs a file name"},
+      {{"--by"}, "option --by needs a value"},
+  };
+  for (const Case& c : usage_errors) {
+    std::vector<std::string> options = {"--csv", csv};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    ProcessResult result = Report(folder, options);
+    EXPECT_EQ(result.exit_code, 2) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+
+  // The CSV file cannot be read: the reader's message, exit 1.
+  ProcessResult missing = Report(folder, {"--csv", folder.Path("none.csv")});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "The specified file was not found.\n");
+  EXPECT_EQ(missing.out, "");
+}
+
+TEST(ReportCliTest, AFileWithoutReadingsGivesAnEmptyReport) {
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Values.csv", "Date;Value\r\n2024-03-01;0,00\r\nnote\r\n");
+  ProcessResult json = Report(folder, {"--csv", csv, "--format", "json"});
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  ExpectRows(FromJson(json.out), {{"Total", 0, 0, 0, 0}}, 0);
+  ProcessResult table = Report(folder, {"--csv", csv});
+  EXPECT_EQ(table.exit_code, 0);
+  ExpectRows(FromTable(table.out), {{"Total", 0, 0, 0, 0}}, 0);
+}
+
+TEST(ReportCliTest, TakesCsvFileFactorAndPriceFromTheSettingsFile) {
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Gas.csv", "2024-03-01;100\r\n2024-03-02;102\r\n");
+  const std::string ini = folder.Write(
+      "config.ini", "[MAIN]\r\nCsvFile=" + csv +
+                        "\r\n[REPORT]\r\nFactor=10,5\r\nPrice=0,1\r\n");
+  ProcessResult stored = RunProcess(
+      TORVALIN_CLI_PATH, {"report", "--config", ini, "--format", "json"});
+  ASSERT_EQ(stored.exit_code, 0) << stored.err;
+  ExpectRows(FromJson(stored.out),
+             {{"2024-03", 2, 1, 0, 0, 21, 2.1}, {"Total", 2, 1, 0, 0, 21, 2.1}},
+             1e-9);
+
+  // The options win.
+  ProcessResult given = RunProcess(
+      TORVALIN_CLI_PATH,
+      {"report", "--config", ini, "--format", "json", "--price", "1"});
+  ASSERT_EQ(given.exit_code, 0) << given.err;
+  ExpectRows(FromJson(given.out),
+             {{"2024-03", 2, 1, 0, 0, 21, 21}, {"Total", 2, 1, 0, 0, 21, 21}},
+             1e-9);
+
+  // A bad stored value is named with its file.
+  folder.Write("config.ini",
+               "[MAIN]\r\nCsvFile=" + csv + "\r\n[REPORT]\r\nFactor=ten\r\n");
+  ProcessResult bad =
+      RunProcess(TORVALIN_CLI_PATH, {"report", "--config", ini});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_NE(bad.err.find("Factor in section [REPORT] of " + ini),
+            std::string::npos)
+      << bad.err;
+}
+
+TEST(ReportCliTest, WritesTheChartOfTheSamePeriods) {
+  TempFolder folder;
+  const std::string csv = folder.Write(
+      "Values & more.csv",
+      "2024-01-31;100\r\n2024-02-29;110\r\n2024-03-31;140\r\n2024-04-02;1\r\n");
+  const std::string chart = folder.Path("chart.svg");
+  ProcessResult result =
+      Report(folder, {"--csv", csv, "--chart", chart, "--format", "json"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string svg = testing::ReadBytes(chart);
+  testing::ExpectRenders(svg);
+  const testing::ParsedChart parsed = testing::ParseChart(svg);
+  const std::vector<Row> rows = FromJson(result.out);
+  ASSERT_EQ(parsed.bars.size() + 1, rows.size());
+  for (size_t i = 0; i < parsed.bars.size(); ++i) {
+    EXPECT_EQ(parsed.bars[i].period, rows[i].period);
+  }
+  EXPECT_TRUE(parsed.bars.back().anomaly) << "the fall in April";
+  EXPECT_EQ(parsed.subtitle, "Values & more.csv, 2024-02-01 to 2024-04-02");
+  EXPECT_EQ(parsed.title, "Use per month: total 40.00");
+
+  // A chart that cannot be written: the message, exit 1, no file.
+  ProcessResult failed = Report(
+      folder, {"--csv", csv, "--chart", folder.Path("missing/chart.svg")});
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.err.rfind("Cannot create file \"", 0), 0u) << failed.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
+}
+
+#ifdef TORVALIN_TEST_LOCALES
+TEST(ReportCliTest, TheCommaLocaleWritesTheComma) {
+  const std::vector<std::string> comma = {"LC_ALL=de_DE.UTF-8",
+                                          "LOCPATH=" TORVALIN_TEST_LOCALES};
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Values.csv", "2024-03-01;100\r\n2024-03-02;101.5\r\n");
+  ProcessResult table = Report(folder, {"--csv", csv, "--factor", "2"}, comma);
+  ASSERT_EQ(table.exit_code, 0) << table.err;
+  EXPECT_NE(
+      table.out.find("2024-03  1,50     1          0          0    3,00\n"),
+      std::string::npos)
+      << table.out;
+  ProcessResult csv_out =
+      Report(folder, {"--csv", csv, "--format", "csv"}, comma);
+  EXPECT_EQ(csv_out.out,
+            "Period;Use;Days;Estimated;Anomalies\r\n2024-03;1,50;1;0;0\r\n"
+            "Total;1,50;1;0;0\r\n");
+  // JSON keeps its own number form.
+  ProcessResult json =
+      Report(folder, {"--csv", csv, "--format", "json"}, comma);
+  EXPECT_NE(json.out.find("\"use\": 1.5"), std::string::npos) << json.out;
+}
+#endif
+
+}  // namespace
+}  // namespace torvalin

@@ -1,0 +1,148 @@
+#include "report/report_formats.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/decimal_separators.h"
+
+namespace torvalin::report {
+namespace {
+
+using testing::kDecimalSeparators;
+using testing::SeparatorName;
+using testing::WithSeparator;
+
+// Two months from three readings: 1/3 of a unit a day in February.
+UseReport SampleReport(bool factor, bool price) {
+  ReadingsCollector collector;
+  for (const char* line :
+       {"2024-01-31;100", "2024-02-29;109,6666666666", "2024-03-01;1000"}) {
+    collector.AddLine(line);
+  }
+  ReportOptions options;
+  if (factor) options.factor = 10;
+  if (price) options.price = 0.25;
+  return BuildReport(collector.Finish(), options);
+}
+
+std::vector<std::string> Lines(const std::string& text,
+                               const std::string& end = "\n") {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t at; (at = text.find(end, start)) != std::string::npos;
+       start = at + end.size()) {
+    lines.push_back(text.substr(start, at - start));
+  }
+  EXPECT_EQ(start, text.size()) << "the last line ends too";
+  return lines;
+}
+
+size_t Characters(const std::string& text) {
+  size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+class SeparatorTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SeparatorTest, TableIsAlignedWithTheLocalesSeparator) {
+  const std::string separator = GetParam();
+  const std::vector<std::string> lines =
+      Lines(FormatTable(SampleReport(true, true), separator));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].substr(0, 6), "Period");
+  for (const std::string& line : lines) {
+    EXPECT_EQ(Characters(line), Characters(lines[0])) << line;
+  }
+  EXPECT_EQ(lines[3].find_first_not_of('-'), std::string::npos);
+  // Numbers stand right-aligned under their header.
+  std::istringstream header(lines[0]), february(lines[1]), total(lines[4]);
+  std::vector<std::string> names, cells, totals;
+  for (std::string word; header >> word;) names.push_back(word);
+  for (std::string word; february >> word;) cells.push_back(word);
+  for (std::string word; total >> word;) totals.push_back(word);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Period", "Use", "Days", "Estimated",
+                                      "Anomalies", "Energy", "Cost"}));
+  EXPECT_EQ(cells, (std::vector<std::string>{
+                       "2024-02", WithSeparator("9#67", separator), "29", "29",
+                       "0", WithSeparator("96#67", separator),
+                       WithSeparator("24#17", separator)}));
+  EXPECT_EQ(totals[0], "Total");
+  EXPECT_EQ(lines[1].rfind(cells.back()) + cells.back().size(),
+            lines[1].size());
+}
+
+TEST_P(SeparatorTest, CsvHasTheValuesFilesSeparatorsAndLineEnds) {
+  const std::string separator = GetParam();
+  const std::vector<std::string> lines =
+      Lines(FormatCsv(SampleReport(false, true), separator), "\r\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Period;Use;Days;Estimated;Anomalies;Cost",
+                       WithSeparator("2024-02;9#67;29;29;0;2#42", separator),
+                       WithSeparator("2024-03;890#33;1;0;0;222#58", separator),
+                       WithSeparator("Total;900#00;30;29;0;225#00", separator),
+                   }));
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, SeparatorTest,
+                         ::testing::ValuesIn(kDecimalSeparators),
+                         SeparatorName);
+
+TEST(ReportFormatsTest, JsonIsUnroundedWithEnergyAndCostOnlyWhenAsked) {
+  for (const bool factor : {false, true}) {
+    for (const bool price : {false, true}) {
+      const UseReport report = SampleReport(factor, price);
+      const nlohmann::json json = nlohmann::json::parse(FormatJson(report));
+      EXPECT_EQ(json["by"], "month");
+      ASSERT_EQ(json["periods"].size(), 2u);
+      const nlohmann::json& february = json["periods"][0];
+      EXPECT_EQ(february["period"], "2024-02");
+      EXPECT_DOUBLE_EQ(february["use"].get<double>(), report.periods[0].use);
+      EXPECT_NE(february["use"].get<double>(), 9.67);
+      EXPECT_EQ(february["days"], 29);
+      EXPECT_EQ(february["estimated"], 29);
+      EXPECT_EQ(february["anomalies"], 0);
+      EXPECT_EQ(february.contains("energy"), factor);
+      EXPECT_EQ(february.contains("cost"), price);
+      const nlohmann::json& total = json["total"];
+      EXPECT_FALSE(total.contains("period"));
+      EXPECT_EQ(total.contains("energy"), factor);
+      EXPECT_EQ(total.contains("cost"), price);
+      EXPECT_DOUBLE_EQ(total["use"].get<double>(), report.total.use);
+      if (factor && price) {
+        EXPECT_DOUBLE_EQ(total["cost"].get<double>(), report.total.use * 2.5);
+      }
+    }
+  }
+}
+
+TEST(ReportFormatsTest, AnEmptyReportKeepsItsShape) {
+  const UseReport empty = BuildReport({}, ReportOptions{});
+  const nlohmann::json json = nlohmann::json::parse(FormatJson(empty));
+  EXPECT_TRUE(json["periods"].is_array());
+  EXPECT_TRUE(json["periods"].empty());
+  EXPECT_EQ(json["total"]["use"], 0);
+  EXPECT_EQ(json["total"]["days"], 0);
+  EXPECT_EQ(FormatCsv(empty, ","),
+            "Period;Use;Days;Estimated;Anomalies\r\nTotal;0,00;0;0;0\r\n");
+  EXPECT_EQ(Lines(FormatTable(empty, ".")).size(), 3u);
+}
+
+TEST(ReportFormatsTest, JsonStringsAreEscaped) {
+  const std::string text = "a\"b\\c\nd\x01";
+  EXPECT_EQ(nlohmann::json::parse(JsonString(text)).get<std::string>(), text);
+  EXPECT_EQ(ParseReportFormat("json"), ReportFormat::kJson);
+  EXPECT_FALSE(ParseReportFormat("xml"));
+}
+
+}  // namespace
+}  // namespace torvalin::report

@@ -1,0 +1,180 @@
+#include "report/use_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "report/decimal_number.h"
+#include "support/temp_folder.h"
+#include "svg_chart.h"
+
+namespace torvalin::report {
+namespace {
+
+using testing::ParseChart;
+using testing::ParsedChart;
+
+UseReport ReportOf(const std::vector<std::string>& lines, PeriodKind by) {
+  ReadingsCollector collector;
+  for (const std::string& line : lines) collector.AddLine(line);
+  ReportOptions options;
+  options.by = by;
+  return BuildReport(collector.Finish(), options);
+}
+
+// A year of readings, one a day, with gaps and a fall: months that differ.
+std::vector<std::string> YearOfReadings() {
+  std::vector<std::string> lines = {"Date;Value"};
+  double value = 1000;
+  Day day = *ParseDateText("2023-12-31");
+  for (int i = 0; i <= 366; ++i, day += std::chrono::days(1)) {
+    value += 1 + (i % 60) / 10.0;
+    if (i % 45 == 44) continue;  // a missed day: estimated
+    lines.push_back(DateText(day) + ";" + std::to_string(value));
+  }
+  lines.push_back("2024-06-30;10");  // replaces a day with a fall
+  return lines;
+}
+
+TEST(UseChartTest, DrawsABarPerPeriodToScaleWithItsEstimatedShare) {
+  const UseReport report = ReportOf(YearOfReadings(), PeriodKind::kMonth);
+  const std::string svg = UseChartSvg(report, {"Values.csv", ","});
+  testing::ExpectRenders(svg);
+  const ParsedChart chart = ParseChart(svg);
+  EXPECT_EQ(chart.width, 800);
+  EXPECT_EQ(chart.height, 400);
+
+  ASSERT_EQ(chart.bars.size(), report.periods.size());
+  ASSERT_GE(chart.bars.size(), 12u);
+  // Round ticks from 0, evenly spaced, the top one above the highest bar.
+  ASSERT_GE(chart.tick_labels.size(), 3u);
+  EXPECT_EQ(chart.tick_labels[0].text, "0");
+  const double step = std::stod(chart.tick_labels[1].text);
+  const double mantissa = step / std::pow(10, std::floor(std::log10(step)));
+  EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 2.5 ||
+              mantissa == 5)
+      << step;
+  for (size_t i = 0; i < chart.tick_labels.size(); ++i) {
+    EXPECT_NEAR(std::stod(chart.tick_labels[i].text), i * step, 1e-9);
+  }
+  double highest = 0;
+  for (const PeriodUse& period : report.periods) {
+    highest = std::max(highest, period.use);
+  }
+  EXPECT_GE(std::stod(chart.tick_labels.back().text), highest);
+
+  // The bars' heights follow the axis (to the drawing's rounding of a
+  // hundredth of a pixel), the measured and the estimated parts alike.
+  const double pixels_per_unit =
+      (chart.tick_labels[0].y - chart.tick_labels.back().y) /
+      std::stod(chart.tick_labels.back().text);
+  for (size_t i = 0; i < chart.bars.size(); ++i) {
+    const testing::ChartBar& bar = chart.bars[i];
+    const PeriodUse& period = report.periods[i];
+    EXPECT_EQ(bar.period, period.name);
+    EXPECT_NEAR(bar.measured,
+                (period.use - period.estimated_use) * pixels_per_unit, 0.03)
+        << bar.period;
+    EXPECT_NEAR(bar.estimated, period.estimated_use * pixels_per_unit, 0.03)
+        << bar.period;
+    EXPECT_EQ(bar.anomaly, period.anomalies > 0) << bar.period;
+    if (i > 0) {
+      EXPECT_GT(bar.x, chart.bars[i - 1].x + chart.bars[i - 1].width);
+    }
+  }
+  EXPECT_TRUE(chart.bars[6].anomaly) << "the fall in June";
+  EXPECT_GT(chart.bars[1].estimated, 0) << "a missed day in February";
+
+  // Every month is named, and the title gives the total.
+  ASSERT_EQ(chart.period_labels.size(), report.periods.size());
+  EXPECT_EQ(chart.period_labels[0].text, report.periods[0].name);
+  EXPECT_EQ(chart.title,
+            "Use per month: total " + FormatTwoDecimals(report.total.use, ","));
+  EXPECT_EQ(chart.subtitle, "Values.csv");
+}
+
+TEST(UseChartTest, ThinsThePeriodNamesSoThatTheyNeverOverlap) {
+  for (PeriodKind by : {PeriodKind::kDay, PeriodKind::kWeek}) {
+    const UseReport report = ReportOf(YearOfReadings(), by);
+    const std::string svg = UseChartSvg(report, {"", "."});
+    testing::ExpectRenders(svg);
+    const ParsedChart chart = ParseChart(svg);
+    ASSERT_EQ(chart.bars.size(), report.periods.size());
+    ASSERT_GE(chart.period_labels.size(), 5u);
+    EXPECT_LT(chart.period_labels.size(), report.periods.size());
+    // The width of a name in DejaVu Sans, which rsvg-convert draws with
+    // here (a digit 0.636 em, "-" 0.361 em, "W" 0.989 em); the labels are
+    // centred and 11 px high.
+    auto width = [](const std::string& name) {
+      double em = 0;
+      for (char c : name) em += c == 'W' ? 0.989 : c == '-' ? 0.361 : 0.636;
+      return em * 11;
+    };
+    size_t next_period = 0;
+    for (size_t i = 0; i < chart.period_labels.size(); ++i) {
+      const testing::ChartLabel& label = chart.period_labels[i];
+      // Each label is the name of a later period than the one before.
+      while (next_period < report.periods.size() &&
+             report.periods[next_period].name != label.text) {
+        ++next_period;
+      }
+      ASSERT_LT(next_period, report.periods.size()) << label.text;
+      ++next_period;
+      EXPECT_GE(label.x - width(label.text) / 2, 0);
+      EXPECT_LE(label.x + width(label.text) / 2, chart.width) << label.text;
+      if (i > 0) {
+        const testing::ChartLabel& before = chart.period_labels[i - 1];
+        EXPECT_GE(label.x - before.x,
+                  (width(label.text) + width(before.text)) / 2 + 2)
+            << before.text << " and " << label.text;
+      }
+    }
+  }
+}
+
+TEST(UseChartTest, EscapesEveryText) {
+  const UseReport report =
+      ReportOf({"2024-03-01;1", "2024-03-02;2"}, PeriodKind::kDay);
+  const std::string subtitle = "a&b <c> \"d\" 'e'.csv &amp;";
+  const std::string svg = UseChartSvg(report, {subtitle, "<&>"});
+  testing::ExpectRenders(svg);
+  const ParsedChart chart = ParseChart(svg);
+  EXPECT_EQ(chart.subtitle, subtitle);
+  EXPECT_EQ(chart.title, "Use per day: total 1<&>00");
+  EXPECT_EQ(XmlEscape("<a href='x'>&\"</a>"),
+            "&lt;a href=&apos;x&apos;&gt;&amp;&quot;&lt;/a&gt;");
+}
+
+TEST(UseChartTest, AnEmptyReportStillGivesAChart) {
+  const UseReport report = ReportOf({"Date;Value"}, PeriodKind::kMonth);
+  const std::string svg = UseChartSvg(report, {"Values.csv", ","});
+  testing::ExpectRenders(svg);
+  const ParsedChart chart = ParseChart(svg);
+  EXPECT_TRUE(chart.bars.empty());
+  EXPECT_TRUE(chart.period_labels.empty());
+  EXPECT_EQ(chart.title, "Use per month: total 0,00");
+  EXPECT_GE(chart.tick_labels.size(), 2u);
+}
+
+TEST(UseChartTest, IsWrittenWholeOrNotAtAll) {
+  testing::TempFolder folder;
+  const UseReport report =
+      ReportOf({"2024-03-01;1", "2024-03-02;2"}, PeriodKind::kDay);
+  const std::string path = folder.Write("chart.svg", "old");
+  WriteUseChart(path, report, {"", "."});
+  const std::string svg = testing::ReadBytes(path);
+  EXPECT_EQ(svg, UseChartSvg(report, {"", "."}));
+  testing::ExpectRenders(svg);
+  EXPECT_EQ(ParseChart(svg).bars.size(), 1u);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"chart.svg"});
+
+  EXPECT_THROW(WriteUseChart(folder.Path("missing/chart.svg"), report, {}),
+               EFCreateError);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"chart.svg"});
+}
+
+}  // namespace
+}  // namespace torvalin::report

@@ -1,0 +1,163 @@
+#include "report/use_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace torvalin::report {
+namespace {
+
+std::vector<Reading> Readings(const std::vector<std::string>& lines) {
+  ReadingsCollector collector;
+  for (const std::string& line : lines) collector.AddLine(line);
+  return collector.Finish();
+}
+
+Day D(const char* text) { return *ParseDateText(text); }
+
+struct Expected {
+  std::string name;
+  double use;
+  long long days;
+  long long estimated;
+  long long anomalies;
+};
+
+void ExpectPeriods(const UseReport& report,
+                   const std::vector<Expected>& expected) {
+  ASSERT_EQ(report.periods.size(), expected.size());
+  PeriodUse total;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const PeriodUse& period = report.periods[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(period.name, e.name);
+    EXPECT_NEAR(period.use, e.use, 1e-9) << e.name;
+    EXPECT_EQ(period.days, e.days) << e.name;
+    EXPECT_EQ(period.estimated, e.estimated) << e.name;
+    EXPECT_EQ(period.anomalies, e.anomalies) << e.name;
+    total.use += e.use;
+    total.days += e.days;
+    total.estimated += e.estimated;
+    total.anomalies += e.anomalies;
+  }
+  EXPECT_EQ(report.total.name, "Total");
+  EXPECT_NEAR(report.total.use, total.use, 1e-9);
+  EXPECT_EQ(report.total.days, total.days);
+  EXPECT_EQ(report.total.estimated, total.estimated);
+  EXPECT_EQ(report.total.anomalies, total.anomalies);
+}
+
+TEST(UseReportTest, FirstReadingsDayHasNoUse) {
+  ReportOptions by_day;
+  by_day.by = PeriodKind::kDay;
+  EXPECT_TRUE(BuildReport(Readings({"2024-03-01;5"}), by_day).periods.empty());
+  ExpectPeriods(BuildReport(Readings({"2024-03-01;5", "2024-03-02;7"}), by_day),
+                {{"2024-03-02", 2, 1, 0, 0}});
+}
+
+TEST(UseReportTest, AFallMarksItsDayAndTheNextStepStartsFromTheLowerValue) {
+  ReportOptions by_day;
+  by_day.by = PeriodKind::kDay;
+  // 2 to 4 get nothing, 4 is the anomaly, 5 rises from 3 to 4.
+  ExpectPeriods(
+      BuildReport(Readings({"2024-03-01;100", "2024-03-04;3", "2024-03-05;4"}),
+                  by_day),
+      {{"2024-03-04", 0, 0, 0, 1}, {"2024-03-05", 1, 1, 0, 0}});
+}
+
+TEST(UseReportTest, FlagsDaysFarAboveTheMedianOfMeasuredDaysButKeepsTheirUse) {
+  ReportOptions by_day;
+  by_day.by = PeriodKind::kDay;
+  // Measured days: 2, 2, 2, 25 (median 2, so more than 20 is too high);
+  // the gap's days get 22 each, estimated, and are flagged too. Then 0.8
+  // on a day is more than 10 times a median of 0.05 but not more than 1.
+  ExpectPeriods(BuildReport(Readings({"2024-03-01;0,1", "2024-03-02;2,1",
+                                      "2024-03-03;4,1", "2024-03-04;6,1",
+                                      "2024-03-05;31,1", "2024-03-07;75,1"}),
+                            by_day),
+                {{"2024-03-02", 2, 1, 0, 0},
+                 {"2024-03-03", 2, 1, 0, 0},
+                 {"2024-03-04", 2, 1, 0, 0},
+                 {"2024-03-05", 25, 1, 0, 1},
+                 {"2024-03-06", 22, 1, 1, 1},
+                 {"2024-03-07", 22, 1, 1, 1}});
+
+  ExpectPeriods(BuildReport(Readings({"2024-03-01;1", "2024-03-02;1,05",
+                                      "2024-03-03;1,1", "2024-03-04;1,9"}),
+                            by_day),
+                {{"2024-03-02", 0.05, 1, 0, 0},
+                 {"2024-03-03", 0.05, 1, 0, 0},
+                 {"2024-03-04", 0.8, 1, 0, 0}});
+}
+
+TEST(UseReportTest, WithoutMeasuredDaysNothingIsTooHigh) {
+  ReportOptions by_month;
+  ExpectPeriods(
+      BuildReport(Readings({"2024-03-01;0,5", "2024-03-11;1000"}), by_month),
+      {{"2024-03", 999.5, 10, 10, 0}});
+}
+
+TEST(UseReportTest, FromAndToCutTheSpreadDays) {
+  // 30 units over the 10 days 2 to 11 March; the cut keeps 5 to 7.
+  ReportOptions options;
+  options.by = PeriodKind::kWeek;
+  options.from = D("2024-03-05");
+  options.to = D("2024-03-07");
+  const UseReport report =
+      BuildReport(Readings({"2024-03-01;0,5", "2024-03-11;30,5"}), options);
+  ExpectPeriods(report, {{"2024-W10", 9, 3, 3, 0}});
+  EXPECT_EQ(DateText(*report.first_day), "2024-03-05");
+  EXPECT_EQ(DateText(*report.last_day), "2024-03-07");
+
+  // A fall outside the cut is not counted; one inside is.
+  options.by = PeriodKind::kDay;
+  options.from = D("2024-03-03");
+  options.to = D("2024-03-04");
+  ExpectPeriods(BuildReport(Readings({"2024-03-01;10", "2024-03-02;5",
+                                      "2024-03-04;1", "2024-03-05;2"}),
+                            options),
+                {{"2024-03-04", 0, 0, 0, 1}});
+  options.to = D("2024-03-03");
+  EXPECT_TRUE(BuildReport(Readings({"2024-03-01;10", "2024-03-02;5",
+                                    "2024-03-04;1", "2024-03-05;2"}),
+                          options)
+                  .periods.empty());
+}
+
+TEST(UseReportTest, EnergyIsUseTimesFactorAndCostEnergyTimesPrice) {
+  const std::vector<Reading> readings =
+      Readings({"2024-01-31;100", "2024-02-29;110", "2024-03-31;130"});
+  ReportOptions options;
+  options.price = 0.5;
+  UseReport report = BuildReport(readings, options);
+  ASSERT_EQ(report.periods.size(), 2u);
+  EXPECT_FALSE(report.has_energy);
+  EXPECT_TRUE(report.has_cost);
+  EXPECT_FALSE(report.periods[0].energy);
+  EXPECT_DOUBLE_EQ(*report.periods[0].cost, 5);  // use times price
+  EXPECT_DOUBLE_EQ(*report.total.cost, 15);
+
+  options.factor = 10;
+  report = BuildReport(readings, options);
+  EXPECT_DOUBLE_EQ(*report.periods[1].energy, 200);
+  EXPECT_DOUBLE_EQ(*report.periods[1].cost, 100);
+  EXPECT_DOUBLE_EQ(*report.total.energy, 300);
+  EXPECT_DOUBLE_EQ(*report.total.cost, 150);
+}
+
+TEST(UseReportTest, ALongGapIsSpreadOverEveryPeriodItCrosses) {
+  // 366 units over the 366 days of 2024, read on 31 Dec 2023 and 2024.
+  ReportOptions by_month;
+  const UseReport report =
+      BuildReport(Readings({"2023-12-31;1000", "2024-12-31;1366"}), by_month);
+  ASSERT_EQ(report.periods.size(), 12u);
+  EXPECT_EQ(report.periods[1].name, "2024-02");
+  EXPECT_NEAR(report.periods[1].use, 29, 1e-9);
+  EXPECT_EQ(report.periods[1].estimated, 29);
+  EXPECT_NEAR(report.total.use, 366, 1e-9);
+  EXPECT_EQ(report.total.days, 366);
+}
+
+}  // namespace
+}  // namespace torvalin::report
