@@ -14,7 +14,12 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/system_errors.h"
 #include "support/temp_folder.h"
+#ifdef _WIN32
+#include "platform/wide_text.h"
+#include "platform/win32_handle.h"
+#endif
 
 namespace torvalin {
 namespace {
@@ -22,6 +27,10 @@ namespace {
 #ifndef _WIN32
 using testing::PermissionBits;
 #endif
+using testing::kErrorAccessDenied;
+using testing::kErrorIsAFolder;
+using testing::kErrorNoSuchFolder;
+using testing::kErrorNotAFolder;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -76,6 +85,26 @@ TEST(ExpandFileNameTest, MakesAbsoluteAndNormalises) {
 #endif
 }
 
+#ifdef _WIN32
+// The system's own texts of Windows error numbers, without the line break
+// FormatMessageW ends them with (Windows and Wine word them differently).
+TEST(SystemErrorTextTest, DescribesErrorNumbers) {
+  const std::string denied = SystemErrorText(ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(denied == "Access is denied." || denied == "Access denied.")
+      << denied;
+  const std::string not_found = SystemErrorText(ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(not_found == "The system cannot find the path specified." ||
+              not_found == "Path not found.")
+      << not_found;
+  const std::string sharing = SystemErrorText(ERROR_SHARING_VIOLATION);
+  EXPECT_NE(sharing, SystemErrorText(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(sharing.ends_with(".")) << sharing;
+  EXPECT_EQ(SystemErrorText(0x7fff0000), "Unknown error 2147418112");
+  EXPECT_EQ(CannotCreateFileMessage("rel/x.csv", ERROR_ACCESS_DENIED),
+            "Cannot create file \"" + WorkingFolder() + "\\rel\\x.csv\". " +
+                SystemErrorText(ERROR_ACCESS_DENIED));
+}
+#else
 TEST(SystemErrorTextTest, DescribesErrorNumbers) {
   EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
   EXPECT_EQ(SystemErrorText(EACCES), "Permission denied");
@@ -84,6 +113,7 @@ TEST(SystemErrorTextTest, DescribesErrorNumbers) {
             "Cannot create file \"" + WorkingFolder() +
                 "/rel/x.csv\". Is a directory");
 }
+#endif
 
 class FileSystemTest : public ::testing::Test {
  protected:
@@ -233,7 +263,13 @@ TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
 #endif
 
 TEST_F(WriteFileReplacingTest, NameAtTheSystemsLimitStillWorks) {
+#ifdef _WIN32
+  // Windows' limit is that of the whole path, 259 characters; the
+  // temporary file beside it is longer still.
+  const std::string name(259 - folder_.Path("").size(), 'n');
+#else
   const std::string name(255, 'n');
+#endif
   WriteFileReplacing(folder_.Path(name), "first");
   WriteFileReplacing(folder_.Path(name), "second");
   ExpectUntouched(name, "second");
@@ -247,9 +283,15 @@ TEST_F(WriteFileReplacingTest, RefusesToCreateWithTheSystemsReason) {
     std::string reason;
   };
   const Case cases[] = {
+#ifdef _WIN32
+      {folder_.Path("folder.csv"), SystemErrorText(kErrorIsAFolder)},
+      {folder_.Path("missing/x.csv"), SystemErrorText(kErrorNoSuchFolder)},
+      {folder_.Path("plain/x.csv"), SystemErrorText(kErrorNotAFolder)},
+#else
       {folder_.Path("folder.csv"), "Is a directory"},
       {folder_.Path("missing/x.csv"), "No such file or directory"},
       {folder_.Path("plain/x.csv"), "Not a directory"},
+#endif
   };
   for (const Case& c : cases) {
     try {
@@ -273,10 +315,50 @@ TEST_F(WriteFileReplacingTest, ReadOnlyFileIsRefusedAndKept) {
     ADD_FAILURE() << "a read-only file was replaced";
   } catch (const EFCreateError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Cannot create file \"" + path + "\". Permission denied");
+              "Cannot create file \"" + path + "\". " +
+                  SystemErrorText(kErrorAccessDenied));
   }
   ExpectUntouched("ro.csv", "old\r\n");
 }
+
+#ifdef _WIN32
+// Windows' form of a file another program uses: while it holds the file
+// open, it is refused with the sharing violation's text and kept; once it
+// has closed it, the file is replaced.
+TEST_F(WriteFileReplacingTest, FileHeldOpenByAnotherProgramIsRefusedAndKept) {
+  const std::string path = folder_.Write("held.csv", "old\r\n");
+  {
+    const Win32Handle other(
+        CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other.valid());
+    try {
+      WriteFileReplacing(path, "new\r\n");
+      ADD_FAILURE() << "a file held open was replaced";
+    } catch (const EFCreateError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot create file \"" + path + "\". " +
+                    SystemErrorText(ERROR_SHARING_VIOLATION));
+    }
+    ExpectUntouched("held.csv", "old\r\n");
+  }
+  WriteFileReplacing(path, "new\r\n");
+  ExpectUntouched("held.csv", "new\r\n");
+}
+
+// Windows' form of the permissions a replaced file keeps: its attributes.
+TEST_F(WriteFileReplacingTest, ReplacedFileKeepsItsAttributes) {
+  const std::string path = folder_.Write("hidden.csv", "old\r\n");
+  ASSERT_TRUE(
+      SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  WriteFileReplacing(path, "new\r\n");
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
+  EXPECT_NE(
+      GetFileAttributesW(WideFromUtf8(path).c_str()) & FILE_ATTRIBUTE_HIDDEN,
+      0u);
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {

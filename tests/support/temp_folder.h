@@ -135,11 +135,19 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // The folder itself, without a final "/".
+  // The folder itself, without a final separator.
   const std::string& path() const { return path_; }
 
-  // |name| inside the folder.
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  // |name| inside the folder, written with the system's own separator ("\"
+  // on Windows, also for the "/" inside |name|), as a user writes a path.
+  std::string Path(std::string name) const {
+#ifdef _WIN32
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return path_ + "\\" + name;
+#else
+    return path_ + "/" + name;
+#endif
+  }
 
   // Writes |bytes| into the file |name| in the folder; returns its path.
   std::string Write(const std::string& name, std::string_view bytes) const {

@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "support/system_errors.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {
@@ -211,19 +212,21 @@ TEST_F(CsvFileTest, ColonIsAnOrdinaryCharacterOnLinux) {
 }
 
 TEST_F(CsvFileTest, PathNamingAFolderCannotBeCreated) {
+  const std::string is_a_folder = SystemErrorText(testing::kErrorIsAFolder);
   ASSERT_TRUE(ForceDirectories(folder_.Path("folder.csv")));
   EXPECT_EQ(SaveError<EFCreateError>(folder_.Path("folder.csv")),
-            "Cannot create file \"" + folder_.Path("folder.csv") +
-                "\". Is a directory");
-  EXPECT_EQ(SaveError<EFCreateError>(folder_.path() + "/."),
-            "Cannot create file \"" + folder_.path() + "/\". Is a directory");
+            "Cannot create file \"" + folder_.Path("folder.csv") + "\". " +
+                is_a_folder);
+  EXPECT_EQ(SaveError<EFCreateError>(folder_.Path(".")),
+            "Cannot create file \"" + folder_.Path("") + "\". " + is_a_folder);
 }
 
 TEST_F(CsvFileTest, ReadOnlyFileIsRefusedAndKept) {
   WriteBytes(csv_, "Date;Value\r\n2024-03-04;1,00\r\n");
   ASSERT_EQ(chmod(csv_.c_str(), 0444), 0);
   EXPECT_EQ(SaveError<EFCreateError>(csv_),
-            "Cannot create file \"" + csv_ + "\". Permission denied");
+            "Cannot create file \"" + csv_ + "\". " +
+                SystemErrorText(testing::kErrorAccessDenied));
   EXPECT_EQ(ReadBytes(csv_), "Date;Value\r\n2024-03-04;1,00\r\n");
   EXPECT_EQ(folder_.Entries(), Lines{"Gas.csv"});
 }
