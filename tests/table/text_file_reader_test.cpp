@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "platform/wide_text.h"
+#include "platform/win32_handle.h"
 #endif
 #include "support/temp_folder.h"
 
@@ -174,13 +175,13 @@ TEST_F(TextFileReaderTest, OpenErrorsCarryTheirMessages) {
 // other program has closed it.
 TEST_F(TextFileReaderTest, FileHeldOpenForWritingGivesIOError32) {
   const std::string path = folder_.Write("held.csv", "Date;Value\r\n");
-  const HANDLE writer =
-      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  Win32Handle writer(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+  ASSERT_TRUE(writer.valid());
   EXPECT_EQ(OpenError(path), "I/O error 32");
-  CloseHandle(writer);
+  writer.Close();
   TextFileReader reader(path);
   std::string line;
   EXPECT_TRUE(reader.ReadLine(line));
