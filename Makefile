@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart \
-  install clean deps-windows windows test-windows package-windows screenshot-windows
+  install package clean deps-windows windows test-windows package-windows screenshot-windows
 
 all: build
 
@@ -102,6 +102,15 @@ windows: deps-windows
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DTORVALIN_WINDOWS_DEPS="$$deps" $(WINDOWS_CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD)
+
+# The Windows tree's whole test suite under Wine.
+test-windows: windows
+	scripts/test-windows $(WINDOWS_BUILD)
+
+# The zip and the installer for Windows users, the installer tried under
+# Wine; both land in $(WINDOWS_BUILD)/packages.
+package-windows: windows
+	scripts/package-windows $(WINDOWS_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-release $(CHECK_BUILD) $(FUZZ_BUILD) \

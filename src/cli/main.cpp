@@ -2,6 +2,7 @@
 // collect on a schedule (cron, a systemd timer) rather than in the window,
 // and the report of the gas use the collected readings show.
 #include <clocale>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -16,6 +17,11 @@
 #include "platform/wide_text.h"
 #include "table/value_table.h"
 #include "table/value_text.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #ifndef TORVALIN_VERSION
 #define TORVALIN_VERSION "unknown"
@@ -108,6 +114,10 @@ int Main(const std::vector<std::string>& args) {
 // The arguments as Windows holds them, in UTF-16, so that every character
 // of a path reaches the program (main's would be in the ANSI code page).
 int wmain(int argc, wchar_t** argv) {
+  // Bytes go out as they are: the table's lines already end with CR LF,
+  // which text mode would make CR CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i)
     args.push_back(torvalin::Utf8FromWide(argv[i]));

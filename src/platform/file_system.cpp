@@ -16,6 +16,12 @@
 #ifdef _WIN32
 #include <io.h>
 #include <share.h>
+#include <windows.h>
+// windows.h makes DeleteFile a macro for DeleteFileW; ours is a function.
+#undef DeleteFile
+
+#include "platform/wide_text.h"
+#include "platform/win32_handle.h"
 #else
 #include <unistd.h>
 #endif
@@ -64,16 +70,47 @@ bool IsSeparator(char c) {
   return result;
 }
 
-int OpenNewFileExclusively(const std::string& path) {
 #ifdef _WIN32
-  int fd = -1;
-  const errno_t error =
-      _wsopen_s(&fd, ToPath(path).c_str(),
-                _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                _SH_DENYRW, _S_IREAD | _S_IWRITE);
-  if (error != 0) errno = error;
-  return error == 0 ? fd : -1;
+// The longest path Windows takes without the "\\?\" prefix.
+constexpr size_t kMaxPath = 259;
+
+bool IsTooLongForWindows(const std::string& path) {
+  return path.size() > kMaxPath && WideFromUtf8(path).size() > kMaxPath;
+}
+
+// |path| for the W functions; a path beyond the limit, such as a temporary
+// name beside a file whose own path is near it, gets the "\\?\" prefix
+// when it is a full path with a drive.
+std::wstring WidePath(const std::string& path) {
+  if (!IsTooLongForWindows(path)) return WideFromUtf8(path);
+  const std::string full = ExpandFileName(path);
+  if (full.size() > 2 && full[1] == ':') return WideFromUtf8("\\\\?\\" + full);
+  return WideFromUtf8(path);
+}
+#endif
+
+#ifdef _WIN32
+int OpenNewFileExclusively(const std::string& path, DWORD attributes) {
+  // errno takes the Windows error number, as every message made from it
+  // names the system's own cause.
+  Win32Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0,
+                               nullptr, CREATE_NEW, attributes, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS ? EEXIST : static_cast<int>(error);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()),
+                                 _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    errno = ERROR_TOO_MANY_OPEN_FILES;
+    return -1;
+  }
+  file.release();  // the descriptor owns it now
+  return fd;
+}
 #else
+int OpenNewFileExclusively(const std::string& path) {
   // 0666 lets the umask (and any default ACL of the folder) decide the
   // permissions of a new file, as for any file the user creates.
   int fd;
@@ -81,8 +118,8 @@ int OpenNewFileExclusively(const std::string& path) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
-#endif
 }
+#endif
 
 bool SyncToDisk(int fd) {
 #ifdef _WIN32
@@ -98,7 +135,7 @@ bool SyncToDisk(int fd) {
 
 void RemoveQuietly(const std::string& path) {
 #ifdef _WIN32
-  _wunlink(ToPath(path).c_str());
+  DeleteFileW(WidePath(path).c_str());
 #else
   ::unlink(path.c_str());
 #endif
@@ -198,17 +235,22 @@ std::string ExpandFileName(const std::string& path) {
 }
 
 std::string SystemErrorText(int error_number) {
-  char buffer[256] = {};
 #ifdef _WIN32
-  if (strerror_s(buffer, sizeof(buffer), error_number) != 0) buffer[0] = '\0';
-  const char* text = buffer;
+  wchar_t buffer[512] = {};
+  DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(error_number), 0, buffer,
+                     sizeof(buffer) / sizeof(buffer[0]), nullptr);
+  // The system's texts end with a line break.
+  while (length > 0 && buffer[length - 1] <= L' ') --length;
+  const std::string text = Utf8FromWide(std::wstring_view(buffer, length));
 #else
-  const char* text =
+  char buffer[256] = {};
+  const char* result =
       StrerrorText(strerror_r(error_number, buffer, sizeof(buffer)), buffer);
+  const std::string text = result == nullptr ? std::string() : result;
 #endif
-  if (text == nullptr || *text == '\0') {
-    return "Unknown error " + std::to_string(error_number);
-  }
+  if (text.empty()) return "Unknown error " + std::to_string(error_number);
   return text;
 }
 
@@ -246,14 +288,26 @@ bool FileDescriptor::Close() {
 
 FileDescriptor OpenForReading(const std::string& path) {
 #ifdef _WIN32
-  // Readers may share the file; nobody may write to it while it is open.
-  int fd = -1;
-  const errno_t error =
-      _wsopen_s(&fd, ToPath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
-                _SH_DENYWR, 0);
-  if (error != 0) {
-    errno = error;
+  // Readers may share the file; nobody may write to it while it is open,
+  // and it cannot be opened while someone holds it open for writing
+  // (ERROR_SHARING_VIOLATION, 32). A path of more than 259 characters is
+  // refused as Windows refuses it without the "\\?\" prefix.
+  if (path.size() > 259 && WideFromUtf8(path).size() > 259) {
+    errno = ERROR_PATH_NOT_FOUND;
     return FileDescriptor();
+  }
+  const HANDLE handle =
+      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = static_cast<int>(GetLastError());
+    return FileDescriptor();
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                 _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    errno = ERROR_TOO_MANY_OPEN_FILES;
   }
   return FileDescriptor(fd);
 #else
@@ -308,12 +362,35 @@ ReplacementFile::ReplacementFile(const std::string& path)
   // Refuse what creating the file in place would refuse, before anything
   // is written.
 #ifdef _WIN32
-  std::error_code status_error;
-  const fs::file_status status = fs::status(ToPath(path), status_error);
-  if (fs::is_directory(status)) refuse(EACCES);
-  if (fs::exists(status) &&
-      (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
-    refuse(EACCES);  // the read-only attribute
+  if (IsTooLongForWindows(path)) refuse(ERROR_PATH_NOT_FOUND);
+  // Opened as creating it in place would open it, without emptying it: a
+  // folder or a read-only file is denied, and one that another program
+  // holds open is a sharing violation, all before anything is fetched.
+  // Held so until the move, nobody else opens it meanwhile.
+  Win32Handle held(CreateFileW(WideFromUtf8(path).c_str(),
+                               GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (held.valid()) {
+    // The new file keeps what the old one's attributes said (hidden, not
+    // indexed, ...).
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(held.get(), &information)) {
+      attributes =
+          information.dwFileAttributes &
+          (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+      // Windows refuses to write a read-only file even to administrators;
+      // Wine run as root would not.
+      if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        refuse(ERROR_ACCESS_DENIED);
+      }
+    }
+    held_.reset(held.release());
+  } else if (const DWORD error = GetLastError();
+             error != ERROR_FILE_NOT_FOUND) {
+    refuse(static_cast<int>(error));
   }
 #else
   struct stat existing;
@@ -342,10 +419,18 @@ ReplacementFile::ReplacementFile(const std::string& path)
   std::mt19937 random = SeededRandom();
   for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
     temporary_ = TemporaryPathBeside(target_, RandomSuffix(random));
+#ifdef _WIN32
+    file_ = FileDescriptor(OpenNewFileExclusively(temporary_, attributes));
+#else
     file_ = FileDescriptor(OpenNewFileExclusively(temporary_));
+#endif
     if (!file_.valid() && errno != EEXIST) refuse(errno);
   }
+#ifdef _WIN32
+  if (!file_.valid()) refuse(ERROR_FILE_EXISTS);
+#else
   if (!file_.valid()) refuse(EEXIST);
+#endif
 
 #ifndef _WIN32
   if (exists) {
@@ -361,6 +446,12 @@ ReplacementFile::ReplacementFile(const std::string& path)
 #endif
 }
 
+#ifdef _WIN32
+void ReplacementFile::HandleCloser::operator()(void* handle) const {
+  CloseHandle(handle);
+}
+#endif
+
 ReplacementFile::~ReplacementFile() {
   if (temporary_.empty()) return;
   file_.Close();
@@ -373,10 +464,13 @@ void ReplacementFile::Commit(bool sync) {
   }
 
 #ifdef _WIN32
-  std::error_code rename_error;
-  fs::rename(ToPath(temporary_), ToPath(target_), rename_error);
-  // The file is held open or denied to us.
-  const int error_number = rename_error ? EACCES : 0;
+  held_.reset();
+  const DWORD flags =
+      MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0);
+  const int error_number = MoveFileExW(WidePath(temporary_).c_str(),
+                                       WidePath(target_).c_str(), flags)
+                               ? 0
+                               : static_cast<int>(GetLastError());
 #else
   const int error_number =
       ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;

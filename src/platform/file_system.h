@@ -4,6 +4,7 @@
 #define TORVALIN_PLATFORM_FILE_SYSTEM_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,10 @@ bool DeleteFile(const std::string& path);
 // normalised ("." and ".." resolved, no links followed). "" stays "".
 std::string ExpandFileName(const std::string& path);
 
-// The operating system's description of |error_number| (an errno value).
+// The operating system's description of |error_number|: an errno value's
+// text on Linux; on Windows |error_number| is a Windows error number
+// (GetLastError()) and the text is the system's own (FormatMessageW), as
+// "Cannot create file" names the cause there.
 std::string SystemErrorText(int error_number);
 
 // "Cannot create file "<full path>". <description>", the message of a file
@@ -65,7 +69,9 @@ class FileDescriptor {
 };
 
 // Opens |path| for reading in binary mode. On failure the result is not
-// valid() and errno tells why.
+// valid() and errno tells why: on Windows it holds the Windows error
+// number (2 not found, 3 path not found, 5 access denied, 32 held open for
+// writing by another program, ...), as the reader's messages name those.
 FileDescriptor OpenForReading(const std::string& path);
 
 // Writes all of |bytes| to |fd|; false (errno set) when a write fails.
@@ -76,7 +82,9 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // so that |path| never holds half a file. Creating it refuses what creating
 // |path| in place would refuse, with EFCreateError "Cannot create file
 // "<full path>". <cause>": |path| names a folder, the file there is
-// read-only, or its folder is missing or not writable. It takes the
+// read-only, or its folder is missing or not writable; on Windows also when
+// another program holds it open, which is checked at once and the file
+// then held open, shared with nobody, until it is replaced. It takes the
 // permissions (and, where allowed, the owner) of the file it replaces; a
 // symbolic link stays and the file it points to is replaced. Unless
 // committed, it is removed when the object goes.
@@ -102,6 +110,12 @@ class ReplacementFile {
   std::string target_;     // what is replaced: |path_|, or a link's file
   std::string temporary_;  // the new file; empty once committed
   FileDescriptor file_;
+#ifdef _WIN32
+  struct HandleCloser {
+    void operator()(void* handle) const;
+  };
+  std::unique_ptr<void, HandleCloser> held_;  // the file being replaced
+#endif
 };
 
 // Replaces the content of the file at |path| with |bytes| so that a crash

@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -122,6 +123,20 @@ std::string DecodeUtf8OrWindows1252(std::string_view bytes) {
 }
 
 std::string FileErrorMessage(int error_number, const std::string& path) {
+#ifdef _WIN32
+  switch (error_number) {
+    case ERROR_FILE_NOT_FOUND:
+      return "The specified file was not found";
+    case ERROR_PATH_NOT_FOUND:
+      return "Invalid file name - " + path;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return "Too many open files";
+    case ERROR_ACCESS_DENIED:
+      return "File access denied";
+    default:
+      return "I/O error " + std::to_string(error_number);
+  }
+#else
   switch (error_number) {
     case ENOENT:
       return "The specified file was not found";
@@ -135,6 +150,7 @@ std::string FileErrorMessage(int error_number, const std::string& path) {
     default:
       return "I/O error " + std::to_string(error_number);
   }
+#endif
 }
 
 LineNeedle::LineNeedle(std::string_view text) : text_(text), anchor_(0) {

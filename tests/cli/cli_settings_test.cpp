@@ -43,7 +43,7 @@ class CliSettingsTest : public ::testing::Test {
 
   TempFolder folder_;
   const fs::path root_ = folder_.path();
-  const fs::path cli_ = root_ / "bin" / "torvalin-cli";
+  const fs::path cli_ = root_ / "bin" / testing::ExecutableName("torvalin-cli");
   MeterServer server_;
 };
 
@@ -96,7 +96,12 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereEachValueComesFrom) {
       "URL=" + server_.FolderUrl() + "  (file)\n" + "CountLogfiles=  (file)\n";
   EXPECT_EQ(result.out.substr(0, expected_head.size()), expected_head);
   EXPECT_NE(result.out.find("\nLog="), std::string::npos);
+#ifdef _WIN32
+  EXPECT_NE(result.out.find("\nLog=C:\\Temp\\Gas\\  (default)\n"),
+            std::string::npos)
+#else
   EXPECT_NE(result.out.find("/Gas/  (default)\n"), std::string::npos)
+#endif
       << result.out;
   EXPECT_NE(result.out.find("\nCsvFile=/data/gas.csv  (option)\n"),
             std::string::npos)

@@ -1,5 +1,161 @@
 #include "run_process.h"
 
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "platform/wide_text.h"
+#include "support/temp_folder.h"
+
+namespace torvalin::testing {
+
+namespace {
+
+// An owned Win32 handle, closed when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  Handle(Handle&& other) noexcept
+      : handle_(std::exchange(other.handle_, nullptr)) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  Handle& operator=(Handle&&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const {
+    return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// A file the child inherits as its standard output or error.
+Handle InheritableFile(const std::wstring& path, DWORD access, DWORD creation) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle file(CreateFileW(path.c_str(), access,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          creation, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) throw std::runtime_error("cannot open a capture file");
+  return file;
+}
+
+// |argument| quoted so that the C runtime's parser gives it back as it is.
+std::wstring Quoted(const std::wstring& argument) {
+  if (!argument.empty() &&
+      argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    return argument;
+  }
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quotation mark are doubled, and it is escaped.
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  // Backslashes before the closing quotation mark are doubled.
+  quoted.append(backslashes * 2, L'\\');
+  quoted += L'"';
+  return quoted;
+}
+
+// This process's environment with |overrides| ("NAME=value") put in, as
+// the block CreateProcessW takes.
+std::wstring EnvironmentBlock(const std::vector<std::string>& overrides) {
+  std::vector<std::wstring> entries;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = block; *entry != L'\0';
+         entry += wcslen(entry) + 1) {
+      entries.emplace_back(entry);
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  for (const std::string& entry : overrides) {
+    const std::wstring wide = WideFromUtf8(entry);
+    const std::wstring name = wide.substr(0, wide.find(L'=') + 1);
+    // Windows compares names without regard to case.
+    std::erase_if(entries, [&](const std::wstring& existing) {
+      return existing.size() >= name.size() &&
+             _wcsnicmp(existing.c_str(), name.c_str(), name.size()) == 0;
+    });
+    entries.push_back(wide);
+  }
+  std::wstring block;
+  for (const std::wstring& entry : entries) {
+    block += entry;
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& working_folder,
+                         const std::vector<std::string>& environment) {
+  TempFolder captures;
+  const std::wstring out_path = WideFromUtf8(captures.Path("out"));
+  const std::wstring err_path = WideFromUtf8(captures.Path("err"));
+  ProcessResult result;
+  {
+    Handle in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    Handle out = InheritableFile(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+    Handle err = InheritableFile(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.get();
+    startup.hStdOutput = out.get();
+    startup.hStdError = err.get();
+
+    const std::wstring program_wide = WideFromUtf8(program);
+    std::wstring command_line = Quoted(program_wide);
+    for (const std::string& arg : args) {
+      command_line += L' ';
+      command_line += Quoted(WideFromUtf8(arg));
+    }
+    std::vector<std::string> overrides = {"LC_ALL=C"};
+    overrides.insert(overrides.end(), environment.begin(), environment.end());
+    std::wstring block = EnvironmentBlock(overrides);
+    const std::wstring folder = WideFromUtf8(working_folder);
+
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program_wide.c_str(), command_line.data(), nullptr,
+                        nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                        folder.empty() ? nullptr : folder.c_str(), &startup,
+                        &process)) {
+      throw std::runtime_error("cannot start " + program);
+    }
+    Handle process_handle(process.hProcess);
+    Handle thread_handle(process.hThread);
+    WaitForSingleObject(process_handle.get(), INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process_handle.get(), &code)) {
+      result.exit_code = static_cast<int>(code);
+    }
+  }
+  result.out = ReadBytes(captures.Path("out"));
+  result.err = ReadBytes(captures.Path("err"));
+  return result;
+}
+
+}  // namespace torvalin::testing
+
+#else
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -97,3 +253,5 @@ ProcessResult RunProcess(const std::string& program,
 }
 
 }  // namespace torvalin::testing
+
+#endif  // _WIN32

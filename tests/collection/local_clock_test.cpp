@@ -123,7 +123,11 @@ TEST(DaysBeforeTest, RefusesDatesOutsideTheYears1To9999) {
 TEST(SystemLocalClockTest, GivesTheLocalDateAndAValidTime) {
   const auto LocalDateText = [](time_t seconds) {
     struct tm local {};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
     localtime_r(&seconds, &local);
+#endif
     return DateText(
         Date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
   };

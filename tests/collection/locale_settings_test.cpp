@@ -7,9 +7,44 @@
 
 #include "collection/log_value.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <iterator>
+#endif
+
 namespace torvalin {
 namespace {
 
+#ifdef _WIN32
+// Windows takes the separator from the user's regional settings, not from
+// the C locale: a test changes the decimal symbol there, as the user would
+// in the Control Panel, and puts the old one back afterwards.
+class LocaleSettingsTest : public ::testing::Test {
+ protected:
+  LocaleSettingsTest() {
+    wchar_t symbol[16] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol,
+                       static_cast<int>(std::size(symbol))) > 0) {
+      saved_ = symbol;
+    }
+  }
+  ~LocaleSettingsTest() override {
+    if (!saved_.empty()) {
+      SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved_.c_str());
+    }
+  }
+
+  // Makes the comma the user's decimal symbol; false when it cannot be set.
+  bool UseCommaLocale() {
+    return !saved_.empty() &&
+           SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L",") != 0;
+  }
+
+ private:
+  std::wstring saved_;
+};
+#else
 // Switches LC_NUMERIC for one test and puts the old one back afterwards.
 class LocaleSettingsTest : public ::testing::Test {
  protected:
@@ -33,6 +68,7 @@ class LocaleSettingsTest : public ::testing::Test {
  private:
   std::string saved_;
 };
+#endif
 
 TEST_F(LocaleSettingsTest, ThePointUnderTheCLocale) {
   ASSERT_NE(std::setlocale(LC_NUMERIC, "C"), nullptr);

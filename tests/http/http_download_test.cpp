@@ -18,7 +18,11 @@
 #include "platform/file_system.h"
 #include "scripted_server.h"
 #include "support/scoped_environment.h"
+#include "support/system_errors.h"
 #include "support/temp_folder.h"
+#ifdef _WIN32
+#include "platform/win32_handle.h"
+#endif
 
 namespace torvalin {
 namespace {
@@ -67,7 +71,8 @@ class DownloadTest : public ::testing::Test {
     // A failed download keeps the earlier file as it was.
     EXPECT_EQ(ReadFile(target_), expected_body.value_or("earlier download"));
     // The target alone, never a temporary file left over.
-    EXPECT_EQ(temp_.Entries(), std::vector<std::string>{target_.filename()});
+    EXPECT_EQ(temp_.Entries(),
+              std::vector<std::string>{testing::PathText(target_.filename())});
   }
 
   // Connections made so far, learnt by one more successful download: the
@@ -372,6 +377,38 @@ TEST_F(DownloadTest, MissingFoldersAreCreated) {
   EXPECT_EQ(ReadFile(deep), "deep");
 }
 
+#ifdef _WIN32
+// Windows' form of a file's permissions: its attributes stay.
+TEST_F(DownloadTest, ReplacedFileKeepsItsPermissions) {
+  ScriptedServer server({Ok("new")});
+  ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(DownloadFile(server.BaseUrl() + "/log.txt", target_.string()));
+  EXPECT_EQ(ReadFile(target_), "new");
+  EXPECT_NE(GetFileAttributesW(target_.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// A target that another program holds open is refused before the
+// download starts, with the sharing violation's text, and kept.
+TEST_F(DownloadTest, TargetHeldOpenByAnotherProgramIsRefusedBeforeConnecting) {
+  ScriptedServer server({Ok("never")});
+  const Win32Handle other(
+      CreateFileW(target_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(other.valid());
+  const auto before = ReadFile(target_);
+  try {
+    DownloadFile(server.BaseUrl() + "/log.txt", target_.string());
+    ADD_FAILURE() << "no error";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot create file \"" + target_.string() + "\". " +
+                  SystemErrorText(ERROR_SHARING_VIOLATION));
+  }
+  EXPECT_EQ(ReadFile(target_), before);
+  EXPECT_EQ(ConnectionsBeforeProbe(server), 0u);
+}
+#else
 TEST_F(DownloadTest, ReplacedFileKeepsItsPermissions) {
   ScriptedServer server({Ok("new")});
   fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write);
@@ -379,6 +416,7 @@ TEST_F(DownloadTest, ReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(fs::status(target_).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
 }
+#endif
 
 TEST(DownloadFolderTest, PathWithoutFolderPart) {
   for (const std::string path : {"log.txt", ""}) {
@@ -395,6 +433,7 @@ struct CreateCase {
   const char* name;
   void (*prepare)(const fs::path& folder, const fs::path& target);
   int error_number;
+  bool not_a_folder = false;  // the path goes through a file
 };
 
 void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.name; }
@@ -409,7 +448,7 @@ TEST_P(CreateErrorTest, RefusedBeforeConnecting) {
   GetParam().prepare(folder_, target_);
   ScriptedServer server({Ok("never")});
   const fs::path path =
-      GetParam().error_number == ENOTDIR ? folder_ / "file" / "x.txt" : target_;
+      GetParam().not_a_folder ? folder_ / "file" / "x.txt" : target_;
   const auto before = ReadFile(target_);
   try {
     DownloadFile(server.BaseUrl() + "/log.txt", path.string());
@@ -429,19 +468,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const fs::path&, const fs::path& target) {
                                    fs::create_directory(target);
                                  },
-                                 EISDIR},
+                                 testing::kErrorIsAFolder},
                       CreateCase{"TargetIsReadOnly",
                                  [](const fs::path&, const fs::path& target) {
                                    WriteBytes(target, "kept");
                                    fs::permissions(target,
                                                    fs::perms::owner_read);
                                  },
-                                 EACCES},
+                                 testing::kErrorAccessDenied},
                       CreateCase{"FolderCannotBeMade",
                                  [](const fs::path& folder, const fs::path&) {
                                    WriteBytes(folder / "file", "in the way");
                                  },
-                                 ENOTDIR}),
+                                 testing::kErrorNotAFolder, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,8 @@
 #include "platform/file_system.h"
+#ifdef _WIN32
+#include <windows.h>
+#undef DeleteFile
+#endif
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,12 +14,23 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/system_errors.h"
 #include "support/temp_folder.h"
+#ifdef _WIN32
+#include "platform/wide_text.h"
+#include "platform/win32_handle.h"
+#endif
 
 namespace torvalin {
 namespace {
 
+#ifndef _WIN32
 using testing::PermissionBits;
+#endif
+using testing::kErrorAccessDenied;
+using testing::kErrorIsAFolder;
+using testing::kErrorNoSuchFolder;
+using testing::kErrorNotAFolder;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -56,12 +71,40 @@ TEST(ExtractFileDirTest, FolderPartOfPaths) {
 
 TEST(ExpandFileNameTest, MakesAbsoluteAndNormalises) {
   EXPECT_EQ(ExpandFileName(""), "");
+#ifdef _WIN32
+  // Windows writes a full path with its own separator.
+  EXPECT_EQ(ExpandFileName("a/../b/./c.csv"), WorkingFolder() + "\\b\\c.csv");
+  EXPECT_EQ(ExpandFileName("x.csv"), WorkingFolder() + "\\x.csv");
+  EXPECT_EQ(ExpandFileName("C:\\Temp\\x\\..\\y.csv"), "C:\\Temp\\y.csv");
+  EXPECT_EQ(ExpandFileName("C:/Temp/y.csv"), "C:\\Temp\\y.csv");
+#else
   EXPECT_EQ(ExpandFileName("a/../b/./c.csv"), WorkingFolder() + "/b/c.csv");
   EXPECT_EQ(ExpandFileName("x.csv"), WorkingFolder() + "/x.csv");
   EXPECT_EQ(ExpandFileName("/tmp//x/../y.csv"), "/tmp/y.csv");
   EXPECT_EQ(ExpandFileName("/tmp/y.csv"), "/tmp/y.csv");
+#endif
 }
 
+#ifdef _WIN32
+// The system's own texts of Windows error numbers, without the line break
+// FormatMessageW ends them with (Windows and Wine word them differently).
+TEST(SystemErrorTextTest, DescribesErrorNumbers) {
+  const std::string denied = SystemErrorText(ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(denied == "Access is denied." || denied == "Access denied.")
+      << denied;
+  const std::string not_found = SystemErrorText(ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(not_found == "The system cannot find the path specified." ||
+              not_found == "Path not found.")
+      << not_found;
+  const std::string sharing = SystemErrorText(ERROR_SHARING_VIOLATION);
+  EXPECT_NE(sharing, SystemErrorText(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(sharing.ends_with(".")) << sharing;
+  EXPECT_EQ(SystemErrorText(0x7fff0000), "Unknown error 2147418112");
+  EXPECT_EQ(CannotCreateFileMessage("rel/x.csv", ERROR_ACCESS_DENIED),
+            "Cannot create file \"" + WorkingFolder() + "\\rel\\x.csv\". " +
+                SystemErrorText(ERROR_ACCESS_DENIED));
+}
+#else
 TEST(SystemErrorTextTest, DescribesErrorNumbers) {
   EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
   EXPECT_EQ(SystemErrorText(EACCES), "Permission denied");
@@ -70,6 +113,7 @@ TEST(SystemErrorTextTest, DescribesErrorNumbers) {
             "Cannot create file \"" + WorkingFolder() +
                 "/rel/x.csv\". Is a directory");
 }
+#endif
 
 class FileSystemTest : public ::testing::Test {
  protected:
@@ -89,6 +133,7 @@ TEST_F(FileSystemTest, ForceDirectoriesCreatesMissingParents) {
   EXPECT_FALSE(ForceDirectories(""));
 }
 
+#ifndef _WIN32
 TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
   WriteBytes(folder_.Path("file"), "x");
   ASSERT_TRUE(ForceDirectories(folder_.Path("folder")));
@@ -123,6 +168,11 @@ TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(DirectoryExists(""));
 }
+#else
+TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
+  GTEST_SKIP() << "POSIX only: symbolic links";
+}
+#endif
 
 TEST_F(FileSystemTest, DeleteFileRemovesFilesButNoFolder) {
   WriteBytes(folder_.Path("file"), "x");
@@ -138,11 +188,18 @@ TEST_F(FileSystemTest, DeleteFileRemovesFilesButNoFolder) {
 TEST_F(FileSystemTest, OpenForReadingRefusesAFolder) {
   FileDescriptor file = OpenForReading(folder_.path());
   EXPECT_FALSE(file.valid());
+#ifdef _WIN32
+  // Windows' own error numbers.
+  EXPECT_EQ(errno, ERROR_ACCESS_DENIED);
+  FileDescriptor missing = OpenForReading(folder_.Path("missing"));
+  EXPECT_FALSE(missing.valid());
+  EXPECT_EQ(errno, ERROR_FILE_NOT_FOUND);
+#else
   EXPECT_EQ(errno, EISDIR);
-
   FileDescriptor missing = OpenForReading(folder_.Path("missing"));
   EXPECT_FALSE(missing.valid());
   EXPECT_EQ(errno, ENOENT);
+#endif
 }
 
 class WriteFileReplacingTest : public FileSystemTest {
@@ -155,6 +212,7 @@ class WriteFileReplacingTest : public FileSystemTest {
   }
 };
 
+#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, NewFileTakesPermissionsFromTheUmask) {
   const mode_t old_mask = umask(027);
   WriteFileReplacing(folder_.Path("new.csv"), "abc\r\n");
@@ -163,7 +221,13 @@ TEST_F(WriteFileReplacingTest, NewFileTakesPermissionsFromTheUmask) {
   EXPECT_EQ(PermissionBits(folder_.Path("new.csv")), 0640u);
   EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"new.csv"});
 }
+#else
+TEST_F(WriteFileReplacingTest, NewFileTakesPermissionsFromTheUmask) {
+  GTEST_SKIP() << "POSIX only: permission bits and the umask";
+}
+#endif
 
+#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
   const std::string path = folder_.Path("old.csv");
   WriteBytes(path, "a much longer old content\r\n");
@@ -176,7 +240,13 @@ TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
   WriteFileReplacing(path, "");
   EXPECT_EQ(ReadBytes(path), "");
 }
+#else
+TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
+  GTEST_SKIP() << "POSIX only: permission bits and the umask";
+}
+#endif
 
+#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
   const std::string target = folder_.Path("target.csv");
   const std::string link = folder_.Path("link.csv");
@@ -186,9 +256,20 @@ TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadBytes(target), "new");
 }
+#else
+TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
+  GTEST_SKIP() << "POSIX only: symbolic links";
+}
+#endif
 
 TEST_F(WriteFileReplacingTest, NameAtTheSystemsLimitStillWorks) {
+#ifdef _WIN32
+  // Windows' limit is that of the whole path, 259 characters; the
+  // temporary file beside it is longer still.
+  const std::string name(259 - folder_.Path("").size(), 'n');
+#else
   const std::string name(255, 'n');
+#endif
   WriteFileReplacing(folder_.Path(name), "first");
   WriteFileReplacing(folder_.Path(name), "second");
   ExpectUntouched(name, "second");
@@ -202,9 +283,15 @@ TEST_F(WriteFileReplacingTest, RefusesToCreateWithTheSystemsReason) {
     std::string reason;
   };
   const Case cases[] = {
+#ifdef _WIN32
+      {folder_.Path("folder.csv"), SystemErrorText(kErrorIsAFolder)},
+      {folder_.Path("missing/x.csv"), SystemErrorText(kErrorNoSuchFolder)},
+      {folder_.Path("plain/x.csv"), SystemErrorText(kErrorNotAFolder)},
+#else
       {folder_.Path("folder.csv"), "Is a directory"},
       {folder_.Path("missing/x.csv"), "No such file or directory"},
       {folder_.Path("plain/x.csv"), "Not a directory"},
+#endif
   };
   for (const Case& c : cases) {
     try {
@@ -228,11 +315,52 @@ TEST_F(WriteFileReplacingTest, ReadOnlyFileIsRefusedAndKept) {
     ADD_FAILURE() << "a read-only file was replaced";
   } catch (const EFCreateError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Cannot create file \"" + path + "\". Permission denied");
+              "Cannot create file \"" + path + "\". " +
+                  SystemErrorText(kErrorAccessDenied));
   }
   ExpectUntouched("ro.csv", "old\r\n");
 }
 
+#ifdef _WIN32
+// Windows' form of a file another program uses: while it holds the file
+// open, it is refused with the sharing violation's text and kept; once it
+// has closed it, the file is replaced.
+TEST_F(WriteFileReplacingTest, FileHeldOpenByAnotherProgramIsRefusedAndKept) {
+  const std::string path = folder_.Write("held.csv", "old\r\n");
+  {
+    const Win32Handle other(
+        CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(other.valid());
+    try {
+      WriteFileReplacing(path, "new\r\n");
+      ADD_FAILURE() << "a file held open was replaced";
+    } catch (const EFCreateError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot create file \"" + path + "\". " +
+                    SystemErrorText(ERROR_SHARING_VIOLATION));
+    }
+    ExpectUntouched("held.csv", "old\r\n");
+  }
+  WriteFileReplacing(path, "new\r\n");
+  ExpectUntouched("held.csv", "new\r\n");
+}
+
+// Windows' form of the permissions a replaced file keeps: its attributes.
+TEST_F(WriteFileReplacingTest, ReplacedFileKeepsItsAttributes) {
+  const std::string path = folder_.Write("hidden.csv", "old\r\n");
+  ASSERT_TRUE(
+      SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  WriteFileReplacing(path, "new\r\n");
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
+  EXPECT_NE(
+      GetFileAttributesW(WideFromUtf8(path).c_str()) & FILE_ATTRIBUTE_HIDDEN,
+      0u);
+}
+#endif
+
+#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   ASSERT_TRUE(ForceDirectories(folder_.Path("locked")));
@@ -248,6 +376,11 @@ TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
   }
   EXPECT_EQ(ReadBytes(path), "old");
 }
+#else
+TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
+  GTEST_SKIP() << "POSIX only: permission bits and the umask";
+}
+#endif
 
 TEST_F(WriteFileReplacingTest, FailedWriteKeepsTheOldFile) {
   const std::string path = folder_.Path("data.csv");

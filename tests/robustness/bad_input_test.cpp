@@ -5,9 +5,9 @@
 // no request it should not, and loses nothing that was there before.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,9 +15,15 @@
 
 #include "cli/meter_server.h"
 #include "cli/run_process.h"
+#include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "platform/local_clock.h"
+#include "support/system_errors.h"
 #include "support/temp_folder.h"
+#ifdef _WIN32
+#include "platform/wide_text.h"
+#include "platform/win32_handle.h"
+#endif
 
 namespace torvalin {
 namespace {
@@ -47,11 +53,25 @@ class BadInputTest : public ::testing::Test {
   TempFolder folder_;
 };
 
-// The inode of the file at |path|, which a save replaces.
-ino_t FileIdentity(const std::string& path) {
+// The identity of the file at |path| (its inode; on Windows its file
+// index, which the C runtime's stat leaves 0), which a save replaces.
+std::uint64_t FileIdentity(const std::string& path) {
+#ifdef _WIN32
+  const Win32Handle file(
+      CreateFileW(WideFromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION information{};
+  EXPECT_TRUE(file.valid() &&
+              GetFileInformationByHandle(file.get(), &information))
+      << path;
+  return (std::uint64_t{information.nFileIndexHigh} << 32) |
+         information.nFileIndexLow;
+#else
   struct stat status {};
   EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
   return status.st_ino;
+#endif
 }
 
 struct DayCountCase {
@@ -86,7 +106,7 @@ TEST_F(BadInputTest, DayCountsBeyondTheRangeFailBeforeAnyRequest) {
   for (const DayCountCase& c : cases) {
     SCOPED_TRACE(std::string("days \"") + c.days + "\"");
     testing::WriteBytes(Csv(), kOldCsv);
-    const ino_t before = FileIdentity(Csv());
+    const std::uint64_t before = FileIdentity(Csv());
     const ProcessResult result =
         Collect(meter_.FolderUrl(), c.days, LogFolder(), Csv());
     // A refused count leaves the file untouched; no day at all writes the
@@ -182,8 +202,8 @@ class BadPathTest : public BadInputTest,
 // byte for byte after the failed run.
 TEST_P(BadPathTest, EndsWithItsMessageAndLosesNothing) {
   const PathCase& c = GetParam();
-  if (c.needs_non_root && ::geteuid() == 0) {
-    GTEST_SKIP() << "permission bits do not stop root";
+  if (c.needs_non_root && !testing::PermissionBitsBind()) {
+    GTEST_SKIP() << "permission bits do not stop root, nor bind on Windows";
   }
   const auto [dir, csv] = c.setup(folder_);
   // The run reads the clock itself; around midnight either day may be its
@@ -218,9 +238,17 @@ std::pair<std::string, std::string> Usual(const TempFolder& folder) {
 }
 
 std::string CannotCreate(const std::string& file, int error_number) {
-  return "Cannot create file \"" + file + "\". " +
-         SystemErrorText(error_number) + ".\n";
+  return WithFullStop("Cannot create file \"" + file + "\". " +
+                      SystemErrorText(error_number)) +
+         "\n";
 }
+
+// The separator of folders in the paths a user of the system writes.
+#ifdef _WIN32
+constexpr char kSeparator[] = "\\";
+#else
+constexpr char kSeparator[] = "/";
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, BadPathTest,
@@ -233,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](const std::string& dir, const std::string&,
                     const std::string& day) {
-                   return CannotCreate(dir + "log_" + day + ".txt", ENOTDIR);
+                   return CannotCreate(dir + "log_" + day + ".txt",
+                                       testing::kErrorNotAFolder);
                  },
                  false},
         PathCase{
@@ -254,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](const std::string& dir, const std::string&,
                     const std::string& day) {
-                   return CannotCreate(dir + "log_" + day + ".txt", EACCES);
+                   return CannotCreate(dir + "log_" + day + ".txt",
+                                       testing::kErrorAccessDenied);
                  },
                  false, true},
         PathCase{"DownloadFolderNameTooLong",
@@ -266,20 +296,22 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::string& dir, const std::string&,
                     const std::string& day) {
                    return CannotCreate(dir + "log_" + day + ".txt",
-                                       ENAMETOOLONG);
+                                       testing::kErrorNameTooLong);
                  },
                  false},
         PathCase{"DownloadFolderPathTooLong",
                  [](const TempFolder& f) {
                    auto paths = Usual(f);
                    std::string dir = f.path();
-                   while (dir.size() < 5000) dir += "/" + std::string(200, 'd');
-                   return std::pair(dir + "/", paths.second);
+                   while (dir.size() < 5000) {
+                     dir += kSeparator + std::string(200, 'd');
+                   }
+                   return std::pair(dir + kSeparator, paths.second);
                  },
                  [](const std::string& dir, const std::string&,
                     const std::string& day) {
                    return CannotCreate(dir + "log_" + day + ".txt",
-                                       ENAMETOOLONG);
+                                       testing::kErrorNameTooLong);
                  },
                  false},
         PathCase{
@@ -303,25 +335,29 @@ INSTANTIATE_TEST_SUITE_P(
               return std::string("The specified path was not found.\n");
             },
             true},
-        PathCase{"CsvFileReadOnly",
-                 [](const TempFolder& f) {
-                   auto paths = Usual(f);
-                   ::chmod(paths.second.c_str(), 0444);
-                   return paths;
-                 },
-                 [](const std::string&, const std::string& csv,
-                    const std::string&) { return CannotCreate(csv, EACCES); },
-                 true},
-        PathCase{"CsvFolderNotWritable",
-                 [](const TempFolder& f) {
-                   auto paths = Usual(f);
-                   fs::create_directories(f.Path("locked"));
-                   ::chmod(f.Path("locked").c_str(), 0555);
-                   return std::pair(paths.first, f.Path("locked/Values.csv"));
-                 },
-                 [](const std::string&, const std::string& csv,
-                    const std::string&) { return CannotCreate(csv, EACCES); },
-                 true, true},
+        PathCase{
+            "CsvFileReadOnly",
+            [](const TempFolder& f) {
+              auto paths = Usual(f);
+              ::chmod(paths.second.c_str(), 0444);
+              return paths;
+            },
+            [](const std::string&, const std::string& csv, const std::string&) {
+              return CannotCreate(csv, testing::kErrorAccessDenied);
+            },
+            true},
+        PathCase{
+            "CsvFolderNotWritable",
+            [](const TempFolder& f) {
+              auto paths = Usual(f);
+              fs::create_directories(f.Path("locked"));
+              ::chmod(f.Path("locked").c_str(), 0555);
+              return std::pair(paths.first, f.Path("locked/Values.csv"));
+            },
+            [](const std::string&, const std::string& csv, const std::string&) {
+              return CannotCreate(csv, testing::kErrorAccessDenied);
+            },
+            true, true},
         PathCase{
             "CsvFileUnreadable",
             [](const TempFolder& f) {

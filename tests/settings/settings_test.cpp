@@ -24,6 +24,25 @@ using testing::WriteBytes;
 
 constexpr char kDefaultUrl[] = "http://192.168.178.50/fileserver/log/message/";
 
+#ifdef _WIN32
+// On Windows the defaults are the fixed folder of the Windows program,
+// whatever the environment says.
+TEST(DefaultSettings, PointAtTheMeterAndTheGasFolderOfTheHomeFolder) {
+  for (const char* home : {"C:\\Users\\anna", "/home/anna"}) {
+    ScopedEnvironment environment("HOME", home);
+    const Settings defaults = DefaultSettings();
+    EXPECT_EQ(defaults.url, kDefaultUrl);
+    EXPECT_EQ(defaults.count_logfiles, "30");
+    EXPECT_EQ(defaults.log, "C:\\Temp\\Gas\\") << home;
+    EXPECT_EQ(defaults.csv_file, "C:\\Temp\\Gas\\Values.csv") << home;
+  }
+}
+
+TEST(DefaultSettings, WithoutHomeTakeTheUsersHomeFolder) {
+  GTEST_SKIP() << "Linux only: Windows defaults to C:\\Temp\\Gas\\, not a "
+                  "folder of the user's home";
+}
+#else
 TEST(DefaultSettings, PointAtTheMeterAndTheGasFolderOfTheHomeFolder) {
   struct Case {
     const char* home;
@@ -51,6 +70,8 @@ TEST(DefaultSettings, WithoutHomeTakeTheUsersHomeFolder) {
   EXPECT_TRUE(defaults.log.ends_with("/Gas/")) << defaults.log;
   EXPECT_EQ(defaults.csv_file, defaults.log + "Values.csv");
 }
+
+#endif
 
 // A stored setting, or nullopt for "the default".
 using Expected = std::optional<std::string>;
@@ -261,9 +282,17 @@ TEST_F(LoadAndWriteTest, NoFileIsCreatedInAFolderWithoutWritePermission) {
 
 TEST(ConfigFilePath, IsTheChoiceForTheTestBinaryWhateverTheWorkingFolder) {
   const std::string path = ConfigFilePath();
+#ifdef _WIN32
+  // Windows keeps the file beside the executable.
+  EXPECT_TRUE(path.ends_with("\\config.ini")) << path;
+  EXPECT_EQ(
+      std::filesystem::canonical(std::filesystem::path(path).parent_path()),
+      std::filesystem::canonical(TORVALIN_TEST_BINARY_DIR));
+#else
   EXPECT_EQ(path,
             ChooseConfigFile(TORVALIN_TEST_BINARY_DIR "/settings_tests").path);
   EXPECT_TRUE(path.ends_with("/config.ini")) << path;
+#endif
 
   TempFolder elsewhere;
   const std::filesystem::path working = std::filesystem::current_path();

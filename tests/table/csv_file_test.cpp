@@ -11,12 +11,15 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "support/system_errors.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {
 namespace {
 
+#ifndef _WIN32
 using testing::PermissionBits;
+#endif
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -86,12 +89,19 @@ TEST_F(CsvFileTest, LoadAppendsTheLinesAsTheyStand) {
   EXPECT_EQ(table.lines(), (Lines{"kept", "loaded"}));
 }
 
+#ifndef _WIN32
 TEST_F(CsvFileTest, LoadFollowsALinkToAFile) {
   WriteBytes(csv_, "Date;Value\r\n");
   ASSERT_EQ(symlink(csv_.c_str(), folder_.Path("link.csv").c_str()), 0);
   EXPECT_EQ(Load(folder_.Path("link.csv")), Lines{"Date;Value"});
 }
+#else
+TEST_F(CsvFileTest, LoadFollowsALinkToAFile) {
+  GTEST_SKIP() << "POSIX only: symbolic links";
+}
+#endif
 
+#ifndef _WIN32
 TEST_F(CsvFileTest, UnreadableFileEndsTheLoad) {
   if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
   WriteBytes(csv_, "Date;Value\r\n");
@@ -106,6 +116,11 @@ TEST_F(CsvFileTest, UnreadableFileEndsTheLoad) {
   }
   EXPECT_EQ(table.lines(), Lines{"before"});
 }
+#else
+TEST_F(CsvFileTest, UnreadableFileEndsTheLoad) {
+  GTEST_SKIP() << "POSIX only: a file without read permission";
+}
+#endif
 
 TEST_F(CsvFileTest, NoteLineWithADateIsFound) {
   WriteBytes(csv_, "Date;Value\r\nmeter swapped 2024-03-04, see log\r\n");
@@ -141,12 +156,21 @@ TEST_F(CsvFileTest, SaveWritesUtf8WithCrLfAfterEveryLine) {
   EXPECT_EQ(folder_.Entries(), Lines{"Gas.csv"});
 }
 
+#ifdef _WIN32
+// Windows counts a whole path of 260 characters or more as too long.
+constexpr size_t kNameMax = 255;
+constexpr size_t kPathMax = 260;
+#else
+constexpr size_t kNameMax = NAME_MAX;
+constexpr size_t kPathMax = PATH_MAX;
+#endif
+
 TEST_F(CsvFileTest, SaveRefusesBadPathsBeforeTouchingAnything) {
   WriteBytes(folder_.Path("plain"), "x");
   const std::string too_long_name =
-      folder_.Path(std::string(NAME_MAX + 1, 'n'));
+      folder_.Path(std::string(kNameMax + 1, 'n'));
   std::string too_long_path = folder_.path();
-  while (too_long_path.size() < PATH_MAX) too_long_path += "/d";
+  while (too_long_path.size() < kPathMax) too_long_path += "/d";
   struct Case {
     std::string path;
     const char* message;
@@ -188,19 +212,21 @@ TEST_F(CsvFileTest, ColonIsAnOrdinaryCharacterOnLinux) {
 }
 
 TEST_F(CsvFileTest, PathNamingAFolderCannotBeCreated) {
+  const std::string is_a_folder = SystemErrorText(testing::kErrorIsAFolder);
   ASSERT_TRUE(ForceDirectories(folder_.Path("folder.csv")));
   EXPECT_EQ(SaveError<EFCreateError>(folder_.Path("folder.csv")),
-            "Cannot create file \"" + folder_.Path("folder.csv") +
-                "\". Is a directory");
-  EXPECT_EQ(SaveError<EFCreateError>(folder_.path() + "/."),
-            "Cannot create file \"" + folder_.path() + "/\". Is a directory");
+            "Cannot create file \"" + folder_.Path("folder.csv") + "\". " +
+                is_a_folder);
+  EXPECT_EQ(SaveError<EFCreateError>(folder_.Path(".")),
+            "Cannot create file \"" + folder_.Path("") + "\". " + is_a_folder);
 }
 
 TEST_F(CsvFileTest, ReadOnlyFileIsRefusedAndKept) {
   WriteBytes(csv_, "Date;Value\r\n2024-03-04;1,00\r\n");
   ASSERT_EQ(chmod(csv_.c_str(), 0444), 0);
   EXPECT_EQ(SaveError<EFCreateError>(csv_),
-            "Cannot create file \"" + csv_ + "\". Permission denied");
+            "Cannot create file \"" + csv_ + "\". " +
+                SystemErrorText(testing::kErrorAccessDenied));
   EXPECT_EQ(ReadBytes(csv_), "Date;Value\r\n2024-03-04;1,00\r\n");
   EXPECT_EQ(folder_.Entries(), Lines{"Gas.csv"});
 }
@@ -216,6 +242,7 @@ TEST_F(CsvFileTest, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(folder_.Entries(), Lines{"Gas.csv"});
 }
 
+#ifndef _WIN32
 TEST_F(CsvFileTest, SaveKeepsThePermissions) {
   WriteBytes(csv_, "old\r\n");
   ASSERT_EQ(chmod(csv_.c_str(), 0640), 0);
@@ -223,6 +250,11 @@ TEST_F(CsvFileTest, SaveKeepsThePermissions) {
   EXPECT_EQ(ReadBytes(csv_), "Date;Value\r\n");
   EXPECT_EQ(PermissionBits(csv_), 0640u);
 }
+#else
+TEST_F(CsvFileTest, SaveKeepsThePermissions) {
+  GTEST_SKIP() << "POSIX only: permission bits";
+}
+#endif
 
 }  // namespace
 }  // namespace torvalin

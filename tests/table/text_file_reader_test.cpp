@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "platform/errors.h"
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/wide_text.h"
+#include "platform/win32_handle.h"
+#endif
 #include "support/temp_folder.h"
 
 namespace torvalin {
@@ -199,16 +205,44 @@ TEST_F(TextFileReaderTest, OpenErrorsCarryTheirMessages) {
   EXPECT_EQ(OpenError(missing), "The specified file was not found");
   EXPECT_EQ(OpenError(below_file), "Invalid file name - " + below_file);
   EXPECT_EQ(OpenError(long_name), "Invalid file name - " + long_name);
+#ifdef _WIN32
+  // Windows' own numbers: a folder is access denied, a missing file 2.
+  EXPECT_EQ(OpenError(folder_.path()), "File access denied");
+  constexpr int kNotFound = ERROR_FILE_NOT_FOUND;
+#else
   EXPECT_EQ(OpenError(folder_.path()), "I/O error 21");
+  constexpr int kNotFound = ENOENT;
+#endif
 
   try {
     TextFileReader reader(missing);
     ADD_FAILURE();
   } catch (const EInOutError& error) {
-    EXPECT_EQ(error.error_code(), ENOENT);
+    EXPECT_EQ(error.error_code(), kNotFound);
   }
 }
 
+#ifdef _WIN32
+// Windows' form of a file that another program holds open for writing: the
+// open fails with the sharing violation's number, and works again once the
+// other program has closed it.
+TEST_F(TextFileReaderTest, FileHeldOpenForWritingGivesIOError32) {
+  const std::string path = folder_.Write("held.csv", "Date;Value\r\n");
+  Win32Handle writer(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+  ASSERT_TRUE(writer.valid());
+  EXPECT_EQ(OpenError(path), "I/O error 32");
+  writer.Close();
+  TextFileReader reader(path);
+  std::string line;
+  EXPECT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "Date;Value");
+}
+#endif
+
+#ifndef _WIN32
 TEST_F(TextFileReaderTest, UnreadableFileIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
   const std::string path = folder_.Path("secret.csv");
@@ -216,11 +250,23 @@ TEST_F(TextFileReaderTest, UnreadableFileIsAccessDenied) {
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   EXPECT_EQ(OpenError(path), "File access denied");
 }
+#else
+TEST_F(TextFileReaderTest, UnreadableFileIsAccessDenied) {
+  GTEST_SKIP() << "POSIX only: a file without read permission";
+}
+#endif
 
 TEST_F(TextFileReaderTest, MessagesOfOtherErrorNumbers) {
+#ifdef _WIN32
+  EXPECT_EQ(FileErrorMessage(ERROR_TOO_MANY_OPEN_FILES, "p"),
+            "Too many open files");
+  EXPECT_EQ(FileErrorMessage(ERROR_ACCESS_DENIED, "p"), "File access denied");
+  EXPECT_EQ(FileErrorMessage(ERROR_SHARING_VIOLATION, "p"), "I/O error 32");
+#else
   EXPECT_EQ(FileErrorMessage(EMFILE, "p"), "Too many open files");
   EXPECT_EQ(FileErrorMessage(EACCES, "p"), "File access denied");
   EXPECT_EQ(FileErrorMessage(EIO, "p"), "I/O error " + std::to_string(EIO));
+#endif
 }
 
 TEST_F(TextFileReaderTest, ReopensAndCloses) {

@@ -1,0 +1,74 @@
+; The Windows installer: installs Torvalin for the current user alone into
+; %LOCALAPPDATA%\Programs\Torvalin, where "config.ini" beside the program
+; stays writable, with a Start-menu shortcut and an uninstaller, and asks
+; for no administrator rights. scripts/package-windows passes VERSION,
+; SOURCE (the folder of the files to install), OUTFILE and, when the
+; window was built, WINDOW.
+; A 64-bit installer for 64-bit programs (and Wine without 32-bit support).
+Target amd64-unicode
+SetCompressor /SOLID lzma
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Torvalin"
+
+Name "Torvalin"
+OutFile "${OUTFILE}"
+Icon "${SOURCE}\torvalin.ico"
+UninstallIcon "${SOURCE}\torvalin.ico"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\Torvalin"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+
+VIProductVersion "${VERSION}"
+VIAddVersionKey "ProductName" "Torvalin"
+VIAddVersionKey "LegalCopyright" "Torvalin developers"
+VIAddVersionKey "FileDescription" "Torvalin setup"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Function .onInit
+  SetShellVarContext current
+FunctionEnd
+
+Function un.onInit
+  SetShellVarContext current
+FunctionEnd
+
+Section
+  SetOutPath "$INSTDIR"
+  File "${SOURCE}\torvalin-cli.exe"
+  File "${SOURCE}\README.txt"
+!ifdef WINDOW
+  File "${SOURCE}\torvalin.exe"
+  CreateShortCut "$SMPROGRAMS\Torvalin.lnk" "$INSTDIR\torvalin.exe"
+!else
+  ; Without the window the shortcut opens the README.
+  CreateShortCut "$SMPROGRAMS\Torvalin.lnk" "$INSTDIR\README.txt"
+!endif
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+  ; The entry under Settings > Apps, for this user only.
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Torvalin"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\torvalin-cli.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  Delete "$INSTDIR\torvalin.exe"
+  Delete "$INSTDIR\torvalin-cli.exe"
+  Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\Uninstall.exe"
+  Delete "$SMPROGRAMS\Torvalin.lnk"
+  ; The folder goes only when empty: the user's "config.ini" stays.
+  RMDir "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
