@@ -24,6 +24,16 @@ using testing::RunProcess;
 using testing::TempFolder;
 using testing::WriteBytes;
 
+// The reason `settings` gives for a file beside the program; Windows keeps
+// the file there whatever the folder.
+std::string BesideTheProgram([[maybe_unused]] const std::string& why) {
+#ifdef _WIN32
+  return "  (beside the program)\n";
+#else
+  return "  (beside the program, " + why + ")\n";
+#endif
+}
+
 class CliSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,8 +102,8 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereEachValueComesFrom) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::string expected_head =
       "settings file: " + (root_ / "bin" / "config.ini").string() +
-      "  (beside the program, where it exists)\n" +
-      "URL=" + server_.FolderUrl() + "  (file)\n" + "CountLogfiles=  (file)\n";
+      BesideTheProgram("where it exists") + "URL=" + server_.FolderUrl() +
+      "  (file)\n" + "CountLogfiles=  (file)\n";
   EXPECT_EQ(result.out.substr(0, expected_head.size()), expected_head);
   EXPECT_NE(result.out.find("\nLog="), std::string::npos);
 #ifdef _WIN32
@@ -114,7 +124,7 @@ TEST_F(CliSettingsTest, MissingFileGivesDefaultsAndIsNotCreated) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1),
             "settings file: " + (root_ / "bin" / "config.ini").string() +
-                "  (beside the program, whose folder is writable)\n");
+                BesideTheProgram("whose folder is writable"));
   EXPECT_NE(result.out.find("CountLogfiles=30  (default)\n"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(root_ / "bin" / "config.ini"));
@@ -123,6 +133,9 @@ TEST_F(CliSettingsTest, MissingFileGivesDefaultsAndIsNotCreated) {
 // An installed copy, in a folder the user cannot write to, uses the file in
 // the user's configuration folder; --config still wins over it.
 TEST_F(CliSettingsTest, ProgramInAReadOnlyFolderUsesTheUsersFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps the settings beside the program";
+#else
   fs::create_directories(root_ / "xdg" / "torvalin");
   WriteBytes(root_ / "xdg" / "torvalin" / "config.ini", Ini("2"));
   chmod((root_ / "bin").c_str(), S_IRUSR | S_IXUSR);
@@ -152,6 +165,7 @@ TEST_F(CliSettingsTest, ProgramInAReadOnlyFolderUsesTheUsersFile) {
   EXPECT_EQ(overridden.out.substr(0, overridden.out.find('\n') + 1),
             "settings file: " + (root_ / "other.ini").string() +
                 "  (given by --config)\n");
+#endif
 }
 
 }  // namespace
