@@ -8,32 +8,14 @@
 #include <utility>
 
 #include "platform/wide_text.h"
+#include "platform/win32_handle.h"
 #include "support/temp_folder.h"
 
 namespace torvalin::testing {
 
 namespace {
 
-// An owned Win32 handle, closed when it goes out of scope.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  Handle(Handle&& other) noexcept
-      : handle_(std::exchange(other.handle_, nullptr)) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle& operator=(Handle&&) = delete;
-  HANDLE get() const { return handle_; }
-  bool valid() const {
-    return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE handle_;
-};
+using Handle = Win32Handle;
 
 // A file the child inherits as its standard output or error.
 Handle InheritableFile(const std::wstring& path, DWORD access, DWORD creation) {
