@@ -6,7 +6,10 @@
 namespace torvalin::cli {
 
 RunSettings ResolvedSettings::ToRunSettings() const {
-  return {items[0].value, items[1].value, items[2].value, items[3].value};
+  RunSettings settings;
+  for (std::size_t i = 0; i < kSettingKeys.size(); ++i)
+    settings.*kSettingKeys[i].text = items[i].value;
+  return settings;
 }
 
 ResolvedSettings ResolveSettings(const CommandLine& line) {
@@ -20,7 +23,7 @@ ResolvedSettings ResolveSettings(const CommandLine& line) {
     resolved.config_reason = ConfigFileReasonText(choice.reason);
   }
   const TIniFile ini(resolved.config_path);
-  const Settings defaults = DefaultSettings();
+  const RunSettings defaults = DefaultSettings();
   // The options in the settings file's key order.
   const std::optional<std::string>* options[] = {&line.url, &line.days,
                                                  &line.dir, &line.csv};

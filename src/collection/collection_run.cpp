@@ -32,25 +32,23 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
   for (std::int32_t i = day_count; i >= 1; --i) {
     // The clock is read for every day, so a run that passes midnight
     // counts its remaining days back from the new date.
-    const std::string lclDateString =
-        DateText(DaysBefore(environment.clock(), i));
-    const std::string lclFilename = "log_" + lclDateString + ".txt";
+    const std::string date_text = DateText(DaysBefore(environment.clock(), i));
+    const std::string file_name = "log_" + date_text + ".txt";
 
-    if (table.ContainsWord(lclDateString)) {
-      Report(environment, lclDateString, DayReport::Outcome::kPresent);
+    if (table.ContainsWord(date_text)) {
+      Report(environment, date_text, DayReport::Outcome::kPresent);
       continue;
     }
     // Folder and name are joined as they stand: the texts end with their
     // own separator.
-    const std::string local_path = settings.download_folder + lclFilename;
-    if (downloader.DownloadFile(settings.url + lclFilename, local_path)) {
-      const long double lclValue =
+    const std::string local_path = settings.download_folder + file_name;
+    if (downloader.DownloadFile(settings.url + file_name, local_path)) {
+      const long double value =
           LoadValue(local_path, environment.decimal_separator);
-      table.AppendRow(lclDateString, lclValue, environment.decimal_separator);
-      Report(environment, lclDateString, DayReport::Outcome::kFetched,
-             lclValue);
+      table.AppendRow(date_text, value, environment.decimal_separator);
+      Report(environment, date_text, DayReport::Outcome::kFetched, value);
     } else {
-      Report(environment, lclDateString, DayReport::Outcome::kFailed);
+      Report(environment, date_text, DayReport::Outcome::kFailed);
     }
   }
 

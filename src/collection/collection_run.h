@@ -12,12 +12,13 @@
 
 namespace torvalin {
 
-// The four texts a run works on, used exactly as they stand.
+// The four texts a run works on, used exactly as they stand; in the order
+// of the settings file's keys "URL", "CountLogfiles", "Log", "CsvFile".
 struct RunSettings {
-  std::string url;             // device's log folder; the file name is appended
-  std::string day_count;       // number of past days, converted strictly
-  std::string download_folder; // local folder; the file name is appended
-  std::string csv_file;        // CSV file loaded at the start, saved at the end
+  std::string url;        // device's log folder; the file name is appended
+  std::string day_count;  // number of past days, converted strictly
+  std::string download_folder;  // local folder; the file name is appended
+  std::string csv_file;  // CSV file loaded at the start, saved at the end
 };
 
 // What became of one day of the run, for front ends that report progress.
@@ -30,9 +31,9 @@ struct DayReport {
 
 // The run's surroundings, passed in so tests can fix the clock and locale.
 struct RunEnvironment {
-  LocalClock clock = SystemLocalClock;  // read afresh for every day
-  std::string decimal_separator = ".";  // the locale's, for values
-  DownloadOptions download;             // time limits of each exchange
+  LocalClock clock = SystemLocalClock;           // read afresh for every day
+  std::string decimal_separator = ".";           // the locale's, for values
+  DownloadOptions download;                      // time limits of each exchange
   std::function<void(const DayReport&)> on_day;  // may be empty
 };
 

@@ -290,9 +290,9 @@ Downloader::Downloader(const DownloadOptions& options)
 
 Downloader::~Downloader() = default;
 
-bool Downloader::DownloadFile(const std::string& pURL,
-                              const std::string& pDestFileName) {
-  const std::string folder = ExtractFileDir(pDestFileName);
+bool Downloader::DownloadFile(const std::string& url,
+                              const std::string& local_path) {
+  const std::string folder = ExtractFileDir(local_path);
   if (folder.empty()) throw EInOutError("Unable to create directory", ENOENT);
   // A folder that cannot be made shows as the file that cannot be created.
   if (!DirectoryExists(folder)) ForceDirectories(folder);
@@ -300,9 +300,9 @@ bool Downloader::DownloadFile(const std::string& pURL,
   // The body goes into a new file beside the target, which replaces it
   // only once the body has arrived whole: a failed download leaves an
   // earlier file of that name as it was.
-  ReplacementFile replacement(pDestFileName);
+  ReplacementFile replacement(local_path);
   try {
-    if (!Fetch(*session_, pURL, replacement.fd(), options_)) return false;
+    if (!Fetch(*session_, url, replacement.fd(), options_)) return false;
     // No flush to the disk: should the file be lost in a crash, the day
     // has no row in the saved table either and is fetched again.
     replacement.Commit(/*sync=*/false);
@@ -313,9 +313,9 @@ bool Downloader::DownloadFile(const std::string& pURL,
   }
 }
 
-bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
+bool DownloadFile(const std::string& url, const std::string& local_path,
                   const DownloadOptions& options) {
-  return Downloader(options).DownloadFile(pURL, pDestFileName);
+  return Downloader(options).DownloadFile(url, local_path);
 }
 
 }  // namespace torvalin

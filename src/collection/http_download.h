@@ -36,7 +36,7 @@ class Downloader {
   Downloader& operator=(const Downloader&) = delete;
 
   // As the function DownloadFile below.
-  bool DownloadFile(const std::string& pURL, const std::string& pDestFileName);
+  bool DownloadFile(const std::string& url, const std::string& local_path);
 
   struct Session;  // libcurl's part, kept out of this header
 
@@ -45,13 +45,13 @@ class Downloader {
   std::unique_ptr<Session> session_;
 };
 
-// Fetches |pURL| into |pDestFileName|. True: the file holds the body of a
+// Fetches |url| into |local_path|. True: the file holds the body of a
 // successful (2xx) answer. False: the download failed and left nothing
 // behind; an earlier file of that name is kept as it was, since the new
 // body only replaces it once it has arrived whole.
 // Throws EInOutError "Unable to create directory" when the path has no
 // folder part, and EFCreateError when the local file cannot be created.
-bool DownloadFile(const std::string& pURL, const std::string& pDestFileName,
+bool DownloadFile(const std::string& url, const std::string& local_path,
                   const DownloadOptions& options = {});
 
 }  // namespace torvalin

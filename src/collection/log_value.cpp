@@ -185,10 +185,10 @@ long double StrToFloat(std::string_view text,
   return Convert(parts, text);
 }
 
-long double LoadValue(const std::string& pFileName,
+long double LoadValue(const std::string& file_name,
                       std::string_view decimal_separator) {
   const std::string_view separator = SeparatorOrPoint(decimal_separator);
-  TextFileReader reader(pFileName);
+  TextFileReader reader(file_name);
   // Only a line holding the status marker can match, and lines without it
   // are passed over undecoded.
   const LineNeedle status_marker(kStatusMarker);
@@ -206,14 +206,16 @@ long double LoadValue(const std::string& pFileName,
     const std::size_t value_pos = value_marker.FindIn(line);
     if (value_pos == std::string_view::npos) continue;
     const std::size_t status_pos = status_marker.FindIn(line);
-    const std::size_t lclStartPos = value_pos + kValueMarker.size();
+    const std::size_t value_start = value_pos + kValueMarker.size();
     // A length, not a position: 0 or less when the status marker does not
     // begin after the value text's start.
-    const std::ptrdiff_t lclEndPos = static_cast<std::ptrdiff_t>(status_pos) -
-                                     static_cast<std::ptrdiff_t>(lclStartPos);
+    const std::ptrdiff_t value_length =
+        static_cast<std::ptrdiff_t>(status_pos) -
+        static_cast<std::ptrdiff_t>(value_start);
     std::string_view raw_value;
-    if (lclEndPos > 0) {
-      raw_value = line.substr(lclStartPos, static_cast<std::size_t>(lclEndPos));
+    if (value_length > 0) {
+      raw_value =
+          line.substr(value_start, static_cast<std::size_t>(value_length));
     }
     // The markers are ASCII and decoding never moves a byte across an
     // ASCII one, so the value text decoded alone is that part of the

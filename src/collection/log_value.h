@@ -18,13 +18,13 @@ namespace torvalin {
 long double StrToFloat(std::string_view text,
                        std::string_view decimal_separator);
 
-// The value of the last line of the log file |pFileName| that holds both
+// The value of the last line of the log file |file_name| that holds both
 // "Value: " and " Error: no error": the text between the first occurrences
 // of the two, with every "." (the device's decimal point) replaced by
 // |decimal_separator|, converted by StrToFloat. 0 when no line matches.
 // Every matching line must convert; the first that does not ends the call
 // with its EConvertError. Reading failures throw EInOutError.
-long double LoadValue(const std::string& pFileName,
+long double LoadValue(const std::string& file_name,
                       std::string_view decimal_separator);
 
 }  // namespace torvalin

@@ -20,7 +20,7 @@ namespace {
 
 // The meter's address on a typical home network.
 constexpr char kDefaultUrl[] = "http://192.168.178.50/fileserver/log/message/";
-constexpr char kDefaultCountLogfiles[] = "30";
+constexpr char kDefaultDayCount[] = "30";
 constexpr char kConfigFileName[] = "config.ini";
 
 #ifndef _WIN32
@@ -81,17 +81,17 @@ void CreateMissingFolders(const std::string& dir) {
 
 }  // namespace
 
-Settings DefaultSettings() {
-  Settings settings;
+RunSettings DefaultSettings() {
+  RunSettings settings;
   settings.url = kDefaultUrl;
-  settings.count_logfiles = kDefaultCountLogfiles;
+  settings.day_count = kDefaultDayCount;
 #ifdef _WIN32
-  settings.log = "C:\\Temp\\Gas\\";
+  settings.download_folder = "C:\\Temp\\Gas\\";
   settings.csv_file = "C:\\Temp\\Gas\\Values.csv";
 #else
   // A run appends file names to the folder directly, so it ends in "/".
-  settings.log = WithoutTrailingSlashes(HomeFolder()) + "/Gas/";
-  settings.csv_file = settings.log + "Values.csv";
+  settings.download_folder = WithoutTrailingSlashes(HomeFolder()) + "/Gas/";
+  settings.csv_file = settings.download_folder + "Values.csv";
 #endif
   return settings;
 }
@@ -152,10 +152,10 @@ std::string_view ConfigFileReasonText(ConfigFileReason reason) {
   return "";
 }
 
-Settings LoadINI(const TIniFile& ini) {
-  const Settings defaults = DefaultSettings();
+RunSettings LoadINI(const TIniFile& ini) {
+  const RunSettings defaults = DefaultSettings();
   const std::string section(kSettingsSection);
-  Settings settings;
+  RunSettings settings;
   for (const SettingKey& key : kSettingKeys) {
     settings.*key.text =
         ini.ReadString(section, std::string(key.key), defaults.*key.text);
@@ -163,7 +163,7 @@ Settings LoadINI(const TIniFile& ini) {
   return settings;
 }
 
-void WriteINI(TIniFile& ini, const Settings& settings) {
+void WriteINI(TIniFile& ini, const RunSettings& settings) {
 #ifndef _WIN32
   // The user's configuration folder may not exist before the first store;
   // anywhere else a missing folder fails the store as it always has.

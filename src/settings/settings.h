@@ -7,39 +7,32 @@
 #include <string>
 #include <string_view>
 
+#include "collection/collection_run.h"
 #include "settings/ini_file.h"
 
 namespace torvalin {
 
-// The four texts in key order: "URL", "CountLogfiles", "Log", "CsvFile".
-struct Settings {
-  std::string url;
-  std::string count_logfiles;
-  std::string log;
-  std::string csv_file;
-};
-
 // The section that holds the four keys.
 inline constexpr std::string_view kSettingsSection = "MAIN";
 
-// One key of the settings file and the member of Settings it fills.
+// One key of the settings file and the member of RunSettings it fills.
 struct SettingKey {
   std::string_view key;
-  std::string Settings::*text;
+  std::string RunSettings::*text;
 };
 
 // The four keys in the order they are loaded and stored.
 inline constexpr std::array<SettingKey, 4> kSettingKeys = {{
-    {"URL", &Settings::url},
-    {"CountLogfiles", &Settings::count_logfiles},
-    {"Log", &Settings::log},
-    {"CsvFile", &Settings::csv_file},
+    {"URL", &RunSettings::url},
+    {"CountLogfiles", &RunSettings::day_count},
+    {"Log", &RunSettings::download_folder},
+    {"CsvFile", &RunSettings::csv_file},
 }};
 
 // The defaults, also the window's initial field texts. The URL points at
 // the meter on the local network; "Log" and "CsvFile" lie in the folder
 // "Gas" of the user's home folder (on Windows "C:\Temp\Gas\").
-Settings DefaultSettings();
+RunSettings DefaultSettings();
 
 // Why the settings file lies where it does.
 enum class ConfigFileReason {
@@ -84,13 +77,13 @@ std::string UserConfigFilePath();
 std::string_view ConfigFileReasonText(ConfigFileReason reason);
 
 // Reads the four keys of section "MAIN" in key order, each with its default.
-Settings LoadINI(const TIniFile& ini);
+RunSettings LoadINI(const TIniFile& ini);
 
 // Writes the four keys of section "MAIN" in key order, stopping at the
 // first failing write (EIniFileException). For the user's file
 // (UserConfigFilePath) a missing folder is created first, readable by the
 // user alone; elsewhere a missing folder fails the write.
-void WriteINI(TIniFile& ini, const Settings& settings);
+void WriteINI(TIniFile& ini, const RunSettings& settings);
 
 }  // namespace torvalin
 

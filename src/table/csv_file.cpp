@@ -53,12 +53,12 @@ bool IsInvalidPathCharacter(char c) {
 
 }  // namespace
 
-void LoadCSV(ValueTable& table, const std::string& pFileName) {
-  if (!FileExists(pFileName)) {
+void LoadCSV(ValueTable& table, const std::string& file_name) {
+  if (!FileExists(file_name)) {
     table.AppendLine(kCsvHeader);
     return;
   }
-  TextFileReader reader(pFileName);
+  TextFileReader reader(file_name);
   std::string line;
   while (reader.ReadLine(line)) table.AppendLine(std::move(line));
 }
@@ -88,15 +88,15 @@ void CheckCsvPath(const std::string& path) {
   }
 }
 
-void SaveCSV(const ValueTable& table, const std::string& pFileName) {
-  SaveCSV(table, pFileName, WriteAllBytes);
+void SaveCSV(const ValueTable& table, const std::string& file_name) {
+  SaveCSV(table, file_name, WriteAllBytes);
 }
 
-void SaveCSV(const ValueTable& table, const std::string& pFileName,
+void SaveCSV(const ValueTable& table, const std::string& file_name,
              const BytesWriter& writer) {
   const std::string text = table.Text();
-  CheckCsvPath(pFileName);
-  WriteFileReplacing(pFileName, text, writer);
+  CheckCsvPath(file_name);
+  WriteFileReplacing(file_name, text, writer);
 }
 
 }  // namespace torvalin

@@ -13,24 +13,24 @@ namespace torvalin {
 // The line a table starts with when there is no CSV file yet.
 inline constexpr char kCsvHeader[] = "Date;Value";
 
-// Appends the lines of the CSV file at |pFileName| to |table|, or the
+// Appends the lines of the CSV file at |file_name| to |table|, or the
 // header line alone when no file is there (a folder counts as no file).
 // Never creates the file. Throws EInOutError when the file cannot be
 // read; the lines read before stay in |table|.
-void LoadCSV(ValueTable& table, const std::string& pFileName);
+void LoadCSV(ValueTable& table, const std::string& file_name);
 
-// Replaces the content of the CSV file at |pFileName| with the table's
+// Replaces the content of the CSV file at |file_name| with the table's
 // text. The path is checked first; a refused path throws EPathError ("The
 // specified path is too long", "Invalid characters in path", "The
 // specified path was not found"; on Windows also "The path format is not
 // supported"). Then throws EFCreateError "Cannot create file "<full
 // path>". <cause>" or EWriteError "Stream write error". Whatever fails,
 // the file keeps its old content. Creates no folder.
-void SaveCSV(const ValueTable& table, const std::string& pFileName);
+void SaveCSV(const ValueTable& table, const std::string& file_name);
 
 // The same with the bytes written by |writer|, so tests can make the write
 // fail.
-void SaveCSV(const ValueTable& table, const std::string& pFileName,
+void SaveCSV(const ValueTable& table, const std::string& file_name,
              const BytesWriter& writer);
 
 // The save's path checks alone: throws the EPathError of the first check

@@ -543,7 +543,7 @@ void WindowTest::settingsLoadedAtCreationWrittenAtDestruction() {
   auto window = MakeWindow();
   // Read at creation: present keys as they stand (empty too), missing
   // keys with their defaults.
-  const Settings defaults = DefaultSettings();
+  const RunSettings defaults = DefaultSettings();
   QCOMPARE(window->lbledtMaxLogfilesOnServer->text(), QStringLiteral("7"));
   QCOMPARE(window->lbledtTargetDirectory->text(), QString());
   QCOMPARE(window->lbledtURL->text().toStdString(), defaults.url);

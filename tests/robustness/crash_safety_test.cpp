@@ -173,15 +173,15 @@ TEST(CrashSafetyTest, KilledSettingsWriteLeavesEachKeyWrittenWholeOrNotAtAll) {
   initial += "[MAIN]\r\nCountLogfiles=7\r\n\r\n[Other]\r\nURL=elsewhere\r\n";
   testing::WriteBytes(path, initial);
 
-  Settings first;
+  RunSettings first;
   first.url = "http://192.168.178.40/fileserver/log/message/";
-  first.count_logfiles = "30";
-  first.log = "/home/user/Gas/";
+  first.day_count = "30";
+  first.download_folder = "/home/user/Gas/";
   first.csv_file = "/home/user/Gas/Values.csv";
-  Settings second;
+  RunSettings second;
   second.url = "http://10.0.0.7/fileserver/log/message/";
-  second.count_logfiles = "365";
-  second.log = "/srv/gas/logs/";
+  second.day_count = "365";
+  second.download_folder = "/srv/gas/logs/";
   second.csv_file = "/srv/gas/Values.csv";
 
   TIniFile ini(path);
@@ -195,7 +195,7 @@ TEST(CrashSafetyTest, KilledSettingsWriteLeavesEachKeyWrittenWholeOrNotAtAll) {
   for (unsigned mix = 0; mix < 16; ++mix) {
     std::string state = base;
     for (size_t k = 0; k < kSettingKeys.size(); ++k) {
-      const Settings& settings = (mix >> k) & 1 ? second : first;
+      const RunSettings& settings = (mix >> k) & 1 ? second : first;
       state = WithIniValue(state, kSettingsSection, kSettingKeys[k].key,
                            settings.*kSettingKeys[k].text);
     }

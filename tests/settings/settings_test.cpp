@@ -30,10 +30,10 @@ constexpr char kDefaultUrl[] = "http://192.168.178.50/fileserver/log/message/";
 TEST(DefaultSettings, PointAtTheMeterAndTheGasFolderOfTheHomeFolder) {
   for (const char* home : {"C:\\Users\\anna", "/home/anna"}) {
     ScopedEnvironment environment("HOME", home);
-    const Settings defaults = DefaultSettings();
+    const RunSettings defaults = DefaultSettings();
     EXPECT_EQ(defaults.url, kDefaultUrl);
-    EXPECT_EQ(defaults.count_logfiles, "30");
-    EXPECT_EQ(defaults.log, "C:\\Temp\\Gas\\") << home;
+    EXPECT_EQ(defaults.day_count, "30");
+    EXPECT_EQ(defaults.download_folder, "C:\\Temp\\Gas\\") << home;
     EXPECT_EQ(defaults.csv_file, "C:\\Temp\\Gas\\Values.csv") << home;
   }
 }
@@ -46,7 +46,7 @@ TEST(DefaultSettings, WithoutHomeTakeTheUsersHomeFolder) {
 TEST(DefaultSettings, PointAtTheMeterAndTheGasFolderOfTheHomeFolder) {
   struct Case {
     const char* home;
-    std::string log;
+    std::string download_folder;
   } cases[] = {
       {"/home/anna", "/home/anna/Gas/"},
       {"/home/anna/", "/home/anna/Gas/"},
@@ -54,21 +54,22 @@ TEST(DefaultSettings, PointAtTheMeterAndTheGasFolderOfTheHomeFolder) {
   };
   for (const Case& c : cases) {
     ScopedEnvironment home("HOME", c.home);
-    const Settings defaults = DefaultSettings();
+    const RunSettings defaults = DefaultSettings();
     EXPECT_EQ(defaults.url, kDefaultUrl);
-    EXPECT_EQ(defaults.count_logfiles, "30");
-    EXPECT_EQ(defaults.log, c.log) << c.home;
-    EXPECT_EQ(defaults.csv_file, c.log + "Values.csv") << c.home;
+    EXPECT_EQ(defaults.day_count, "30");
+    EXPECT_EQ(defaults.download_folder, c.download_folder) << c.home;
+    EXPECT_EQ(defaults.csv_file, c.download_folder + "Values.csv") << c.home;
   }
 }
 
 TEST(DefaultSettings, WithoutHomeTakeTheUsersHomeFolder) {
   ScopedEnvironment home("HOME", nullptr);
-  const Settings defaults = DefaultSettings();
-  ASSERT_GE(defaults.log.size(), std::string("/Gas/").size());
-  EXPECT_EQ(defaults.log.front(), '/');
-  EXPECT_TRUE(defaults.log.ends_with("/Gas/")) << defaults.log;
-  EXPECT_EQ(defaults.csv_file, defaults.log + "Values.csv");
+  const RunSettings defaults = DefaultSettings();
+  ASSERT_GE(defaults.download_folder.size(), std::string("/Gas/").size());
+  EXPECT_EQ(defaults.download_folder.front(), '/');
+  EXPECT_TRUE(defaults.download_folder.ends_with("/Gas/"))
+      << defaults.download_folder;
+  EXPECT_EQ(defaults.csv_file, defaults.download_folder + "Values.csv");
 }
 
 #endif
@@ -79,8 +80,8 @@ using Expected = std::optional<std::string>;
 struct RoundTripCase {
   const char* name;
   std::optional<std::string> file;  // nullopt: there is no file
-  Expected url, count_logfiles, log, csv_file;
-  Settings to_store;
+  Expected url, day_count, download_folder, csv_file;
+  RunSettings to_store;
   std::string file_after;
 };
 
@@ -91,7 +92,7 @@ class LoadAndWriteTest : public ::testing::Test {
 };
 
 TEST_F(LoadAndWriteTest, LoadsEachKeyWithItsDefaultAndStoresAllFour) {
-  const Settings kStore = {"http://127.0.0.1:1/", "8", "/data/", "/v.csv"};
+  const RunSettings kStore = {"http://127.0.0.1:1/", "8", "/data/", "/v.csv"};
   const RoundTripCase cases[] = {
       {"no file",
        std::nullopt,
@@ -172,32 +173,32 @@ TEST_F(LoadAndWriteTest, LoadsEachKeyWithItsDefaultAndStoresAllFour) {
        "[Other]\r\n"
        "x = 1\r\n"},
   };
-  const Settings defaults = DefaultSettings();
+  const RunSettings defaults = DefaultSettings();
   for (const RoundTripCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(path_);
     if (c.file) WriteBytes(path_, *c.file);
     TIniFile ini(path_);
 
-    const Settings loaded = LoadINI(ini);
+    const RunSettings loaded = LoadINI(ini);
     EXPECT_EQ(loaded.url, c.url.value_or(defaults.url));
-    EXPECT_EQ(loaded.count_logfiles,
-              c.count_logfiles.value_or(defaults.count_logfiles));
-    EXPECT_EQ(loaded.log, c.log.value_or(defaults.log));
+    EXPECT_EQ(loaded.day_count, c.day_count.value_or(defaults.day_count));
+    EXPECT_EQ(loaded.download_folder,
+              c.download_folder.value_or(defaults.download_folder));
     EXPECT_EQ(loaded.csv_file, c.csv_file.value_or(defaults.csv_file));
 
     WriteINI(ini, c.to_store);
     EXPECT_EQ(ReadBytes(path_), c.file_after);
-    const Settings reloaded = LoadINI(ini);
+    const RunSettings reloaded = LoadINI(ini);
     EXPECT_EQ(reloaded.url, c.to_store.url);
-    EXPECT_EQ(reloaded.count_logfiles, c.to_store.count_logfiles);
-    EXPECT_EQ(reloaded.log, c.to_store.log);
+    EXPECT_EQ(reloaded.day_count, c.to_store.day_count);
+    EXPECT_EQ(reloaded.download_folder, c.to_store.download_folder);
     EXPECT_EQ(reloaded.csv_file, c.to_store.csv_file);
   }
 }
 
 TEST_F(LoadAndWriteTest, ValueOf3000CharactersComesBackAsItsFirst2047) {
-  Settings settings = DefaultSettings();
+  RunSettings settings = DefaultSettings();
   settings.csv_file = "/" + std::string(2999, 'c');
   TIniFile ini(path_);
   WriteINI(ini, settings);
@@ -205,7 +206,7 @@ TEST_F(LoadAndWriteTest, ValueOf3000CharactersComesBackAsItsFirst2047) {
 }
 
 TEST_F(LoadAndWriteTest, StopsAtTheFirstFailingKey) {
-  const Settings kStore = {"u/", "8", "l/", "c"};
+  const RunSettings kStore = {"u/", "8", "l/", "c"};
   const char* const kKeys[] = {"URL", "CountLogfiles", "Log", "CsvFile"};
   for (int failing = 1; failing <= 4; ++failing) {
     SCOPED_TRACE(failing);
@@ -235,9 +236,9 @@ TEST_F(LoadAndWriteTest, ReadOnlyFileLoadsButIsNotChanged) {
   WriteBytes(path_, content);
   chmod(path_.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
   TIniFile ini(path_);
-  Settings settings = LoadINI(ini);
-  EXPECT_EQ(settings.count_logfiles, "7");
-  settings.count_logfiles = "9";
+  RunSettings settings = LoadINI(ini);
+  EXPECT_EQ(settings.day_count, "7");
+  settings.day_count = "9";
   try {
     WriteINI(ini, settings);
     FAIL() << "a read-only file was written";
@@ -251,7 +252,7 @@ TEST_F(LoadAndWriteTest, ReadOnlyFileLoadsButIsNotChanged) {
 // and creates nothing.
 void ExpectDefaultsLoadedAndNoFileCreated(const std::string& path) {
   TIniFile ini(path);
-  const Settings settings = LoadINI(ini);
+  const RunSettings settings = LoadINI(ini);
   EXPECT_EQ(settings.url, kDefaultUrl);
   try {
     WriteINI(ini, settings);
@@ -389,8 +390,8 @@ TEST(UserConfigFilePath, FollowsXdgConfigHomeElseTheHomeFolder) {
 }
 
 TEST_F(ChooseConfigFileTest, FirstStoreCreatesTheUsersFolderForTheUserAlone) {
-  Settings settings = DefaultSettings();
-  settings.count_logfiles = "9";
+  RunSettings settings = DefaultSettings();
+  settings.day_count = "9";
   {
     TIniFile ini(user_file_);
     WriteINI(ini, settings);
@@ -398,7 +399,7 @@ TEST_F(ChooseConfigFileTest, FirstStoreCreatesTheUsersFolderForTheUserAlone) {
   EXPECT_EQ(testing::PermissionBits(folder_.Path("xdg")), 0700u);
   EXPECT_EQ(testing::PermissionBits(folder_.Path("xdg/torvalin")), 0700u);
   TIniFile ini(user_file_);
-  EXPECT_EQ(LoadINI(ini).count_logfiles, "9");
+  EXPECT_EQ(LoadINI(ini).day_count, "9");
 
   // Only the user's folder is made: elsewhere a missing one fails as ever.
   TIniFile elsewhere(folder_.Path("missing/config.ini"));

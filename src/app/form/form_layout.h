@@ -28,21 +28,21 @@ inline constexpr int kLineHeight = 13;
 inline constexpr int kLabelGap = 16;
 inline constexpr int kLabelHeight = 13;
 
-inline constexpr Bounds kURL = {28, 36, 273, 21};
+inline constexpr Bounds kURLField = {28, 36, 273, 21};
 inline constexpr Bounds kButton = {28, 174, 273, 25};
-inline constexpr Bounds kMaxLogfiles = {323, 36, 121, 21};
-inline constexpr Bounds kTargetDirectory = {28, 84, 273, 21};
-inline constexpr Bounds kCsvFile = {28, 131, 273, 21};
-inline constexpr Bounds kLog = {28, 220, 273, 277};
+inline constexpr Bounds kDayCountField = {323, 36, 121, 21};
+inline constexpr Bounds kDownloadFolderField = {28, 84, 273, 21};
+inline constexpr Bounds kCsvFileField = {28, 131, 273, 21};
+inline constexpr Bounds kTableArea = {28, 220, 273, 277};
 // The imprint grows to the right and downwards from here.
 inline constexpr int kImprintLeft = 376;
 inline constexpr int kImprintTop = 468;
 
 inline constexpr char kURLCaption[] = "URL to Logfile-Path on Device:";
 inline constexpr char kButtonCaption[] = "Download Logfiles and generate CSV";
-inline constexpr char kMaxLogfilesCaption[] =
+inline constexpr char kDayCountCaption[] =
     "Download logfiles from past # days:";
-inline constexpr char kTargetDirectoryCaption[] = "Download Logfiles to:";
+inline constexpr char kDownloadFolderCaption[] = "Download Logfiles to:";
 inline constexpr char kCsvFileCaption[] = "Output CSV-File:";
 
 }  // namespace torvalin::form

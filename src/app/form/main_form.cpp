@@ -34,9 +34,7 @@ void MainForm::FormDestroy() {
 }
 
 void MainForm::btnDownloadLogfilesClick() {
-  const Settings fields = view_.FieldTexts();
-  const RunSettings settings{fields.url, fields.count_logfiles, fields.log,
-                             fields.csv_file};
+  const RunSettings settings = view_.FieldTexts();
   RunEnvironment environment;
   environment.decimal_separator = decimal_separator_;
   try {

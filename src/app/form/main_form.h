@@ -21,8 +21,8 @@ class FormView {
   virtual ~FormView() = default;
 
   // The four fields' texts in the settings file's key order, and back.
-  virtual Settings FieldTexts() const = 0;
-  virtual void SetFieldTexts(const Settings& settings) = 0;
+  virtual RunSettings FieldTexts() const = 0;
+  virtual void SetFieldTexts(const RunSettings& settings) = 0;
   // The text area shows |lines|, each ended by a line end, with the caret
   // at the end and in view.
   virtual void ShowTable(const std::vector<std::string>& lines) = 0;

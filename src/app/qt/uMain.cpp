@@ -55,7 +55,7 @@ TForm1::TForm1(std::string config_file_path, QWidget* parent)
 
   // Created in declared order; every control keeps its place and size
   // when the window is resized (no layout).
-  lbledtURL = MakeEdit("lbledtURL", form::kURLCaption, form::kURL, this);
+  lbledtURL = MakeEdit("lbledtURL", form::kURLCaption, form::kURLField, this);
 
   btnDownloadLogfiles =
       new TButton(QString::fromUtf8(form::kButtonCaption), this);
@@ -63,17 +63,17 @@ TForm1::TForm1(std::string config_file_path, QWidget* parent)
   Place(btnDownloadLogfiles, form::kButton);
 
   lbledtMaxLogfilesOnServer =
-      MakeEdit("lbledtMaxLogfilesOnServer", form::kMaxLogfilesCaption,
-               form::kMaxLogfiles, this);
+      MakeEdit("lbledtMaxLogfilesOnServer", form::kDayCountCaption,
+               form::kDayCountField, this);
   lbledtTargetDirectory =
-      MakeEdit("lbledtTargetDirectory", form::kTargetDirectoryCaption,
-               form::kTargetDirectory, this);
-  lbledtCsvFile =
-      MakeEdit("lbledtCsvFile", form::kCsvFileCaption, form::kCsvFile, this);
+      MakeEdit("lbledtTargetDirectory", form::kDownloadFolderCaption,
+               form::kDownloadFolderField, this);
+  lbledtCsvFile = MakeEdit("lbledtCsvFile", form::kCsvFileCaption,
+                           form::kCsvFileField, this);
 
   redtLog = new TRichEdit(this);
   redtLog->setObjectName(QStringLiteral("redtLog"));
-  Place(redtLog, form::kLog);
+  Place(redtLog, form::kTableArea);
 
   lblImpressum = new TLabel(this);
   lblImpressum->setObjectName(QStringLiteral("lblImpressum"));
@@ -114,7 +114,7 @@ void TForm1::btnDownloadLogfilesClick() {
   form_.btnDownloadLogfilesClick();
 }
 
-Settings TForm1::FieldTexts() const {
+RunSettings TForm1::FieldTexts() const {
   return {
       ToStdString(lbledtURL->text()),
       ToStdString(lbledtMaxLogfilesOnServer->text()),
@@ -123,10 +123,10 @@ Settings TForm1::FieldTexts() const {
   };
 }
 
-void TForm1::SetFieldTexts(const Settings& settings) {
+void TForm1::SetFieldTexts(const RunSettings& settings) {
   lbledtURL->setText(ToQString(settings.url));
-  lbledtMaxLogfilesOnServer->setText(ToQString(settings.count_logfiles));
-  lbledtTargetDirectory->setText(ToQString(settings.log));
+  lbledtMaxLogfilesOnServer->setText(ToQString(settings.day_count));
+  lbledtTargetDirectory->setText(ToQString(settings.download_folder));
   lbledtCsvFile->setText(ToQString(settings.csv_file));
 }
 

@@ -79,21 +79,22 @@ TForm1::TForm1(HINSTANCE instance, std::string config_file_path)
 
   // Created in tab order, which the dialog navigation follows; the button
   // comes second although it stands below the four fields.
-  CreateLabeledEdit(lbledtURL, form::kURLCaption, form::kURL, kFirstEditId);
+  CreateLabeledEdit(lbledtURL, form::kURLCaption, form::kURLField,
+                    kFirstEditId);
   btnDownloadLogfiles =
       CreateControl(L"BUTTON", form::kButtonCaption, WS_TABSTOP | BS_PUSHBUTTON,
                     0, kButtonId, Scaled(form::kButton));
-  CreateLabeledEdit(lbledtMaxLogfilesOnServer, form::kMaxLogfilesCaption,
-                    form::kMaxLogfiles, kFirstEditId + 1);
-  CreateLabeledEdit(lbledtTargetDirectory, form::kTargetDirectoryCaption,
-                    form::kTargetDirectory, kFirstEditId + 2);
-  CreateLabeledEdit(lbledtCsvFile, form::kCsvFileCaption, form::kCsvFile,
+  CreateLabeledEdit(lbledtMaxLogfilesOnServer, form::kDayCountCaption,
+                    form::kDayCountField, kFirstEditId + 1);
+  CreateLabeledEdit(lbledtTargetDirectory, form::kDownloadFolderCaption,
+                    form::kDownloadFolderField, kFirstEditId + 2);
+  CreateLabeledEdit(lbledtCsvFile, form::kCsvFileCaption, form::kCsvFileField,
                     kFirstEditId + 3);
   // Rich text mode, word wrap (no horizontal scrolling), no scroll bars,
   // Return starts a new line; the selection hides without the focus.
   redtLog = CreateControl(RICHEDIT_CLASSW, "",
                           WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 0, 0,
-                          Scaled(form::kLog));
+                          Scaled(form::kTableArea));
   // The control's own default limit of 64K characters.
   SendMessageW(redtLog, EM_EXLIMITTEXT, 0, 0);
   lblImpressum =
@@ -207,15 +208,15 @@ void TForm1::Shutdown() {
   RunHandler([this] { form_.FormDestroy(); });
 }
 
-Settings TForm1::FieldTexts() const {
+RunSettings TForm1::FieldTexts() const {
   return {FieldText(lbledtURL), FieldText(lbledtMaxLogfilesOnServer),
           FieldText(lbledtTargetDirectory), FieldText(lbledtCsvFile)};
 }
 
-void TForm1::SetFieldTexts(const Settings& settings) {
+void TForm1::SetFieldTexts(const RunSettings& settings) {
   SetText(lbledtURL, settings.url);
-  SetText(lbledtMaxLogfilesOnServer, settings.count_logfiles);
-  SetText(lbledtTargetDirectory, settings.log);
+  SetText(lbledtMaxLogfilesOnServer, settings.day_count);
+  SetText(lbledtTargetDirectory, settings.download_folder);
   SetText(lbledtCsvFile, settings.csv_file);
 }
 

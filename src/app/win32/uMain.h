@@ -48,8 +48,8 @@ class TForm1 : private form::FormView {
   void FocusControl(HWND control);
 
   // form::FormView
-  Settings FieldTexts() const override;
-  void SetFieldTexts(const Settings& settings) override;
+  RunSettings FieldTexts() const override;
+  void SetFieldTexts(const RunSettings& settings) override;
   void ShowTable(const std::vector<std::string>& lines) override;
   void SetImprint(const std::string& text) override;
 
