@@ -1,7 +1,6 @@
 #include "table/text_file_reader.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #ifdef _WIN32
@@ -12,65 +11,13 @@
 #endif
 
 #include "platform/errors.h"
+#include "platform/text_encoding.h"
 
 namespace torvalin {
 
 namespace {
 
 constexpr char kCtrlZ = 26;
-
-// Windows-1252 at 0x80..0x9F; the five bytes it leaves undefined keep their
-// own code point, as Windows' conversion does.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(char32_t code_point, std::string& out) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    // Windows-1252 needs no more than three bytes.
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
-// Length of the valid UTF-8 sequence at the start of |bytes|, or 0 when
-// its first byte does not begin one (overlong forms, surrogates and code
-// points above U+10FFFF are not valid).
-size_t ValidSequenceLength(std::string_view bytes) {
-  const auto byte = [&bytes](size_t i) {
-    return static_cast<uint8_t>(bytes[i]);
-  };
-  const uint8_t lead = byte(0);
-  size_t length;
-  uint8_t second_low = 0x80, second_high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) second_low = 0xA0;
-    if (lead == 0xED) second_high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) second_low = 0x90;
-    if (lead == 0xF4) second_high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  if (byte(1) < second_low || byte(1) > second_high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 // How common |c| is in the text of a log or CSV file, roughly: the blank
 // and lower-case letters most, then the digits and the punctuation of
@@ -85,42 +32,6 @@ int Commonness(char c) {
 }
 
 }  // namespace
-
-namespace {
-
-void AppendDecoded(std::string_view bytes, std::string& out) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    // Runs of ASCII, by far the most common case, are copied as they are.
-    size_t ascii_end = i;
-    while (ascii_end < bytes.size() &&
-           static_cast<uint8_t>(bytes[ascii_end]) < 0x80) {
-      ++ascii_end;
-    }
-    out.append(bytes, i, ascii_end - i);
-    i = ascii_end;
-    if (i == bytes.size()) break;
-
-    const size_t length = ValidSequenceLength(bytes.substr(i));
-    if (length > 0) {
-      out.append(bytes, i, length);
-      i += length;
-      continue;
-    }
-    const uint8_t byte = static_cast<uint8_t>(bytes[i]);
-    AppendUtf8(byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte, out);
-    ++i;
-  }
-}
-
-}  // namespace
-
-std::string DecodeUtf8OrWindows1252(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  AppendDecoded(bytes, out);
-  return out;
-}
 
 std::string FileErrorMessage(int error_number, const std::string& path) {
 #ifdef _WIN32
@@ -271,7 +182,7 @@ bool TextFileReader::ReadRawLine() {
 bool TextFileReader::ReadLine(std::string& line) {
   line.clear();
   if (!ReadRawLine()) return false;
-  AppendDecoded(raw_line_, line);  // |line| keeps its capacity from before
+  AppendUtf8OrWindows1252(raw_line_, line);  // |line| keeps its capacity
   return true;
 }
 

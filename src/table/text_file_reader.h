@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/text_encoding.h"  // decodes what ReadRawLineHolding gives
 
 namespace torvalin {
 
@@ -95,10 +96,6 @@ class TextFileReader {
   bool finished_ = false;  // end of file or a Ctrl-Z where a line began
   std::string raw_line_;   // the undecoded bytes of the line being read
 };
-
-// |bytes| decoded as UTF-8, each byte outside a valid UTF-8 sequence taken
-// as its Windows-1252 character; the result is valid UTF-8.
-std::string DecodeUtf8OrWindows1252(std::string_view bytes);
 
 // The message of an open or read that failed with |error_number| (errno).
 std::string FileErrorMessage(int error_number, const std::string& path);
