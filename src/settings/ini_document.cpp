@@ -2,102 +2,12 @@
 
 #include <vector>
 
+#include "platform/ascii.h"
+#include "platform/text_encoding.h"
+
 namespace torvalin {
 
 namespace {
-
-// The characters of 0x80..0x9F in Windows-1252; the five bytes it leaves
-// undefined map to the control characters of the same code, as Windows
-// does. Every other byte is the character of its own code.
-constexpr char32_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t Windows1252Char(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) return kWindows1252High[byte - 0x80];
-  return byte;
-}
-
-// Length of the valid UTF-8 sequence starting at |pos| and its character,
-// or 0 when the bytes there are no valid sequence (overlong forms,
-// surrogates and codes above U+10FFFF are not valid).
-std::size_t Utf8Sequence(std::string_view bytes, std::size_t pos,
-                         char32_t* character) {
-  unsigned char lead = static_cast<unsigned char>(bytes[pos]);
-  if (lead < 0x80) {
-    *character = lead;
-    return 1;
-  }
-  std::size_t length;
-  char32_t code;
-  char32_t minimum;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-    minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-    minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-    minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (pos + length > bytes.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    unsigned char next = static_cast<unsigned char>(bytes[pos + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return 0;
-  *character = code;
-  return length;
-}
-
-void AppendUtf8(char32_t code, std::string* out) {
-  if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-// |bytes| as valid UTF-8: valid sequences kept, every other byte replaced
-// by its Windows-1252 character.
-std::string DecodeLenient(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    char32_t character;
-    std::size_t length = Utf8Sequence(bytes, pos, &character);
-    if (length == 0) {
-      AppendUtf8(Windows1252Char(static_cast<unsigned char>(bytes[pos])),
-                 &text);
-      pos += 1;
-    } else {
-      text.append(bytes.substr(pos, length));
-      pos += length;
-    }
-  }
-  return text;
-}
 
 // The blanks that the profile-file functions trim around names and values.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -106,18 +16,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
-
-// Names match without regard to ASCII letter case; bytes of other
-// characters must be equal.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
 }
 
 enum class LineKind { kBlank, kComment, kSection, kEntry };
@@ -208,7 +106,8 @@ SectionRange FindSection(const std::vector<Line>& lines,
       range.last = i;
       return range;
     }
-    if (SameName(DecodeLenient(lines[i].name), wanted)) {
+    if (EqualsIgnoringAsciiCase(DecodeUtf8OrWindows1252(lines[i].name),
+                                wanted)) {
       range.header = i;
       range.first = i + 1;
     }
@@ -224,7 +123,7 @@ std::size_t FindKey(const std::vector<Line>& lines, const SectionRange& range,
   std::string wanted(Trimmed(key));
   for (std::size_t i = range.first; i < range.last; ++i) {
     if (lines[i].kind == LineKind::kEntry && lines[i].has_value &&
-        SameName(DecodeLenient(lines[i].name), wanted))
+        EqualsIgnoringAsciiCase(DecodeUtf8OrWindows1252(lines[i].name), wanted))
       return i;
   }
   return std::string_view::npos;
@@ -260,7 +159,7 @@ std::optional<std::string> FindIniValue(std::string_view content,
       value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
-  return DecodeLenient(value);
+  return DecodeUtf8OrWindows1252(value);
 }
 
 std::string WithIniValue(std::string_view content, std::string_view section,
@@ -313,22 +212,7 @@ std::string WithIniValue(std::string_view content, std::string_view section,
 }
 
 std::string CutToUtf16Units(std::string text, std::size_t max_units) {
-  std::size_t units = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    unsigned char lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = lead < 0x80   ? 1
-                         : lead < 0xE0 ? 2
-                         : lead < 0xF0 ? 3
-                                       : 4;
-    // A character beyond the Basic Multilingual Plane takes a surrogate
-    // pair; it is dropped whole when only its first half would fit.
-    std::size_t needed = length == 4 ? 2 : 1;
-    if (units + needed > max_units) break;
-    units += needed;
-    pos += length;
-  }
-  if (pos < text.size()) text.resize(pos);
+  text.resize(Utf8PrefixWithinUtf16Units(text, max_units));
   return text;
 }
 
