@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/text_encoding.h"
 #include "table/text_file_reader.h"
 
 namespace torvalin {
@@ -12,17 +13,6 @@ namespace torvalin {
 namespace {
 
 #ifdef _WIN32
-// Length in UTF-16 units, as Windows counts a path.
-size_t Utf16Length(std::string_view utf8) {
-  size_t length = 0;
-  for (char c : utf8) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80) ++length;  // a lead or ASCII byte
-    if (byte >= 0xF0) ++length;           // a surrogate pair
-  }
-  return length;
-}
-
 bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -30,7 +20,8 @@ bool IsAsciiLetter(char c) {
 
 bool IsTooLongForTheSystem(std::string_view path) {
 #ifdef _WIN32
-  return Utf16Length(path) >= 260 && !path.starts_with("\\\\?\\");
+  // Windows counts a path in UTF-16 units.
+  return Utf16UnitCount(path) >= 260 && !path.starts_with("\\\\?\\");
 #else
   if (path.size() >= PATH_MAX) return true;
   size_t component_start = 0;
