@@ -1,5 +1,6 @@
 #include "table/value_table.h"
 
+#include "platform/ascii.h"
 #include "table/value_text.h"
 
 namespace torvalin {
@@ -14,29 +15,12 @@ bool IsWordByte(char c) {
          (byte >= 'a' && byte <= 'z') || byte == '_' || byte >= 0x80;
 }
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string AsciiLowerCopy(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = AsciiLower(c);
-  return lower;
-}
-
 bool ContainsWholeWord(std::string_view text, std::string_view word) {
   if (word.empty() || word.size() > text.size()) return false;
   const char first = AsciiLower(word[0]);
   for (size_t start = 0; start + word.size() <= text.size(); ++start) {
     if (AsciiLower(text[start]) != first) continue;
-    if (!EqualIgnoringAsciiCase(word, text.substr(start, word.size()))) {
+    if (!EqualsIgnoringAsciiCase(word, text.substr(start, word.size()))) {
       continue;
     }
     const size_t end = start + word.size();
