@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart \
-  install package clean deps-windows windows test-windows package-windows screenshot-windows
+  install package clean format-check deps-windows windows test-windows package-windows screenshot-windows
 
 all: build
 
@@ -23,6 +23,12 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 300
+
+# Fails, naming each place, when a C++ source is not laid out as
+# .clang-format says; changes no file (clang-format -i FILE does).
+format-check: deps
+	find src tools tests bench -name '*.cpp' -o -name '*.h' | sort | \
+	  xargs clang-format --dry-run --Werror
 
 # The whole test suite again, window included, built by clang with
 # AddressSanitizer (leaks too) and UndefinedBehaviorSanitizer; the first
