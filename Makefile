@@ -5,23 +5,30 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart \
-  install package clean deps-windows windows test-windows package-windows screenshot-windows
+  install package clean format-check deps-windows windows test-windows package-windows screenshot-windows
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
-
-configure: $(BUILD)/build.ninja
+# Every build folder is configured by scripts/configure, which configures
+# it anew whenever its arguments (BUILD_TYPE, CMAKE_FLAGS, ...) differ from
+# the last time, and does nothing otherwise.
+configure: deps
+	scripts/configure $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 300
+
+# Fails, naming each place, when a C++ source is not laid out as
+# .clang-format says; changes no file (clang-format -i FILE does).
+format-check: deps
+	find src tools tests bench -name '*.cpp' -o -name '*.h' | sort | \
+	  xargs clang-format --dry-run --Werror
 
 # The whole test suite again, window included, built by clang with
 # AddressSanitizer (leaks too) and UndefinedBehaviorSanitizer; the first
@@ -35,7 +42,7 @@ SANITIZER_ENV = UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/robustness/lsan_suppressions.txt
 
 check: deps
-	cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	scripts/configure $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 $(SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DTORVALIN_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(CHECK_BUILD)
@@ -49,7 +56,7 @@ FUZZ_BUILD ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
 
 fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	scripts/configure $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SANITIZE)" \
 	  -DTORVALIN_FUZZ=ON -DTORVALIN_BUILD_GUI=OFF $(CMAKE_FLAGS)
@@ -72,7 +79,7 @@ report-chart: build
 	scripts/report-chart $(BUILD) docs/report-chart.png
 
 bench: deps
-	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	scripts/configure $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTORVALIN_BUILD_BENCH=ON -DTORVALIN_BUILD_TESTS=OFF -DTORVALIN_BUILD_GUI=OFF \
 	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench
@@ -98,7 +105,7 @@ deps-windows:
 
 windows: deps-windows
 	deps=$$(scripts/windows-deps) && \
-	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	scripts/configure $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DTORVALIN_WINDOWS_DEPS="$$deps" $(WINDOWS_CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD)

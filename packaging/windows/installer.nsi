@@ -20,11 +20,16 @@ InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
 VIProductVersion "${VERSION}"
 VIAddVersionKey "ProductName" "Torvalin"
-VIAddVersionKey "LegalCopyright" "Torvalin developers"
+VIAddVersionKey "LegalCopyright" "Copyright 2026 The Torvalin developers, MIT licence"
 VIAddVersionKey "FileDescription" "Torvalin setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 
+; The MIT licence asks for no consent: the page shows it with a plain
+; "Next" button.
+LicenseData "${SOURCE}\LICENSE.txt"
+LicenseText "Torvalin is free software under the MIT licence:" "$(^NextBtn)"
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -42,6 +47,7 @@ Section
   SetOutPath "$INSTDIR"
   File "${SOURCE}\torvalin-cli.exe"
   File "${SOURCE}\README.txt"
+  File "${SOURCE}\LICENSE.txt"
 !ifdef WINDOW
   File "${SOURCE}\torvalin.exe"
   CreateShortCut "$SMPROGRAMS\Torvalin.lnk" "$INSTDIR\torvalin.exe"
@@ -66,6 +72,7 @@ Section "Uninstall"
   Delete "$INSTDIR\torvalin.exe"
   Delete "$INSTDIR\torvalin-cli.exe"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\Uninstall.exe"
   Delete "$SMPROGRAMS\Torvalin.lnk"
   ; The folder goes only when empty: the user's "config.ini" stays.
