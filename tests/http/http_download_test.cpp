@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -428,6 +430,83 @@ TEST(DownloadFolderTest, PathWithoutFolderPart) {
     }
   }
 }
+
+// A status line as the header callback gets it: in a buffer of libcurl's,
+// with no NUL after it and the next bytes free to hold anything.
+struct StatusLineCase {
+  const char* name;
+  std::string_view line;
+  // The bytes after the line; a status read from them is wrong.
+  std::string_view after = "404 Not Found\r\n";
+  long status = 0;
+};
+
+void PrintTo(const StatusLineCase& c, std::ostream* os) { *os << c.name; }
+
+class StatusLineTest : public ::testing::TestWithParam<StatusLineCase> {};
+
+TEST_P(StatusLineTest, StatusComesFromTheLineAlone) {
+  std::vector<char> buffer(GetParam().line.begin(), GetParam().line.end());
+  buffer.insert(buffer.end(), GetParam().after.begin(), GetParam().after.end());
+  EXPECT_EQ(
+      StatusOfLine(std::string_view(buffer.data(), GetParam().line.size())),
+      GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StatusLineTest,
+    ::testing::Values(
+        StatusLineCase{
+            .name = "Ok", .line = "HTTP/1.1 200 OK\r\n", .status = 200},
+        StatusLineCase{.name = "Http10",
+                       .line = "HTTP/1.0 404 Not Found\r\n",
+                       .status = 404},
+        StatusLineCase{
+            .name = "NoReason", .line = "HTTP/1.1 204\r\n", .status = 204},
+        StatusLineCase{
+            .name = "LeadingZero", .line = "HTTP/1.1 0200\r\n", .status = 200},
+        StatusLineCase{.name = "WhiteSpaceBeforeTheNumber",
+                       .line = "HTTP/1.1  \t\v\f\r\n201 Created\r\n",
+                       .status = 201},
+        StatusLineCase{
+            .name = "PlusSign", .line = "HTTP/1.1 +202 x\r\n", .status = 202},
+        StatusLineCase{
+            .name = "MinusSign", .line = "HTTP/1.1 -200 x\r\n", .status = -200},
+        StatusLineCase{
+            .name = "TwoSigns", .line = "HTTP/1.1 +-200\r\n", .status = 0},
+        StatusLineCase{
+            .name = "MinusPlus", .line = "HTTP/1.1 -+200\r\n", .status = 0},
+        StatusLineCase{.name = "BlankAfterTheSign",
+                       .line = "HTTP/1.1 + 200\r\n",
+                       .status = 0},
+        StatusLineCase{
+            .name = "NoNumber", .line = "HTTP/1.1 OK\r\n", .status = 0},
+        StatusLineCase{.name = "NoBlank",
+                       .line = "HTTP/1.1\r\n",
+                       .after = " 200 OK\r\n",
+                       .status = 0},
+        StatusLineCase{.name = "TooLarge",
+                       .line = "HTTP/1.1 999999999999999999999 x\r\n",
+                       .status = std::numeric_limits<long>::max()},
+        StatusLineCase{.name = "TooSmall",
+                       .line = "HTTP/1.1 -999999999999999999999 x\r\n",
+                       .status = std::numeric_limits<long>::min()},
+        // Lines whose number, or the white space before it, runs up to
+        // their end: the next bytes must not be read on.
+        StatusLineCase{.name = "NothingButWhiteSpace",
+                       .line = "HTTP/1.1 \r\n",
+                       .status = 0},
+        StatusLineCase{.name = "EndsInTheNumber",
+                       .line = "HTTP/1.1 20",
+                       .after = "0 OK\r\n",
+                       .status = 20},
+        StatusLineCase{.name = "EndsAtTheSign",
+                       .line = "HTTP/1.1 -",
+                       .after = "200 OK\r\n",
+                       .status = 0},
+        StatusLineCase{
+            .name = "EndsAtTheBlank", .line = "HTTP/1.1 ", .status = 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct CreateCase {
   const char* name;
