@@ -203,7 +203,7 @@ class BadPathTest : public BadInputTest,
 TEST_P(BadPathTest, EndsWithItsMessageAndLosesNothing) {
   const PathCase& c = GetParam();
   if (c.needs_non_root && !testing::PermissionBitsBind()) {
-    GTEST_SKIP() << "permission bits do not stop root, nor bind on Windows";
+    GTEST_SKIP() << "permission bits do not stop root";
   }
   const auto [dir, csv] = c.setup(folder_);
   // The run reads the clock itself; around midnight either day may be its
@@ -275,18 +275,6 @@ INSTANTIATE_TEST_SUITE_P(
               return std::string("Unable to create directory.\n");
             },
             false},
-        PathCase{"DownloadFolderNotWritable",
-                 [](const TempFolder& f) {
-                   auto paths = Usual(f);
-                   ::chmod(f.Path("logs").c_str(), 0555);
-                   return paths;
-                 },
-                 [](const std::string& dir, const std::string&,
-                    const std::string& day) {
-                   return CannotCreate(dir + "log_" + day + ".txt",
-                                       testing::kErrorAccessDenied);
-                 },
-                 false, true},
         PathCase{"DownloadFolderNameTooLong",
                  [](const TempFolder& f) {
                    auto paths = Usual(f);
@@ -347,29 +335,6 @@ INSTANTIATE_TEST_SUITE_P(
             },
             true},
         PathCase{
-            "CsvFolderNotWritable",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              fs::create_directories(f.Path("locked"));
-              ::chmod(f.Path("locked").c_str(), 0555);
-              return std::pair(paths.first, f.Path("locked/Values.csv"));
-            },
-            [](const std::string&, const std::string& csv, const std::string&) {
-              return CannotCreate(csv, testing::kErrorAccessDenied);
-            },
-            true, true},
-        PathCase{
-            "CsvFileUnreadable",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              ::chmod(paths.second.c_str(), 0);
-              return paths;
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("File access denied.\n");
-            },
-            false, true},
-        PathCase{
             "CsvNameTooLong",
             [](const TempFolder& f) {
               auto paths = Usual(f);
@@ -420,6 +385,50 @@ INSTANTIATE_TEST_SUITE_P(
             },
             true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Folders and files closed by permission bits, which bind neither root
+// nor, on Windows, anyone.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    ClosedPaths, BadPathTest,
+    ::testing::Values(
+        PathCase{"DownloadFolderNotWritable",
+                 [](const TempFolder& f) {
+                   auto paths = Usual(f);
+                   ::chmod(f.Path("logs").c_str(), 0555);
+                   return paths;
+                 },
+                 [](const std::string& dir, const std::string&,
+                    const std::string& day) {
+                   return CannotCreate(dir + "log_" + day + ".txt",
+                                       testing::kErrorAccessDenied);
+                 },
+                 false, true},
+        PathCase{
+            "CsvFolderNotWritable",
+            [](const TempFolder& f) {
+              auto paths = Usual(f);
+              fs::create_directories(f.Path("locked"));
+              ::chmod(f.Path("locked").c_str(), 0555);
+              return std::pair(paths.first, f.Path("locked/Values.csv"));
+            },
+            [](const std::string&, const std::string& csv, const std::string&) {
+              return CannotCreate(csv, testing::kErrorAccessDenied);
+            },
+            true, true},
+        PathCase{
+            "CsvFileUnreadable",
+            [](const TempFolder& f) {
+              auto paths = Usual(f);
+              ::chmod(paths.second.c_str(), 0);
+              return paths;
+            },
+            [](const std::string&, const std::string&, const std::string&) {
+              return std::string("File access denied.\n");
+            },
+            false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace
 }  // namespace torvalin
