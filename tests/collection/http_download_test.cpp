@@ -543,23 +543,27 @@ TEST_P(CreateErrorTest, RefusedBeforeConnecting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, CreateErrorTest,
-    ::testing::Values(CreateCase{"TargetIsAFolder",
-                                 [](const fs::path&, const fs::path& target) {
-                                   fs::create_directory(target);
-                                 },
-                                 testing::kErrorIsAFolder},
-                      CreateCase{"TargetIsReadOnly",
-                                 [](const fs::path&, const fs::path& target) {
-                                   WriteBytes(target, "kept");
-                                   fs::permissions(target,
-                                                   fs::perms::owner_read);
-                                 },
-                                 testing::kErrorAccessDenied},
-                      CreateCase{"FolderCannotBeMade",
-                                 [](const fs::path& folder, const fs::path&) {
-                                   WriteBytes(folder / "file", "in the way");
-                                 },
-                                 testing::kErrorNotAFolder, true}),
+    ::testing::Values(
+        CreateCase{.name = "TargetIsAFolder",
+                   .prepare =
+                       [](const fs::path&, const fs::path& target) {
+                         fs::create_directory(target);
+                       },
+                   .error_number = testing::kErrorIsAFolder},
+        CreateCase{.name = "TargetIsReadOnly",
+                   .prepare =
+                       [](const fs::path&, const fs::path& target) {
+                         WriteBytes(target, "kept");
+                         fs::permissions(target, fs::perms::owner_read);
+                       },
+                   .error_number = testing::kErrorAccessDenied},
+        CreateCase{.name = "FolderCannotBeMade",
+                   .prepare =
+                       [](const fs::path& folder, const fs::path&) {
+                         WriteBytes(folder / "file", "in the way");
+                       },
+                   .error_number = testing::kErrorNotAFolder,
+                   .not_a_folder = true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

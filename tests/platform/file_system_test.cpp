@@ -153,13 +153,13 @@ TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
     bool folder;
   };
   const Case cases[] = {
-      {"file", true, false},
-      {"folder", false, true},
-      {"link-to-file", true, false},
-      {"link-to-folder", false, true},
-      {"dangling", false, false},
-      {"missing", false, false},
-      {"file/below-a-file", false, false},
+      {.name = "file", .file = true, .folder = false},
+      {.name = "folder", .file = false, .folder = true},
+      {.name = "link-to-file", .file = true, .folder = false},
+      {.name = "link-to-folder", .file = false, .folder = true},
+      {.name = "dangling", .file = false, .folder = false},
+      {.name = "missing", .file = false, .folder = false},
+      {.name = "file/below-a-file", .file = false, .folder = false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileExists(folder_.Path(c.name)), c.file) << c.name;
