@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -148,9 +150,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   if (line.starts_with("HTTP/")) {
     // A new status line: an interim answer (100) is over, or the first
     // one begins.
-    const size_t blank = line.find(' ');
-    exchange.status =
-        blank == std::string_view::npos ? 0 : std::atol(data + blank + 1);
+    exchange.status = StatusOfLine(line);
     exchange.header_complete = false;
     exchange.chunked = false;
   } else if (line == "\r\n" || line == "\n") {
@@ -181,6 +181,29 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 }
 
 }  // namespace
+
+long StatusOfLine(std::string_view line) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return 0;
+  std::string_view rest = line.substr(blank + 1);
+  // What atol skips first: the C locale's white space, line ends included.
+  const size_t digits_or_sign = rest.find_first_not_of(" \t\n\v\f\r");
+  if (digits_or_sign == std::string_view::npos) return 0;
+  rest.remove_prefix(digits_or_sign);
+  // from_chars takes a "-" but no "+"; after a "+" a digit must follow.
+  if (rest.front() == '+') {
+    rest.remove_prefix(1);
+    if (rest.empty() || rest.front() < '0' || rest.front() > '9') return 0;
+  }
+  long status = 0;
+  const std::errc error =
+      std::from_chars(rest.data(), rest.data() + rest.size(), status).ec;
+  if (error == std::errc::result_out_of_range) {
+    return rest.front() == '-' ? std::numeric_limits<long>::min()
+                               : std::numeric_limits<long>::max();
+  }
+  return error == std::errc() ? status : 0;
+}
 
 // What the downloads of a Downloader share.
 struct Downloader::Session {
@@ -303,8 +326,11 @@ bool Downloader::DownloadFile(const std::string& url,
   ReplacementFile replacement(local_path);
   try {
     if (!Fetch(*session_, url, replacement.fd(), options_)) return false;
-    // No flush to the disk: should the file be lost in a crash, the day
-    // has no row in the saved table either and is fetched again.
+    // No flush to the disk: the run reads the file for its value at once,
+    // and the day's row holds that value itself; a day with a row is never
+    // read from its file again. So a file lost in a crash costs nothing:
+    // after a saved row the table has the value, without one the day is
+    // fetched again and the file replaced.
     replacement.Commit(/*sync=*/false);
     return true;
   } catch (...) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace torvalin {
 
@@ -53,6 +54,13 @@ class Downloader {
 // folder part, and EFCreateError when the local file cannot be created.
 bool DownloadFile(const std::string& url, const std::string& local_path,
                   const DownloadOptions& options = {});
+
+// The status code of a status line "HTTP/1.1 200 OK" as the header
+// callback gets it, read from |line|'s own bytes alone (libcurl promises
+// no NUL after them): the number after the first blank, taken as atol
+// takes it (white space, then a sign, then digits up to any other
+// character; out of range, the nearest long). 0 when there is no number.
+long StatusOfLine(std::string_view line);
 
 }  // namespace torvalin
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "collection/log_value.h"
 #include "platform/errors.h"
 #include "support/decimal_separators.h"
+#include "support/scoped_locale.h"
 
 namespace torvalin {
 namespace {
@@ -90,6 +93,22 @@ TEST(StrToFloatSeparatorTest, TakesOnlyTheSeparatorGiven) {
   EXPECT_THROW(StrToFloat("12.5", ","), EConvertError);
   EXPECT_THROW(StrToFloat("12,5", "."), EConvertError);
   EXPECT_EQ(StrToFloat("12.5", ""), 12.5L);  // no separator: the point
+}
+
+// The conversion takes the separator it is given, not the C locale's.
+TEST(StrToFloatSeparatorTest, DoesNotDependOnTheCLocale) {
+  std::optional<testing::ScopedLocale> comma;
+  for (const char* name :
+       {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"}) {
+    comma.emplace(name, LC_NUMERIC);
+    if (comma->active() && std::string(std::localeconv()->decimal_point) == ",")
+      break;
+    comma.reset();
+  }
+  if (!comma) GTEST_SKIP() << "no comma locale installed";
+  EXPECT_EQ(StrToFloat("12.5", "."), 12.5L);
+  EXPECT_EQ(StrToFloat("12,5", ","), 12.5L);
+  EXPECT_EQ(StrToFloat("1.5e3", "."), 1500);
 }
 
 }  // namespace

@@ -153,13 +153,13 @@ TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
     bool folder;
   };
   const Case cases[] = {
-      {"file", true, false},
-      {"folder", false, true},
-      {"link-to-file", true, false},
-      {"link-to-folder", false, true},
-      {"dangling", false, false},
-      {"missing", false, false},
-      {"file/below-a-file", false, false},
+      {.name = "file", .file = true, .folder = false},
+      {.name = "folder", .file = false, .folder = true},
+      {.name = "link-to-file", .file = true, .folder = false},
+      {.name = "link-to-folder", .file = false, .folder = true},
+      {.name = "dangling", .file = false, .folder = false},
+      {.name = "missing", .file = false, .folder = false},
+      {.name = "file/below-a-file", .file = false, .folder = false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileExists(folder_.Path(c.name)), c.file) << c.name;
@@ -167,10 +167,6 @@ TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
   }
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(DirectoryExists(""));
-}
-#else
-TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
-  GTEST_SKIP() << "POSIX only: symbolic links";
 }
 #endif
 
@@ -221,13 +217,7 @@ TEST_F(WriteFileReplacingTest, NewFileTakesPermissionsFromTheUmask) {
   EXPECT_EQ(PermissionBits(folder_.Path("new.csv")), 0640u);
   EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"new.csv"});
 }
-#else
-TEST_F(WriteFileReplacingTest, NewFileTakesPermissionsFromTheUmask) {
-  GTEST_SKIP() << "POSIX only: permission bits and the umask";
-}
-#endif
 
-#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
   const std::string path = folder_.Path("old.csv");
   WriteBytes(path, "a much longer old content\r\n");
@@ -240,13 +230,7 @@ TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
   WriteFileReplacing(path, "");
   EXPECT_EQ(ReadBytes(path), "");
 }
-#else
-TEST_F(WriteFileReplacingTest, ReplacesContentAndKeepsPermissions) {
-  GTEST_SKIP() << "POSIX only: permission bits and the umask";
-}
-#endif
 
-#ifndef _WIN32
 TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
   const std::string target = folder_.Path("target.csv");
   const std::string link = folder_.Path("link.csv");
@@ -255,10 +239,6 @@ TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
   WriteFileReplacing(link, "new");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadBytes(target), "new");
-}
-#else
-TEST_F(WriteFileReplacingTest, WritesThroughASymbolicLink) {
-  GTEST_SKIP() << "POSIX only: symbolic links";
 }
 #endif
 
@@ -375,10 +355,6 @@ TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
               "Cannot create file \"" + path + "\". Permission denied");
   }
   EXPECT_EQ(ReadBytes(path), "old");
-}
-#else
-TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
-  GTEST_SKIP() << "POSIX only: permission bits and the umask";
 }
 #endif
 

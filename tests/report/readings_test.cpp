@@ -58,24 +58,26 @@ TEST(DecimalNumberTest, FormatsTwoDecimalsHalfAwayFromZero) {
 TEST(ReadingsTest, ALineIsAReadingOnlyWithADateAndANumber) {
   struct Case {
     const char* line;
-    const char* date;  // nullptr: no reading
-    double value;
+    const char* date = nullptr;  // nullptr: no reading
+    double value = 0;
   };
   const Case cases[] = {
-      {"2024-03-04;1234,57", "2024-03-04", 1234.57},
-      {"2024-03-04;1234.57", "2024-03-04", 1234.57},
-      {"2024-03-04;1,2345679E08", "2024-03-04", 123456790},
-      {"2024-03-04; 12,5 ", "2024-03-04", 12.5},
-      {"Date;Value", nullptr, 0},
-      {"", nullptr, 0},
-      {"Note: meter changed 2024-03-04;", nullptr, 0},
-      {"2024-03-04", nullptr, 0},
-      {"2024-03-04;", nullptr, 0},
-      {"2024-03-04;12,5;extra", nullptr, 0},
-      {"2024-02-30;12,5", nullptr, 0},
-      {" 2024-03-04;12,5", nullptr, 0},
-      {"2024-03-04 ;12,5", nullptr, 0},
-      {"2024-03-04;abc", nullptr, 0},
+      {.line = "2024-03-04;1234,57", .date = "2024-03-04", .value = 1234.57},
+      {.line = "2024-03-04;1234.57", .date = "2024-03-04", .value = 1234.57},
+      {.line = "2024-03-04;1,2345679E08",
+       .date = "2024-03-04",
+       .value = 123456790},
+      {.line = "2024-03-04; 12,5 ", .date = "2024-03-04", .value = 12.5},
+      {.line = "Date;Value", .date = nullptr},
+      {.line = "", .date = nullptr},
+      {.line = "Note: meter changed 2024-03-04;", .date = nullptr},
+      {.line = "2024-03-04", .date = nullptr},
+      {.line = "2024-03-04;", .date = nullptr},
+      {.line = "2024-03-04;12,5;extra", .date = nullptr},
+      {.line = "2024-02-30;12,5", .date = nullptr},
+      {.line = " 2024-03-04;12,5", .date = nullptr},
+      {.line = "2024-03-04 ;12,5", .date = nullptr},
+      {.line = "2024-03-04;abc", .date = nullptr},
   };
   for (const Case& c : cases) {
     std::optional<Reading> reading = ParseReadingLine(c.line);

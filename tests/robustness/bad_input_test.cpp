@@ -203,7 +203,7 @@ class BadPathTest : public BadInputTest,
 TEST_P(BadPathTest, EndsWithItsMessageAndLosesNothing) {
   const PathCase& c = GetParam();
   if (c.needs_non_root && !testing::PermissionBitsBind()) {
-    GTEST_SKIP() << "permission bits do not stop root, nor bind on Windows";
+    GTEST_SKIP() << "permission bits do not stop root";
   }
   const auto [dir, csv] = c.setup(folder_);
   // The run reads the clock itself; around midnight either day may be its
@@ -253,173 +253,216 @@ constexpr char kSeparator[] = "/";
 INSTANTIATE_TEST_SUITE_P(
     Paths, BadPathTest,
     ::testing::Values(
-        PathCase{"DownloadFolderIsAFile",
-                 [](const TempFolder& f) {
-                   auto paths = Usual(f);
-                   testing::WriteBytes(f.Path("afile"), "not a folder");
-                   return std::pair(f.Path("afile/"), paths.second);
-                 },
-                 [](const std::string& dir, const std::string&,
-                    const std::string& day) {
-                   return CannotCreate(dir + "log_" + day + ".txt",
-                                       testing::kErrorNotAFolder);
-                 },
-                 false},
+        PathCase{.name = "DownloadFolderIsAFile",
+                 .setup =
+                     [](const TempFolder& f) {
+                       auto paths = Usual(f);
+                       testing::WriteBytes(f.Path("afile"), "not a folder");
+                       return std::pair(f.Path("afile/"), paths.second);
+                     },
+                 .message =
+                     [](const std::string& dir, const std::string&,
+                        const std::string& day) {
+                       return CannotCreate(dir + "log_" + day + ".txt",
+                                           testing::kErrorNotAFolder);
+                     },
+                 .days_fetched = false},
         PathCase{
-            "DownloadFolderWithoutSeparator",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              return std::pair(std::string("Gas"), paths.second);
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("Unable to create directory.\n");
-            },
-            false},
-        PathCase{"DownloadFolderNotWritable",
-                 [](const TempFolder& f) {
-                   auto paths = Usual(f);
-                   ::chmod(f.Path("logs").c_str(), 0555);
-                   return paths;
-                 },
-                 [](const std::string& dir, const std::string&,
-                    const std::string& day) {
-                   return CannotCreate(dir + "log_" + day + ".txt",
-                                       testing::kErrorAccessDenied);
-                 },
-                 false, true},
-        PathCase{"DownloadFolderNameTooLong",
-                 [](const TempFolder& f) {
-                   auto paths = Usual(f);
-                   return std::pair(f.Path(std::string(300, 'd') + "/"),
-                                    paths.second);
-                 },
-                 [](const std::string& dir, const std::string&,
-                    const std::string& day) {
-                   return CannotCreate(dir + "log_" + day + ".txt",
-                                       testing::kErrorNameTooLong);
-                 },
-                 false},
-        PathCase{"DownloadFolderPathTooLong",
-                 [](const TempFolder& f) {
-                   auto paths = Usual(f);
-                   std::string dir = f.path();
-                   while (dir.size() < 5000) {
-                     dir += kSeparator + std::string(200, 'd');
-                   }
-                   return std::pair(dir + kSeparator, paths.second);
-                 },
-                 [](const std::string& dir, const std::string&,
-                    const std::string& day) {
-                   return CannotCreate(dir + "log_" + day + ".txt",
-                                       testing::kErrorNameTooLong);
-                 },
-                 false},
+            .name = "DownloadFolderWithoutSeparator",
+            .setup =
+                [](const TempFolder& f) {
+                  auto paths = Usual(f);
+                  return std::pair(std::string("Gas"), paths.second);
+                },
+            .message =
+                [](const std::string&, const std::string&, const std::string&) {
+                  return std::string("Unable to create directory.\n");
+                },
+            .days_fetched = false},
+        PathCase{.name = "DownloadFolderNameTooLong",
+                 .setup =
+                     [](const TempFolder& f) {
+                       auto paths = Usual(f);
+                       return std::pair(f.Path(std::string(300, 'd') + "/"),
+                                        paths.second);
+                     },
+                 .message =
+                     [](const std::string& dir, const std::string&,
+                        const std::string& day) {
+                       return CannotCreate(dir + "log_" + day + ".txt",
+                                           testing::kErrorNameTooLong);
+                     },
+                 .days_fetched = false},
+        PathCase{.name = "DownloadFolderPathTooLong",
+                 .setup =
+                     [](const TempFolder& f) {
+                       auto paths = Usual(f);
+                       std::string dir = f.path();
+                       while (dir.size() < 5000) {
+                         dir += kSeparator + std::string(200, 'd');
+                       }
+                       return std::pair(dir + kSeparator, paths.second);
+                     },
+                 .message =
+                     [](const std::string& dir, const std::string&,
+                        const std::string& day) {
+                       return CannotCreate(dir + "log_" + day + ".txt",
+                                           testing::kErrorNameTooLong);
+                     },
+                 .days_fetched = false},
         PathCase{
-            "CsvFolderIsAFile",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              testing::WriteBytes(f.Path("afile"), "not a folder");
-              return std::pair(paths.first, f.Path("afile/Values.csv"));
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("The specified path was not found.\n");
-            },
-            true},
+            .name = "CsvFolderIsAFile",
+            .setup =
+                [](const TempFolder& f) {
+                  auto paths = Usual(f);
+                  testing::WriteBytes(f.Path("afile"), "not a folder");
+                  return std::pair(paths.first, f.Path("afile/Values.csv"));
+                },
+            .message =
+                [](const std::string&, const std::string&, const std::string&) {
+                  return std::string("The specified path was not found.\n");
+                },
+            .days_fetched = true},
         PathCase{
-            "CsvFolderMissing",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              return std::pair(paths.first, f.Path("none/Values.csv"));
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("The specified path was not found.\n");
-            },
-            true},
+            .name = "CsvFolderMissing",
+            .setup =
+                [](const TempFolder& f) {
+                  auto paths = Usual(f);
+                  return std::pair(paths.first, f.Path("none/Values.csv"));
+                },
+            .message =
+                [](const std::string&, const std::string&, const std::string&) {
+                  return std::string("The specified path was not found.\n");
+                },
+            .days_fetched = true},
+        PathCase{.name = "CsvFileReadOnly",
+                 .setup =
+                     [](const TempFolder& f) {
+                       auto paths = Usual(f);
+                       ::chmod(paths.second.c_str(), 0444);
+                       return paths;
+                     },
+                 .message =
+                     [](const std::string&, const std::string& csv,
+                        const std::string&) {
+                       return CannotCreate(csv, testing::kErrorAccessDenied);
+                     },
+                 .days_fetched = true},
         PathCase{
-            "CsvFileReadOnly",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              ::chmod(paths.second.c_str(), 0444);
-              return paths;
-            },
-            [](const std::string&, const std::string& csv, const std::string&) {
-              return CannotCreate(csv, testing::kErrorAccessDenied);
-            },
-            true},
+            .name = "CsvNameTooLong",
+            .setup =
+                [](const TempFolder& f) {
+                  auto paths = Usual(f);
+                  return std::pair(paths.first,
+                                   f.Path(std::string(300, 'v') + ".csv"));
+                },
+            .message =
+                [](const std::string&, const std::string&, const std::string&) {
+                  return std::string("The specified path is too long.\n");
+                },
+            .days_fetched = true},
         PathCase{
-            "CsvFolderNotWritable",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              fs::create_directories(f.Path("locked"));
-              ::chmod(f.Path("locked").c_str(), 0555);
-              return std::pair(paths.first, f.Path("locked/Values.csv"));
-            },
-            [](const std::string&, const std::string& csv, const std::string&) {
-              return CannotCreate(csv, testing::kErrorAccessDenied);
-            },
-            true, true},
+            .name = "CsvPathTooLong",
+            .setup =
+                [](const TempFolder& f) {
+                  auto paths = Usual(f);
+                  std::string csv = f.path();
+                  while (csv.size() < 5000) csv += "/" + std::string(200, 'v');
+                  return std::pair(paths.first, csv + "/Values.csv");
+                },
+            .message =
+                [](const std::string&, const std::string&, const std::string&) {
+                  return std::string("The specified path is too long.\n");
+                },
+            .days_fetched = true},
         PathCase{
-            "CsvFileUnreadable",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              ::chmod(paths.second.c_str(), 0);
-              return paths;
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("File access denied.\n");
-            },
-            false, true},
+            .name = "CsvPathEmpty",
+            .setup =
+                [](const TempFolder& f) {
+                  return std::pair(Usual(f).first, std::string());
+                },
+            .message =
+                [](const std::string&, const std::string&, const std::string&) {
+                  return std::string("Invalid characters in path.\n");
+                },
+            .days_fetched = true},
         PathCase{
-            "CsvNameTooLong",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              return std::pair(paths.first,
-                               f.Path(std::string(300, 'v') + ".csv"));
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("The specified path is too long.\n");
-            },
-            true},
+            .name = "CsvPathBlank",
+            .setup =
+                [](const TempFolder& f) {
+                  return std::pair(Usual(f).first, std::string("  "));
+                },
+            .message =
+                [](const std::string&, const std::string&, const std::string&) {
+                  return std::string("Invalid characters in path.\n");
+                },
+            .days_fetched = true},
         PathCase{
-            "CsvPathTooLong",
-            [](const TempFolder& f) {
-              auto paths = Usual(f);
-              std::string csv = f.path();
-              while (csv.size() < 5000) csv += "/" + std::string(200, 'v');
-              return std::pair(paths.first, csv + "/Values.csv");
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("The specified path is too long.\n");
-            },
-            true},
-        PathCase{
-            "CsvPathEmpty",
-            [](const TempFolder& f) {
-              return std::pair(Usual(f).first, std::string());
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("Invalid characters in path.\n");
-            },
-            true},
-        PathCase{
-            "CsvPathBlank",
-            [](const TempFolder& f) {
-              return std::pair(Usual(f).first, std::string("  "));
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("Invalid characters in path.\n");
-            },
-            true},
-        PathCase{
-            "CsvPathWithControlCharacter",
-            [](const TempFolder& f) {
-              return std::pair(Usual(f).first, f.Path("Val\x01ues.csv"));
-            },
-            [](const std::string&, const std::string&, const std::string&) {
-              return std::string("Invalid characters in path.\n");
-            },
-            true}),
+            .name = "CsvPathWithControlCharacter",
+            .setup =
+                [](const TempFolder& f) {
+                  return std::pair(Usual(f).first, f.Path("Val\x01ues.csv"));
+                },
+            .message =
+                [](const std::string&, const std::string&, const std::string&) {
+                  return std::string("Invalid characters in path.\n");
+                },
+            .days_fetched = true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Folders and files closed by permission bits, which bind neither root
+// nor, on Windows, anyone.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    ClosedPaths, BadPathTest,
+    ::testing::Values(
+        PathCase{.name = "DownloadFolderNotWritable",
+                 .setup =
+                     [](const TempFolder& f) {
+                       auto paths = Usual(f);
+                       ::chmod(f.Path("logs").c_str(), 0555);
+                       return paths;
+                     },
+                 .message =
+                     [](const std::string& dir, const std::string&,
+                        const std::string& day) {
+                       return CannotCreate(dir + "log_" + day + ".txt",
+                                           testing::kErrorAccessDenied);
+                     },
+                 .days_fetched = false,
+                 .needs_non_root = true},
+        PathCase{.name = "CsvFolderNotWritable",
+                 .setup =
+                     [](const TempFolder& f) {
+                       auto paths = Usual(f);
+                       fs::create_directories(f.Path("locked"));
+                       ::chmod(f.Path("locked").c_str(), 0555);
+                       return std::pair(paths.first,
+                                        f.Path("locked/Values.csv"));
+                     },
+                 .message =
+                     [](const std::string&, const std::string& csv,
+                        const std::string&) {
+                       return CannotCreate(csv, testing::kErrorAccessDenied);
+                     },
+                 .days_fetched = true,
+                 .needs_non_root = true},
+        PathCase{
+            .name = "CsvFileUnreadable",
+            .setup =
+                [](const TempFolder& f) {
+                  auto paths = Usual(f);
+                  ::chmod(paths.second.c_str(), 0);
+                  return paths;
+                },
+            .message =
+                [](const std::string&, const std::string&, const std::string&) {
+                  return std::string("File access denied.\n");
+                },
+            .days_fetched = false,
+            .needs_non_root = true}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace
 }  // namespace torvalin

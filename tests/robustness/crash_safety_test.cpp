@@ -2,7 +2,6 @@
 // settings file, either wholly as they were or wholly as the save meant
 // them: a child saves again and again and is killed with SIGKILL at a
 // random moment, a few hundred times.
-#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -221,14 +220,3 @@ TEST(CrashSafetyTest, KilledSettingsWriteLeavesEachKeyWrittenWholeOrNotAtAll) {
 
 }  // namespace
 }  // namespace torvalin
-
-#else  // _WIN32
-
-#include <gtest/gtest.h>
-
-TEST(CrashSafetyTest, OnWindows) {
-  GTEST_SKIP()
-      << "POSIX only: the trials fork a saving child and kill it with SIGKILL";
-}
-
-#endif  // _WIN32

@@ -8,7 +8,6 @@
 // is mounted for anyone else and nothing stays mounted if the test dies.
 // Where the system allows neither, the test is skipped; the save's own
 // test with a failing writer still covers the message.
-#ifndef _WIN32
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -190,13 +189,3 @@ TEST(DiskFullTest, SaveThatRunsOutOfRoomKeepsTheOldCsvFile) {
 
 }  // namespace
 }  // namespace torvalin
-
-#else  // _WIN32
-
-#include <gtest/gtest.h>
-
-TEST(DiskFullTest, OnWindows) {
-  GTEST_SKIP() << "POSIX only: the full disk is a tmpfs in a mount namespace";
-}
-
-#endif  // _WIN32

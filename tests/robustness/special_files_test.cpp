@@ -3,7 +3,6 @@
 // file in its place (which, run as root on /dev/null, would have replaced
 // the system's /dev/null; the pipe stands in for it here, as a test on the
 // real one could break the machine it runs on).
-#ifndef _WIN32
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -48,13 +47,3 @@ TEST(SpecialFilesTest, SaveIntoANamedPipeWritesThroughItAndKeepsIt) {
 
 }  // namespace
 }  // namespace torvalin
-
-#else  // _WIN32
-
-#include <gtest/gtest.h>
-
-TEST(SpecialFilesTest, OnWindows) {
-  GTEST_SKIP() << "POSIX only: named pipes and devices in the file system";
-}
-
-#endif  // _WIN32

@@ -37,11 +37,6 @@ TEST(DefaultSettings, PointAtTheMeterAndTheGasFolderOfTheHomeFolder) {
     EXPECT_EQ(defaults.csv_file, "C:\\Temp\\Gas\\Values.csv") << home;
   }
 }
-
-TEST(DefaultSettings, WithoutHomeTakeTheUsersHomeFolder) {
-  GTEST_SKIP() << "Linux only: Windows defaults to C:\\Temp\\Gas\\, not a "
-                  "folder of the user's home";
-}
 #else
 TEST(DefaultSettings, PointAtTheMeterAndTheGasFolderOfTheHomeFolder) {
   struct Case {

@@ -95,13 +95,7 @@ TEST_F(CsvFileTest, LoadFollowsALinkToAFile) {
   ASSERT_EQ(symlink(csv_.c_str(), folder_.Path("link.csv").c_str()), 0);
   EXPECT_EQ(Load(folder_.Path("link.csv")), Lines{"Date;Value"});
 }
-#else
-TEST_F(CsvFileTest, LoadFollowsALinkToAFile) {
-  GTEST_SKIP() << "POSIX only: symbolic links";
-}
-#endif
 
-#ifndef _WIN32
 TEST_F(CsvFileTest, UnreadableFileEndsTheLoad) {
   if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
   WriteBytes(csv_, "Date;Value\r\n");
@@ -115,10 +109,6 @@ TEST_F(CsvFileTest, UnreadableFileEndsTheLoad) {
     EXPECT_EQ(std::string(error.what()), "File access denied");
   }
   EXPECT_EQ(table.lines(), Lines{"before"});
-}
-#else
-TEST_F(CsvFileTest, UnreadableFileEndsTheLoad) {
-  GTEST_SKIP() << "POSIX only: a file without read permission";
 }
 #endif
 
@@ -249,10 +239,6 @@ TEST_F(CsvFileTest, SaveKeepsThePermissions) {
   EXPECT_EQ(SaveError<Exception>(csv_), "(saved)");
   EXPECT_EQ(ReadBytes(csv_), "Date;Value\r\n");
   EXPECT_EQ(PermissionBits(csv_), 0640u);
-}
-#else
-TEST_F(CsvFileTest, SaveKeepsThePermissions) {
-  GTEST_SKIP() << "POSIX only: permission bits";
 }
 #endif
 

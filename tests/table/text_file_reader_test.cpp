@@ -250,10 +250,6 @@ TEST_F(TextFileReaderTest, UnreadableFileIsAccessDenied) {
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   EXPECT_EQ(OpenError(path), "File access denied");
 }
-#else
-TEST_F(TextFileReaderTest, UnreadableFileIsAccessDenied) {
-  GTEST_SKIP() << "POSIX only: a file without read permission";
-}
 #endif
 
 TEST_F(TextFileReaderTest, MessagesOfOtherErrorNumbers) {

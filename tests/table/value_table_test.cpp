@@ -38,21 +38,26 @@ TEST(ValueTableTest, ContainsWordFindsWholeWordsOnly) {
     bool found;
   };
   const Case cases[] = {
-      {"2024-03-04", true},   // a row's date, followed by ";"
-      {"2024-03-05", true},   // in a note between blanks
-      {"2024-03-06", false},  // letter before
-      {"2024-03-07", false},  // digit after
-      {"2024-03-08", false},  // "_" before
-      {"2024-03-09", false},  // "_" after
-      {"2024-03-10", false},  // a non-ASCII letter before
-      {"2024-03-11", false},  // a non-ASCII letter after
-      {"2024-03-12", true},   // between brackets
-      {"2024-03-13", true},   // the second occurrence is a word
-      {"2024-03-14", true},   // at a line's end, the next line follows
-      {"2024-03-15", true},  {"2024-03-16", false},  // nowhere
-      {"2024-03-0", false},                          // only part of a word
-      {"date", true},                                // letter case ignored
-      {"VALUE", true},       {"Dat", false},        {"", false},
+      {.word = "2024-03-04", .found = true},   // a row's date, followed by ";"
+      {.word = "2024-03-05", .found = true},   // in a note between blanks
+      {.word = "2024-03-06", .found = false},  // letter before
+      {.word = "2024-03-07", .found = false},  // digit after
+      {.word = "2024-03-08", .found = false},  // "_" before
+      {.word = "2024-03-09", .found = false},  // "_" after
+      {.word = "2024-03-10", .found = false},  // a non-ASCII letter before
+      {.word = "2024-03-11", .found = false},  // a non-ASCII letter after
+      {.word = "2024-03-12", .found = true},   // between brackets
+      // the second occurrence is a word
+      {.word = "2024-03-13", .found = true},
+      // at a line's end, the next line follows
+      {.word = "2024-03-14", .found = true},
+      {.word = "2024-03-15", .found = true},
+      {.word = "2024-03-16", .found = false},  // nowhere
+      {.word = "2024-03-0", .found = false},   // only part of a word
+      {.word = "date", .found = true},         // letter case ignored
+      {.word = "VALUE", .found = true},
+      {.word = "Dat", .found = false},
+      {.word = "", .found = false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table.ContainsWord(c.word), c.found) << c.word;

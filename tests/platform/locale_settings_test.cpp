@@ -5,8 +5,6 @@
 #include <clocale>
 #include <string>
 
-#include "collection/log_value.h"
-
 #ifdef _WIN32
 #include <windows.h>
 
@@ -86,14 +84,6 @@ TEST_F(LocaleSettingsTest, TheArabicSeparatorWholeUnderPsAf) {
     GTEST_SKIP() << "no ps_AF locale";
   }
   EXPECT_EQ(LocaleDecimalSeparator(), "\xD9\xAB");
-}
-
-// The conversion takes the separator it is given, not the locale's.
-TEST_F(LocaleSettingsTest, ConversionDoesNotDependOnTheCLocale) {
-  if (!UseCommaLocale()) GTEST_SKIP() << "no comma locale installed";
-  EXPECT_EQ(StrToFloat("12.5", "."), 12.5L);
-  EXPECT_EQ(StrToFloat("12,5", ","), 12.5L);
-  EXPECT_EQ(StrToFloat("1.5e3", "."), 1500);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -429,6 +431,83 @@ TEST(DownloadFolderTest, PathWithoutFolderPart) {
   }
 }
 
+// A status line as the header callback gets it: in a buffer of libcurl's,
+// with no NUL after it and the next bytes free to hold anything.
+struct StatusLineCase {
+  const char* name;
+  std::string_view line;
+  // The bytes after the line; a status read from them is wrong.
+  std::string_view after = "404 Not Found\r\n";
+  long status = 0;
+};
+
+void PrintTo(const StatusLineCase& c, std::ostream* os) { *os << c.name; }
+
+class StatusLineTest : public ::testing::TestWithParam<StatusLineCase> {};
+
+TEST_P(StatusLineTest, StatusComesFromTheLineAlone) {
+  std::vector<char> buffer(GetParam().line.begin(), GetParam().line.end());
+  buffer.insert(buffer.end(), GetParam().after.begin(), GetParam().after.end());
+  EXPECT_EQ(
+      StatusOfLine(std::string_view(buffer.data(), GetParam().line.size())),
+      GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StatusLineTest,
+    ::testing::Values(
+        StatusLineCase{
+            .name = "Ok", .line = "HTTP/1.1 200 OK\r\n", .status = 200},
+        StatusLineCase{.name = "Http10",
+                       .line = "HTTP/1.0 404 Not Found\r\n",
+                       .status = 404},
+        StatusLineCase{
+            .name = "NoReason", .line = "HTTP/1.1 204\r\n", .status = 204},
+        StatusLineCase{
+            .name = "LeadingZero", .line = "HTTP/1.1 0200\r\n", .status = 200},
+        StatusLineCase{.name = "WhiteSpaceBeforeTheNumber",
+                       .line = "HTTP/1.1  \t\v\f\r\n201 Created\r\n",
+                       .status = 201},
+        StatusLineCase{
+            .name = "PlusSign", .line = "HTTP/1.1 +202 x\r\n", .status = 202},
+        StatusLineCase{
+            .name = "MinusSign", .line = "HTTP/1.1 -200 x\r\n", .status = -200},
+        StatusLineCase{
+            .name = "TwoSigns", .line = "HTTP/1.1 +-200\r\n", .status = 0},
+        StatusLineCase{
+            .name = "MinusPlus", .line = "HTTP/1.1 -+200\r\n", .status = 0},
+        StatusLineCase{.name = "BlankAfterTheSign",
+                       .line = "HTTP/1.1 + 200\r\n",
+                       .status = 0},
+        StatusLineCase{
+            .name = "NoNumber", .line = "HTTP/1.1 OK\r\n", .status = 0},
+        StatusLineCase{.name = "NoBlank",
+                       .line = "HTTP/1.1\r\n",
+                       .after = " 200 OK\r\n",
+                       .status = 0},
+        StatusLineCase{.name = "TooLarge",
+                       .line = "HTTP/1.1 999999999999999999999 x\r\n",
+                       .status = std::numeric_limits<long>::max()},
+        StatusLineCase{.name = "TooSmall",
+                       .line = "HTTP/1.1 -999999999999999999999 x\r\n",
+                       .status = std::numeric_limits<long>::min()},
+        // Lines whose number, or the white space before it, runs up to
+        // their end: the next bytes must not be read on.
+        StatusLineCase{.name = "NothingButWhiteSpace",
+                       .line = "HTTP/1.1 \r\n",
+                       .status = 0},
+        StatusLineCase{.name = "EndsInTheNumber",
+                       .line = "HTTP/1.1 20",
+                       .after = "0 OK\r\n",
+                       .status = 20},
+        StatusLineCase{.name = "EndsAtTheSign",
+                       .line = "HTTP/1.1 -",
+                       .after = "200 OK\r\n",
+                       .status = 0},
+        StatusLineCase{
+            .name = "EndsAtTheBlank", .line = "HTTP/1.1 ", .status = 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CreateCase {
   const char* name;
   void (*prepare)(const fs::path& folder, const fs::path& target);
@@ -464,23 +543,27 @@ TEST_P(CreateErrorTest, RefusedBeforeConnecting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, CreateErrorTest,
-    ::testing::Values(CreateCase{"TargetIsAFolder",
-                                 [](const fs::path&, const fs::path& target) {
-                                   fs::create_directory(target);
-                                 },
-                                 testing::kErrorIsAFolder},
-                      CreateCase{"TargetIsReadOnly",
-                                 [](const fs::path&, const fs::path& target) {
-                                   WriteBytes(target, "kept");
-                                   fs::permissions(target,
-                                                   fs::perms::owner_read);
-                                 },
-                                 testing::kErrorAccessDenied},
-                      CreateCase{"FolderCannotBeMade",
-                                 [](const fs::path& folder, const fs::path&) {
-                                   WriteBytes(folder / "file", "in the way");
-                                 },
-                                 testing::kErrorNotAFolder, true}),
+    ::testing::Values(
+        CreateCase{.name = "TargetIsAFolder",
+                   .prepare =
+                       [](const fs::path&, const fs::path& target) {
+                         fs::create_directory(target);
+                       },
+                   .error_number = testing::kErrorIsAFolder},
+        CreateCase{.name = "TargetIsReadOnly",
+                   .prepare =
+                       [](const fs::path&, const fs::path& target) {
+                         WriteBytes(target, "kept");
+                         fs::permissions(target, fs::perms::owner_read);
+                       },
+                   .error_number = testing::kErrorAccessDenied},
+        CreateCase{.name = "FolderCannotBeMade",
+                   .prepare =
+                       [](const fs::path& folder, const fs::path&) {
+                         WriteBytes(folder / "file", "in the way");
+                       },
+                   .error_number = testing::kErrorNotAFolder,
+                   .not_a_folder = true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A device stand-in for the exchange tests: answers every connection with
 // the same scripted bytes and records what each request looked like.
-#ifndef TORVALIN_TESTS_HTTP_SCRIPTED_SERVER_H_
-#define TORVALIN_TESTS_HTTP_SCRIPTED_SERVER_H_
+#ifndef TORVALIN_TESTS_COLLECTION_SCRIPTED_SERVER_H_
+#define TORVALIN_TESTS_COLLECTION_SCRIPTED_SERVER_H_
 
 #include <chrono>
 #include <cstdint>
@@ -52,4 +52,4 @@ class ScriptedServer {
 
 }  // namespace torvalin::testing
 
-#endif  // TORVALIN_TESTS_HTTP_SCRIPTED_SERVER_H_
+#endif  // TORVALIN_TESTS_COLLECTION_SCRIPTED_SERVER_H_
