@@ -110,12 +110,12 @@ class ReplacementFile {
   std::string target_;     // what is replaced: |path_|, or a link's file
   std::string temporary_;  // the new file; empty once committed
   FileDescriptor file_;
-#ifdef _WIN32
   struct HandleCloser {
     void operator()(void* handle) const;
   };
-  std::unique_ptr<void, HandleCloser> held_;  // the file being replaced
-#endif
+  // The file being replaced, held open on Windows so that nobody opens it
+  // before the move; null elsewhere.
+  std::unique_ptr<void, HandleCloser> held_;
 };
 
 // Replaces the content of the file at |path| with |bytes| so that a crash

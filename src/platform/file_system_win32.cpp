@@ -1,0 +1,241 @@
+// The Windows part of file_system: paths are UTF-8 handed to the W
+// functions, and the errors named to the user are Windows error numbers.
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <windows.h>
+// windows.h makes DeleteFile a macro for DeleteFileW; ours is a function.
+#undef DeleteFile
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "platform/file_system_internal.h"
+#include "platform/wide_text.h"
+#include "platform/win32_handle.h"
+
+namespace torvalin {
+
+namespace fs = std::filesystem;
+
+namespace internal {
+
+// A path must be told that the text is UTF-8, or it would be taken in the
+// ANSI code page.
+fs::path ToPath(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string FromPath(const fs::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace internal
+
+namespace {
+
+// The longest path Windows takes without the "\\?\" prefix.
+constexpr size_t kMaxPath = 259;
+
+bool IsTooLongForWindows(const std::string& path) {
+  return path.size() > kMaxPath && WideFromUtf8(path).size() > kMaxPath;
+}
+
+// |path| for the W functions; a path beyond the limit, such as a temporary
+// name beside a file whose own path is near it, gets the "\\?\" prefix
+// when it is a full path with a drive.
+std::wstring WidePath(const std::string& path) {
+  if (!IsTooLongForWindows(path)) return WideFromUtf8(path);
+  const std::string full = ExpandFileName(path);
+  if (full.size() > 2 && full[1] == ':') return WideFromUtf8("\\\\?\\" + full);
+  return WideFromUtf8(path);
+}
+
+int OpenNewFileExclusively(const std::string& path, DWORD attributes) {
+  // errno takes the Windows error number, as every message made from it
+  // names the system's own cause.
+  Win32Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0,
+                               nullptr, CREATE_NEW, attributes, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS ? EEXIST : static_cast<int>(error);
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()),
+                                 _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    errno = ERROR_TOO_MANY_OPEN_FILES;
+    return -1;
+  }
+  file.release();  // the descriptor owns it now
+  return fd;
+}
+
+}  // namespace
+
+std::string ExtractFileDir(std::string_view path) {
+  const size_t last = path.find_last_of("\\/:");
+  if (last == std::string_view::npos) return std::string();
+  if (path[last] == ':') return std::string(path.substr(0, last + 1));
+  // A root keeps its separator: "\x" gives "\", "C:\x" gives "C:\".
+  if (last == 0 || path[last - 1] == ':') {
+    return std::string(path.substr(0, last + 1));
+  }
+  return std::string(path.substr(0, last));
+}
+
+bool DeleteFile(const std::string& path) {
+  // _wunlink, not fs::remove: a folder of that name must stay.
+  return _wunlink(internal::ToPath(path).c_str()) == 0;
+}
+
+std::string SystemErrorText(int error_number) {
+  wchar_t buffer[512] = {};
+  DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(error_number), 0, buffer,
+                     sizeof(buffer) / sizeof(buffer[0]), nullptr);
+  // The system's texts end with a line break.
+  while (length > 0 && buffer[length - 1] <= L' ') --length;
+  const std::string text = Utf8FromWide(std::wstring_view(buffer, length));
+  if (text.empty()) return "Unknown error " + std::to_string(error_number);
+  return text;
+}
+
+bool FileDescriptor::Close() {
+  if (fd_ < 0) return true;
+  return _close(release()) == 0;
+}
+
+FileDescriptor OpenForReading(const std::string& path) {
+  // Readers may share the file; nobody may write to it while it is open,
+  // and it cannot be opened while someone holds it open for writing
+  // (ERROR_SHARING_VIOLATION, 32). A path of more than 259 characters is
+  // refused as Windows refuses it without the "\\?\" prefix.
+  if (IsTooLongForWindows(path)) {
+    errno = ERROR_PATH_NOT_FOUND;
+    return FileDescriptor();
+  }
+  const HANDLE handle =
+      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = static_cast<int>(GetLastError());
+    return FileDescriptor();
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                 _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    errno = ERROR_TOO_MANY_OPEN_FILES;
+  }
+  return FileDescriptor(fd);
+}
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const unsigned int chunk =
+        static_cast<unsigned int>(std::min<size_t>(bytes.size(), 1u << 30));
+    const int written = _write(fd, bytes.data(), chunk);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+ReplacementFile::ReplacementFile(const std::string& path)
+    : path_(path), target_(path) {
+  auto refuse = [&path](int error_number) {
+    throw EFCreateError(CannotCreateFileMessage(path, error_number));
+  };
+
+  // Refuse what creating the file in place would refuse, before anything
+  // is written.
+  if (IsTooLongForWindows(path)) refuse(ERROR_PATH_NOT_FOUND);
+  // Opened as creating it in place would open it, without emptying it: a
+  // folder or a read-only file is denied, and one that another program
+  // holds open is a sharing violation, all before anything is fetched.
+  // Held so until the move, nobody else opens it meanwhile.
+  Win32Handle held(CreateFileW(WideFromUtf8(path).c_str(),
+                               GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (held.valid()) {
+    // The new file keeps what the old one's attributes said (hidden, not
+    // indexed, ...).
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(held.get(), &information)) {
+      attributes =
+          information.dwFileAttributes &
+          (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+      // Windows refuses to write a read-only file even to administrators;
+      // Wine run as root would not.
+      if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        refuse(ERROR_ACCESS_DENIED);
+      }
+    }
+    held_.reset(held.release());
+  } else if (const DWORD error = GetLastError();
+             error != ERROR_FILE_NOT_FOUND) {
+    refuse(static_cast<int>(error));
+  }
+
+  std::mt19937 random = internal::SeededRandom();
+  for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
+    temporary_ = internal::TemporaryPathBeside(target_, random);
+    file_ = FileDescriptor(OpenNewFileExclusively(temporary_, attributes));
+    if (!file_.valid() && errno != EEXIST) refuse(errno);
+  }
+  if (!file_.valid()) refuse(ERROR_FILE_EXISTS);
+}
+
+void ReplacementFile::HandleCloser::operator()(void* handle) const {
+  CloseHandle(handle);
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (temporary_.empty()) return;
+  file_.Close();
+  DeleteFileW(WidePath(temporary_).c_str());
+}
+
+void ReplacementFile::Commit(bool sync) {
+  if ((sync && _commit(file_.get()) != 0) || !file_.Close()) {
+    throw EWriteError("Stream write error");
+  }
+  held_.reset();
+  const DWORD flags =
+      MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0);
+  if (!MoveFileExW(WidePath(temporary_).c_str(), WidePath(target_).c_str(),
+                   flags)) {
+    const int error_number = static_cast<int>(GetLastError());
+    throw EFCreateError(CannotCreateFileMessage(path_, error_number));
+  }
+  temporary_.clear();
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes,
+                        const BytesWriter& writer) {
+  ReplacementFile replacement(path);
+  if (!writer(replacement.fd(), bytes)) throw EWriteError("Stream write error");
+  replacement.Commit(/*sync=*/true);
+}
+
+}  // namespace torvalin
