@@ -29,9 +29,4 @@ std::string ExecutablePath() {
   }
 }
 
-std::string FolderPart(const std::string& path) {
-  size_t end = path.rfind('/');
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
-
 }  // namespace torvalin

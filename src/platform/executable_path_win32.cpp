@@ -5,13 +5,15 @@
 
 #include "platform/errors.h"
 #include "platform/executable_path.h"
+#include "platform/file_system.h"
 #include "platform/wide_text.h"
 
 namespace torvalin {
 
 std::string ExecutablePath() {
-  // Grows past MAX_PATH so that long paths are taken whole too.
-  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  // Room for the longest path without the "\\?\" prefix and its null;
+  // grown past it so that long paths are taken whole too.
+  std::vector<wchar_t> buffer(kWindowsMaxPath + 1);
   for (;;) {
     DWORD size = GetModuleFileNameW(nullptr, buffer.data(),
                                     static_cast<DWORD>(buffer.size()));
@@ -25,11 +27,6 @@ std::string ExecutablePath() {
     }
     buffer.resize(buffer.size() * 2);
   }
-}
-
-std::string FolderPart(const std::string& path) {
-  size_t end = path.find_last_of("\\/:");
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
 }  // namespace torvalin

@@ -40,7 +40,8 @@ std::string TemporaryPathBeside(const std::string& target,
   for (char& c : suffix) c = kAlphabet[pick(random)];
 
   size_t name_start = target.size();
-  while (name_start > 0 && !IsSeparator(target[name_start - 1])) --name_start;
+  while (name_start > 0 && !IsFolderSeparator(target[name_start - 1]))
+    --name_start;
   constexpr size_t kMaxComponent = 255;
   const std::string tail = ".tmp" + suffix;
   const size_t room = kMaxComponent - 1 - tail.size();
@@ -49,6 +50,26 @@ std::string TemporaryPathBeside(const std::string& target,
 }
 
 }  // namespace internal
+
+namespace {
+
+// Length in UTF-16 units of the UTF-8 text |utf8|.
+size_t Utf16Length(std::string_view utf8) {
+  size_t length = 0;
+  for (char c : utf8) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++length;  // a lead or ASCII byte
+    if (byte >= 0xF0) ++length;           // a surrogate pair
+  }
+  return length;
+}
+
+}  // namespace
+
+bool ExceedsWindowsPathLimit(std::string_view path) {
+  // No UTF-16 text is longer than its UTF-8 form.
+  return path.size() > kWindowsMaxPath && Utf16Length(path) > kWindowsMaxPath;
+}
 
 bool ForceDirectories(const std::string& dir) {
   if (dir.empty()) return false;

@@ -3,12 +3,41 @@
 #ifndef TORVALIN_PLATFORM_FILE_SYSTEM_H_
 #define TORVALIN_PLATFORM_FILE_SYSTEM_H_
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace torvalin {
+
+// True when |c| separates the folders of a path: "/", on Windows also "\".
+bool IsFolderSeparator(char c);
+
+// The longest path, in UTF-16 units, that Windows takes without the "\\?\"
+// prefix: MAX_PATH (260) less the terminating null.
+inline constexpr size_t kWindowsMaxPath = 259;
+
+// True when |path| (UTF-8) is longer than kWindowsMaxPath counted in UTF-16
+// units, as Windows counts it. The same on every system.
+bool ExceedsWindowsPathLimit(std::string_view path);
+
+// True when this system refuses |path| for its length alone: on Windows a
+// path beyond kWindowsMaxPath that lacks the "\\?\" prefix, elsewhere one
+// of PATH_MAX bytes or more or with a component longer than NAME_MAX.
+bool ExceedsSystemPathLimit(std::string_view path);
+
+// The user's home folder ($HOME, else the user database; %USERPROFILE% on
+// Windows); "" when the system does not tell it.
+std::string HomeFolder();
+
+// True when this user may create files in |folder|.
+bool MayCreateFilesIn(const std::string& folder);
+
+// Creates |dir| and its missing parents, each open to this user alone
+// (mode 0700 on POSIX; on Windows the permissions they inherit). Failures
+// are left to what the caller does next in that folder, which reports them.
+void ForcePrivateDirectories(const std::string& dir);
 
 // The folder part of |path|: the text before its last separator ("/"; on
 // Windows also "\" or a drive's ":", which is kept). A root keeps its
@@ -73,6 +102,11 @@ class FileDescriptor {
 // number (2 not found, 3 path not found, 5 access denied, 32 held open for
 // writing by another program, ...), as the reader's messages name those.
 FileDescriptor OpenForReading(const std::string& path);
+
+// Reads up to |size| bytes from |fd| into |buffer|, again when a signal
+// cuts the read short. The number of bytes read, 0 at the end of the
+// file; -1 (errno set) when the read fails.
+std::ptrdiff_t ReadSome(int fd, char* buffer, size_t size);
 
 // Writes all of |bytes| to |fd|; false (errno set) when a write fails.
 using BytesWriter = std::function<bool(int fd, std::string_view bytes)>;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace torvalin::internal {
 
@@ -14,8 +15,9 @@ namespace torvalin::internal {
 std::filesystem::path ToPath(const std::string& utf8);
 std::string FromPath(const std::filesystem::path& path);
 
-// True when |c| separates folders on this system.
-bool IsSeparator(char c);
+// Where the name at the end of |path| begins: after its last folder
+// separator, on Windows also after a drive's ":"; 0 when it has neither.
+size_t FileNameStart(std::string_view path);
 
 // A random generator for temporary names, seeded afresh.
 std::mt19937 SeededRandom();

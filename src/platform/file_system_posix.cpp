@@ -1,14 +1,18 @@
 // The POSIX part of file_system: paths are bytes, errors are errno values.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -26,7 +30,11 @@ fs::path ToPath(const std::string& utf8) { return fs::path(utf8); }
 
 std::string FromPath(const fs::path& path) { return path.string(); }
 
-bool IsSeparator(char c) { return c == '/'; }
+size_t FileNameStart(std::string_view path) {
+  size_t start = path.size();
+  while (start > 0 && !IsFolderSeparator(path[start - 1])) --start;
+  return start;
+}
 
 }  // namespace internal
 
@@ -61,11 +69,55 @@ bool SyncToDisk(int fd) {
 
 }  // namespace
 
+bool IsFolderSeparator(char c) { return c == '/'; }
+
+bool ExceedsSystemPathLimit(std::string_view path) {
+  if (path.size() >= PATH_MAX) return true;
+  size_t component_start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsFolderSeparator(path[i])) {
+      if (i - component_start > NAME_MAX) return true;
+      component_start = i + 1;
+    }
+  }
+  return false;
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return home;
+
+  long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested)
+                                         : 16384);
+  passwd entry;
+  passwd* found = nullptr;
+  while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) ==
+         ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found != nullptr && found->pw_dir != nullptr) return found->pw_dir;
+  return std::string();
+}
+
+bool MayCreateFilesIn(const std::string& folder) {
+  // The effective user's rights, as a file would be created with them.
+  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+void ForcePrivateDirectories(const std::string& dir) {
+  for (size_t start = 1; start < dir.size(); ++start) {
+    if (IsFolderSeparator(dir[start]))
+      ::mkdir(dir.substr(0, start).c_str(), 0700);
+  }
+  if (!dir.empty()) ::mkdir(dir.c_str(), 0700);
+}
+
 std::string ExtractFileDir(std::string_view path) {
-  const size_t last = path.rfind('/');
-  if (last == std::string_view::npos) return std::string();
-  if (last == 0) return "/";
-  return std::string(path.substr(0, last));
+  const size_t start = internal::FileNameStart(path);
+  if (start == 0) return std::string();
+  if (start == 1) return "/";
+  return std::string(path.substr(0, start - 1));
 }
 
 bool DeleteFile(const std::string& path) {
@@ -102,6 +154,14 @@ FileDescriptor OpenForReading(const std::string& path) {
     errno = EISDIR;
   }
   return file;
+}
+
+std::ptrdiff_t ReadSome(int fd, char* buffer, size_t size) {
+  ssize_t count;
+  do {
+    count = ::read(fd, buffer, size);
+  } while (count < 0 && errno == EINTR);
+  return count;
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {

@@ -36,24 +36,24 @@ std::string FromPath(const fs::path& path) {
   return std::string(utf8.begin(), utf8.end());
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+size_t FileNameStart(std::string_view path) {
+  size_t start = path.size();
+  while (start > 0 && !IsFolderSeparator(path[start - 1]) &&
+         path[start - 1] != ':') {
+    --start;
+  }
+  return start;
+}
 
 }  // namespace internal
 
 namespace {
 
-// The longest path Windows takes without the "\\?\" prefix.
-constexpr size_t kMaxPath = 259;
-
-bool IsTooLongForWindows(const std::string& path) {
-  return path.size() > kMaxPath && WideFromUtf8(path).size() > kMaxPath;
-}
-
 // |path| for the W functions; a path beyond the limit, such as a temporary
 // name beside a file whose own path is near it, gets the "\\?\" prefix
 // when it is a full path with a drive.
 std::wstring WidePath(const std::string& path) {
-  if (!IsTooLongForWindows(path)) return WideFromUtf8(path);
+  if (!ExceedsWindowsPathLimit(path)) return WideFromUtf8(path);
   const std::string full = ExpandFileName(path);
   if (full.size() > 2 && full[1] == ':') return WideFromUtf8("\\\\?\\" + full);
   return WideFromUtf8(path);
@@ -81,9 +81,49 @@ int OpenNewFileExclusively(const std::string& path, DWORD attributes) {
 
 }  // namespace
 
+bool IsFolderSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool ExceedsSystemPathLimit(std::string_view path) {
+  return ExceedsWindowsPathLimit(path) && !path.starts_with("\\\\?\\");
+}
+
+std::string HomeFolder() {
+  const DWORD size = GetEnvironmentVariableW(L"USERPROFILE", nullptr, 0);
+  if (size == 0) return std::string();
+  std::wstring home(size, L'\0');
+  const DWORD length =
+      GetEnvironmentVariableW(L"USERPROFILE", home.data(), size);
+  if (length == 0 || length >= size) return std::string();
+  home.resize(length);
+  return Utf8FromWide(home);
+}
+
+bool MayCreateFilesIn(const std::string& folder) {
+  // Windows tells it only by trying: a new file that goes when it is
+  // closed.
+  std::string path = folder;
+  if (!path.empty() && !IsFolderSeparator(path.back())) path += '\\';
+  std::mt19937 random = internal::SeededRandom();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string probe =
+        internal::TemporaryPathBeside(path + "torvalin", random);
+    const Win32Handle file(CreateFileW(WidePath(probe).c_str(), GENERIC_WRITE,
+                                       0, nullptr, CREATE_NEW,
+                                       FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (file.valid()) return true;
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
+void ForcePrivateDirectories(const std::string& dir) {
+  if (!dir.empty()) ForceDirectories(dir);
+}
+
 std::string ExtractFileDir(std::string_view path) {
-  const size_t last = path.find_last_of("\\/:");
-  if (last == std::string_view::npos) return std::string();
+  const size_t start = internal::FileNameStart(path);
+  if (start == 0) return std::string();
+  const size_t last = start - 1;
   if (path[last] == ':') return std::string(path.substr(0, last + 1));
   // A root keeps its separator: "\x" gives "\", "C:\x" gives "C:\".
   if (last == 0 || path[last - 1] == ':') {
@@ -120,7 +160,7 @@ FileDescriptor OpenForReading(const std::string& path) {
   // and it cannot be opened while someone holds it open for writing
   // (ERROR_SHARING_VIOLATION, 32). A path of more than 259 characters is
   // refused as Windows refuses it without the "\\?\" prefix.
-  if (IsTooLongForWindows(path)) {
+  if (ExceedsWindowsPathLimit(path)) {
     errno = ERROR_PATH_NOT_FOUND;
     return FileDescriptor();
   }
@@ -138,6 +178,16 @@ FileDescriptor OpenForReading(const std::string& path) {
     errno = ERROR_TOO_MANY_OPEN_FILES;
   }
   return FileDescriptor(fd);
+}
+
+std::ptrdiff_t ReadSome(int fd, char* buffer, size_t size) {
+  const unsigned int chunk =
+      static_cast<unsigned int>(std::min<size_t>(size, 1u << 30));
+  int count;
+  do {
+    count = _read(fd, buffer, chunk);
+  } while (count < 0 && errno == EINTR);
+  return count;
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -166,7 +216,7 @@ ReplacementFile::ReplacementFile(const std::string& path)
 
   // Refuse what creating the file in place would refuse, before anything
   // is written.
-  if (IsTooLongForWindows(path)) refuse(ERROR_PATH_NOT_FOUND);
+  if (ExceedsWindowsPathLimit(path)) refuse(ERROR_PATH_NOT_FOUND);
   // Opened as creating it in place would open it, without emptying it: a
   // folder or a read-only file is denied, and one that another program
   // holds open is a sharing violation, all before anything is fetched.

@@ -5,10 +5,7 @@
 #include <cstring>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 #include "platform/errors.h"
@@ -207,24 +204,16 @@ void TextFileReader::Close() {
 }
 
 bool TextFileReader::FillBlock() {
-  for (;;) {
-#ifdef _WIN32
-    const int count =
-        _read(file_.get(), block_.get(), static_cast<unsigned>(kBlockSize));
-#else
-    const ssize_t count = ::read(file_.get(), block_.get(), kBlockSize);
-#endif
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      Close();
-      throw EInOutError(FileErrorMessage(error_number, path_), error_number);
-    }
-    block_pos_ = 0;
-    block_end_ = static_cast<size_t>(count);
-    plain_known_ = ctrl_z_known_ = false;
-    return count > 0;
+  const std::ptrdiff_t count = ReadSome(file_.get(), block_.get(), kBlockSize);
+  if (count < 0) {
+    const int error_number = errno;
+    Close();
+    throw EInOutError(FileErrorMessage(error_number, path_), error_number);
   }
+  block_pos_ = 0;
+  block_end_ = static_cast<size_t>(count);
+  plain_known_ = ctrl_z_known_ = false;
+  return count > 0;
 }
 
 bool TextFileReader::ReadRawLine() {

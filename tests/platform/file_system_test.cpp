@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <pwd.h>
+#endif
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/scoped_environment.h"
 #include "support/system_errors.h"
 #include "support/temp_folder.h"
 #ifdef _WIN32
@@ -67,6 +72,64 @@ TEST(ExtractFileDirTest, FolderPartOfPaths) {
   for (const Case& c : cases) {
     EXPECT_EQ(ExtractFileDir(c.path), c.folder) << "path: " << c.path;
   }
+}
+
+TEST(IsFolderSeparatorTest, SlashEverywhereBackslashOnWindows) {
+  EXPECT_TRUE(IsFolderSeparator('/'));
+#ifdef _WIN32
+  EXPECT_TRUE(IsFolderSeparator('\\'));
+#else
+  EXPECT_FALSE(IsFolderSeparator('\\'));
+#endif
+  for (char c : {':', '.', 'a', ' ', '\0'}) {
+    EXPECT_FALSE(IsFolderSeparator(c)) << static_cast<int>(c);
+  }
+}
+
+// 259 UTF-16 units pass, 260 do not, counted as Windows counts them: "ä"
+// (two bytes) is one unit, "😀" (four bytes) two.
+TEST(WindowsPathLimitTest, CountsUtf16Units) {
+  EXPECT_EQ(kWindowsMaxPath, 259u);
+  struct Case {
+    std::string path;
+    bool exceeds;
+  };
+  const std::string umlaut = "\xC3\xA4";
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  std::string umlauts;
+  for (int i = 0; i < 259; ++i) umlauts += umlaut;
+  std::string emojis;
+  for (int i = 0; i < 129; ++i) emojis += emoji;
+  const Case cases[] = {
+      {"", false},
+      {std::string(259, 'a'), false},
+      {std::string(260, 'a'), true},
+      {umlauts, false},
+      {umlauts + "a", true},
+      {emojis + "a", false},
+      {emojis + "ab", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExceedsWindowsPathLimit(c.path), c.exceeds)
+        << c.path.size() << " bytes";
+  }
+}
+
+TEST(SystemPathLimitTest, RefusesWhatTheSystemRefuses) {
+  const std::string long_path = "C:\\" + std::string(300, 'n');
+#ifdef _WIN32
+  EXPECT_TRUE(ExceedsSystemPathLimit(long_path));
+  EXPECT_FALSE(ExceedsSystemPathLimit("\\\\?\\" + long_path));
+  EXPECT_FALSE(ExceedsSystemPathLimit(std::string(259, 'a')));
+  EXPECT_TRUE(ExceedsSystemPathLimit(std::string(260, 'a')));
+#else
+  EXPECT_FALSE(ExceedsSystemPathLimit("/tmp/" + std::string(255, 'n')));
+  EXPECT_TRUE(ExceedsSystemPathLimit("/tmp/" + std::string(256, 'n')));
+  std::string deep;
+  while (deep.size() < PATH_MAX) deep += "/" + std::string(100, 'd');
+  EXPECT_TRUE(ExceedsSystemPathLimit(deep));
+  EXPECT_FALSE(ExceedsSystemPathLimit(deep.substr(0, PATH_MAX - 1)));
+#endif
 }
 
 TEST(ExpandFileNameTest, MakesAbsoluteAndNormalises) {
@@ -201,6 +264,48 @@ TEST_F(FileSystemTest, OpenForReadingRefusesAFolder) {
   EXPECT_EQ(errno, ENOENT);
 #endif
 }
+
+TEST_F(FileSystemTest, MayCreateFilesInAWritableFolderOnly) {
+  EXPECT_TRUE(MayCreateFilesIn(folder_.path()));
+  EXPECT_FALSE(MayCreateFilesIn(folder_.Path("missing")));
+  // The check leaves nothing behind.
+  EXPECT_TRUE(folder_.Entries().empty());
+#ifndef _WIN32
+  if (geteuid() != 0) {
+    ASSERT_TRUE(ForceDirectories(folder_.Path("locked")));
+    ASSERT_EQ(chmod(folder_.Path("locked").c_str(), 0555), 0);
+    EXPECT_FALSE(MayCreateFilesIn(folder_.Path("locked")));
+  }
+#endif
+}
+
+TEST_F(FileSystemTest, ForcePrivateDirectoriesCreatesMissingParents) {
+  const std::string nested = folder_.Path("a/b");
+  ForcePrivateDirectories(nested);
+  EXPECT_TRUE(DirectoryExists(nested));
+#ifndef _WIN32
+  EXPECT_EQ(PermissionBits(folder_.Path("a")), 0700u);
+  EXPECT_EQ(PermissionBits(nested), 0700u);
+#endif
+}
+
+#ifndef _WIN32
+TEST(HomeFolderTest, HomeVariableFirstThenTheUserDatabase) {
+  {
+    const testing::ScopedEnvironment home("HOME", "/somewhere/else");
+    EXPECT_EQ(HomeFolder(), "/somewhere/else");
+  }
+  const testing::ScopedEnvironment no_home("HOME", nullptr);
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(HomeFolder(), entry->pw_dir);
+}
+#else
+TEST(HomeFolderTest, TheUsersProfileFolder) {
+  const testing::ScopedEnvironment home("USERPROFILE", "C:\\Users\\Gas");
+  EXPECT_EQ(HomeFolder(), "C:\\Users\\Gas");
+}
+#endif
 
 class WriteFileReplacingTest : public FileSystemTest {
  protected:
