@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/executable_path.h"
+#include "platform/file_system.h"
 
 namespace torvalin {
 
@@ -20,7 +21,7 @@ std::string ExecutablePath() {
       int code = errno;
       throw EInOutError("Cannot determine the path of the executable file: " +
                             std::string(std::strerror(code)),
-                        code);
+                        SystemError(code));
     }
     if (static_cast<size_t>(size) < buffer.size()) {
       return std::string(buffer.data(), static_cast<size_t>(size));

@@ -20,7 +20,7 @@ std::string ExecutablePath() {
     if (size == 0) {
       DWORD code = GetLastError();
       throw EInOutError("Cannot determine the path of the executable file",
-                        static_cast<int>(code));
+                        SystemError(static_cast<int>(code)));
     }
     if (size < buffer.size()) {
       return Utf8FromWide(std::wstring_view(buffer.data(), size));

@@ -100,9 +100,10 @@ std::string ExpandFileName(const std::string& path) {
   return FromPath(absolute.lexically_normal());
 }
 
-std::string CannotCreateFileMessage(const std::string& path, int error_number) {
+std::string CannotCreateFileMessage(const std::string& path,
+                                    std::error_code error) {
   return "Cannot create file \"" + ExpandFileName(path) + "\". " +
-         SystemErrorText(error_number);
+         SystemErrorText(error);
 }
 
 FileDescriptor::~FileDescriptor() { Close(); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace torvalin {
 
@@ -63,15 +64,31 @@ bool DeleteFile(const std::string& path);
 // normalised ("." and ".." resolved, no links followed). "" stays "".
 std::string ExpandFileName(const std::string& path);
 
-// The operating system's description of |error_number|: an errno value's
-// text on Linux; on Windows |error_number| is a Windows error number
-// (GetLastError()) and the text is the system's own (FormatMessageW), as
-// "Cannot create file" names the cause there.
-std::string SystemErrorText(int error_number);
+// |number| as an error_code: a Windows error number (GetLastError()) in
+// std::system_category() on Windows, an errno value in
+// std::generic_category() elsewhere. Every error this layer reports is one.
+std::error_code SystemError(int number);
+
+// The operating system's description of |error|: strerror's text on
+// Linux; on Windows the system's own text (FormatMessageW) of a Windows
+// error number, as "Cannot create file" names the cause there.
+std::string SystemErrorText(std::error_code error);
 
 // "Cannot create file "<full path>". <description>", the message of a file
 // that could not be created.
-std::string CannotCreateFileMessage(const std::string& path, int error_number);
+std::string CannotCreateFileMessage(const std::string& path,
+                                    std::error_code error);
+
+// What a failed open or read of a file came from, as far as the
+// program's messages tell the causes apart.
+enum class FileErrorCause {
+  kFileNotFound,      // the file is missing
+  kInvalidPath,       // a folder of the path is missing or too long
+  kTooManyOpenFiles,  // the process has no descriptor left
+  kAccessDenied,      // the user may not read it
+  kOther,
+};
+FileErrorCause FileErrorCauseOf(std::error_code error);
 
 // An open file descriptor, closed when the object goes.
 class FileDescriptor {
@@ -98,15 +115,15 @@ class FileDescriptor {
 };
 
 // Opens |path| for reading in binary mode. On failure the result is not
-// valid() and errno tells why: on Windows it holds the Windows error
-// number (2 not found, 3 path not found, 5 access denied, 32 held open for
-// writing by another program, ...), as the reader's messages name those.
-FileDescriptor OpenForReading(const std::string& path);
+// valid() and |error| tells why: on Windows a Windows error number (2 not
+// found, 3 path not found, 5 access denied, 32 held open for writing by
+// another program, ...), as the reader's messages name those.
+FileDescriptor OpenForReading(const std::string& path, std::error_code& error);
 
 // Reads up to |size| bytes from |fd| into |buffer|, again when a signal
-// cuts the read short. The number of bytes read, 0 at the end of the
-// file; -1 (errno set) when the read fails.
-std::ptrdiff_t ReadSome(int fd, char* buffer, size_t size);
+// cuts the read short. The number of bytes read, 0 at the end of the file
+// and when the read fails, which |error| then tells (cleared otherwise).
+size_t ReadSome(int fd, char* buffer, size_t size, std::error_code& error);
 
 // Writes all of |bytes| to |fd|; false (errno set) when a write fails.
 using BytesWriter = std::function<bool(int fd, std::string_view bytes)>;

@@ -125,13 +125,38 @@ bool DeleteFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
-std::string SystemErrorText(int error_number) {
+std::error_code SystemError(int number) {
+  return std::error_code(number, std::generic_category());
+}
+
+std::string SystemErrorText(std::error_code error) {
+  // Both categories hold errno values here.
   char buffer[256] = {};
   const char* result =
-      StrerrorText(strerror_r(error_number, buffer, sizeof(buffer)), buffer);
+      StrerrorText(strerror_r(error.value(), buffer, sizeof(buffer)), buffer);
   const std::string text = result == nullptr ? std::string() : result;
-  if (text.empty()) return "Unknown error " + std::to_string(error_number);
+  if (text.empty()) return "Unknown error " + std::to_string(error.value());
   return text;
+}
+
+FileErrorCause FileErrorCauseOf(std::error_code error) {
+  if (error.category() != std::generic_category() &&
+      error.category() != std::system_category()) {
+    return FileErrorCause::kOther;
+  }
+  switch (error.value()) {
+    case ENOENT:
+      return FileErrorCause::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return FileErrorCause::kInvalidPath;
+    case EMFILE:
+      return FileErrorCause::kTooManyOpenFiles;
+    case EACCES:
+      return FileErrorCause::kAccessDenied;
+    default:
+      return FileErrorCause::kOther;
+  }
 }
 
 bool FileDescriptor::Close() {
@@ -140,28 +165,37 @@ bool FileDescriptor::Close() {
   return ::close(release()) == 0;
 }
 
-FileDescriptor OpenForReading(const std::string& path) {
+FileDescriptor OpenForReading(const std::string& path, std::error_code& error) {
+  error.clear();
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   FileDescriptor file(fd);
-  if (!file.valid()) return file;
+  if (!file.valid()) {
+    error = SystemError(errno);
+    return file;
+  }
   // A folder opens on Linux but is no file to read.
   struct stat status;
   if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
     file.Close();
-    errno = EISDIR;
+    error = SystemError(EISDIR);
   }
   return file;
 }
 
-std::ptrdiff_t ReadSome(int fd, char* buffer, size_t size) {
+size_t ReadSome(int fd, char* buffer, size_t size, std::error_code& error) {
+  error.clear();
   ssize_t count;
   do {
     count = ::read(fd, buffer, size);
   } while (count < 0 && errno == EINTR);
-  return count;
+  if (count < 0) {
+    error = SystemError(errno);
+    return 0;
+  }
+  return static_cast<size_t>(count);
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -182,22 +216,23 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
 
 ReplacementFile::ReplacementFile(const std::string& path)
     : path_(path), target_(path) {
-  auto refuse = [&path](int error_number) {
-    throw EFCreateError(CannotCreateFileMessage(path, error_number));
+  auto refuse = [&path](std::error_code error) {
+    throw EFCreateError(CannotCreateFileMessage(path, error));
   };
+  auto refuse_errno = [&refuse] { refuse(SystemError(errno)); };
 
   // Refuse what creating the file in place would refuse, before anything
   // is written.
   struct stat existing;
   const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (!exists && errno != ENOENT) refuse(errno);
+  if (!exists && errno != ENOENT) refuse_errno();
   if (exists) {
-    if (S_ISDIR(existing.st_mode)) refuse(EISDIR);
-    if (::access(path.c_str(), W_OK) != 0) refuse(errno);
+    if (S_ISDIR(existing.st_mode)) refuse(SystemError(EISDIR));
+    if (::access(path.c_str(), W_OK) != 0) refuse_errno();
     // access() grants root everything; a file nobody may write to is
     // read-only for this program whoever runs it.
     if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      refuse(EACCES);
+      refuse(SystemError(EACCES));
     }
     // Through a symbolic link the file it points to is replaced, and the
     // link stays.
@@ -205,7 +240,7 @@ ReplacementFile::ReplacementFile(const std::string& path)
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
       std::error_code error;
       const fs::path resolved = fs::canonical(ToPath(path), error);
-      if (error) refuse(error.value());
+      if (error) refuse(SystemError(error.value()));
       target_ = FromPath(resolved);
     }
   }
@@ -214,9 +249,9 @@ ReplacementFile::ReplacementFile(const std::string& path)
   for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
     temporary_ = internal::TemporaryPathBeside(target_, random);
     file_ = FileDescriptor(OpenNewFileExclusively(temporary_));
-    if (!file_.valid() && errno != EEXIST) refuse(errno);
+    if (!file_.valid() && errno != EEXIST) refuse_errno();
   }
-  if (!file_.valid()) refuse(EEXIST);
+  if (!file_.valid()) refuse(SystemError(EEXIST));
 
   if (exists) {
     // The new file takes the place of the old one, so it takes its owner
@@ -244,7 +279,7 @@ void ReplacementFile::Commit(bool sync) {
     throw EWriteError("Stream write error");
   }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    throw EFCreateError(CannotCreateFileMessage(path_, errno));
+    throw EFCreateError(CannotCreateFileMessage(path_, SystemError(errno)));
   }
   temporary_.clear();
 
@@ -270,7 +305,7 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
     } while (fd < 0 && errno == EINTR);
     FileDescriptor device(fd);
     if (!device.valid()) {
-      throw EFCreateError(CannotCreateFileMessage(path, errno));
+      throw EFCreateError(CannotCreateFileMessage(path, SystemError(errno)));
     }
     if (!writer(device.get(), bytes) || !device.Close()) {
       throw EWriteError("Stream write error");

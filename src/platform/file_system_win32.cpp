@@ -1,5 +1,6 @@
 // The Windows part of file_system: paths are UTF-8 handed to the W
-// functions, and the errors named to the user are Windows error numbers.
+// functions, and errors are Windows error numbers (GetLastError()), the
+// causes the system's own texts name.
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -59,20 +60,22 @@ std::wstring WidePath(const std::string& path) {
   return WideFromUtf8(path);
 }
 
-int OpenNewFileExclusively(const std::string& path, DWORD attributes) {
-  // errno takes the Windows error number, as every message made from it
-  // names the system's own cause.
+std::error_code LastError() {
+  return SystemError(static_cast<int>(GetLastError()));
+}
+
+int OpenNewFileExclusively(const std::string& path, DWORD attributes,
+                           std::error_code& error) {
   Win32Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0,
                                nullptr, CREATE_NEW, attributes, nullptr));
   if (!file.valid()) {
-    const DWORD error = GetLastError();
-    errno = error == ERROR_FILE_EXISTS ? EEXIST : static_cast<int>(error);
+    error = LastError();
     return -1;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()),
                                  _O_WRONLY | _O_BINARY);
   if (fd < 0) {
-    errno = ERROR_TOO_MANY_OPEN_FILES;
+    error = SystemError(ERROR_TOO_MANY_OPEN_FILES);
     return -1;
   }
   file.release();  // the descriptor owns it now
@@ -137,17 +140,45 @@ bool DeleteFile(const std::string& path) {
   return _wunlink(internal::ToPath(path).c_str()) == 0;
 }
 
-std::string SystemErrorText(int error_number) {
-  wchar_t buffer[512] = {};
-  DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, static_cast<DWORD>(error_number), 0, buffer,
-                     sizeof(buffer) / sizeof(buffer[0]), nullptr);
-  // The system's texts end with a line break.
-  while (length > 0 && buffer[length - 1] <= L' ') --length;
-  const std::string text = Utf8FromWide(std::wstring_view(buffer, length));
-  if (text.empty()) return "Unknown error " + std::to_string(error_number);
+std::error_code SystemError(int number) {
+  return std::error_code(number, std::system_category());
+}
+
+std::string SystemErrorText(std::error_code error) {
+  std::string text;
+  if (error.category() == std::system_category()) {
+    wchar_t buffer[512] = {};
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error.value()), 0, buffer,
+        sizeof(buffer) / sizeof(buffer[0]), nullptr);
+    // The system's texts end with a line break.
+    while (length > 0 && buffer[length - 1] <= L' ') --length;
+    text = Utf8FromWide(std::wstring_view(buffer, length));
+  } else {
+    // An errno value of the C library, which has texts of its own.
+    text = error.message();
+  }
+  if (text.empty()) return "Unknown error " + std::to_string(error.value());
   return text;
+}
+
+FileErrorCause FileErrorCauseOf(std::error_code error) {
+  if (error.category() != std::system_category()) {
+    return FileErrorCause::kOther;
+  }
+  switch (error.value()) {
+    case ERROR_FILE_NOT_FOUND:
+      return FileErrorCause::kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+      return FileErrorCause::kInvalidPath;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return FileErrorCause::kTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+      return FileErrorCause::kAccessDenied;
+    default:
+      return FileErrorCause::kOther;
+  }
 }
 
 bool FileDescriptor::Close() {
@@ -155,38 +186,51 @@ bool FileDescriptor::Close() {
   return _close(release()) == 0;
 }
 
-FileDescriptor OpenForReading(const std::string& path) {
+FileDescriptor OpenForReading(const std::string& path, std::error_code& error) {
+  error.clear();
   // Readers may share the file; nobody may write to it while it is open,
   // and it cannot be opened while someone holds it open for writing
   // (ERROR_SHARING_VIOLATION, 32). A path of more than 259 characters is
   // refused as Windows refuses it without the "\\?\" prefix.
   if (ExceedsWindowsPathLimit(path)) {
-    errno = ERROR_PATH_NOT_FOUND;
+    error = SystemError(ERROR_PATH_NOT_FOUND);
     return FileDescriptor();
   }
   const HANDLE handle =
       CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    errno = static_cast<int>(GetLastError());
+    error = LastError();
     return FileDescriptor();
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                  _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     CloseHandle(handle);
-    errno = ERROR_TOO_MANY_OPEN_FILES;
+    error = SystemError(ERROR_TOO_MANY_OPEN_FILES);
   }
   return FileDescriptor(fd);
 }
 
-std::ptrdiff_t ReadSome(int fd, char* buffer, size_t size) {
-  const unsigned int chunk =
-      static_cast<unsigned int>(std::min<size_t>(size, 1u << 30));
-  int count;
-  do {
-    count = _read(fd, buffer, chunk);
-  } while (count < 0 && errno == EINTR);
+size_t ReadSome(int fd, char* buffer, size_t size, std::error_code& error) {
+  // ReadFile, not _read: the C library would put its own errno in place of
+  // the system's cause.
+  error.clear();
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = SystemError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+  DWORD count = 0;
+  if (!ReadFile(handle, buffer, chunk, &count, nullptr)) {
+    const DWORD code = GetLastError();
+    // The end of a pipe's data is its end, not a failure.
+    if (code != ERROR_BROKEN_PIPE && code != ERROR_HANDLE_EOF) {
+      error = SystemError(static_cast<int>(code));
+    }
+    return 0;
+  }
   return count;
 }
 
@@ -210,13 +254,13 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
 
 ReplacementFile::ReplacementFile(const std::string& path)
     : path_(path), target_(path) {
-  auto refuse = [&path](int error_number) {
-    throw EFCreateError(CannotCreateFileMessage(path, error_number));
+  auto refuse = [&path](std::error_code error) {
+    throw EFCreateError(CannotCreateFileMessage(path, error));
   };
 
   // Refuse what creating the file in place would refuse, before anything
   // is written.
-  if (ExceedsWindowsPathLimit(path)) refuse(ERROR_PATH_NOT_FOUND);
+  if (ExceedsWindowsPathLimit(path)) refuse(SystemError(ERROR_PATH_NOT_FOUND));
   // Opened as creating it in place would open it, without emptying it: a
   // folder or a read-only file is denied, and one that another program
   // holds open is a sharing violation, all before anything is fetched.
@@ -238,22 +282,25 @@ ReplacementFile::ReplacementFile(const std::string& path)
       // Windows refuses to write a read-only file even to administrators;
       // Wine run as root would not.
       if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-        refuse(ERROR_ACCESS_DENIED);
+        refuse(SystemError(ERROR_ACCESS_DENIED));
       }
     }
     held_.reset(held.release());
   } else if (const DWORD error = GetLastError();
              error != ERROR_FILE_NOT_FOUND) {
-    refuse(static_cast<int>(error));
+    refuse(SystemError(static_cast<int>(error)));
   }
 
   std::mt19937 random = internal::SeededRandom();
+  const std::error_code exists = SystemError(ERROR_FILE_EXISTS);
   for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
     temporary_ = internal::TemporaryPathBeside(target_, random);
-    file_ = FileDescriptor(OpenNewFileExclusively(temporary_, attributes));
-    if (!file_.valid() && errno != EEXIST) refuse(errno);
+    std::error_code error;
+    file_ =
+        FileDescriptor(OpenNewFileExclusively(temporary_, attributes, error));
+    if (!file_.valid() && error != exists) refuse(error);
   }
-  if (!file_.valid()) refuse(ERROR_FILE_EXISTS);
+  if (!file_.valid()) refuse(exists);
 }
 
 void ReplacementFile::HandleCloser::operator()(void* handle) const {
@@ -275,8 +322,7 @@ void ReplacementFile::Commit(bool sync) {
       MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0);
   if (!MoveFileExW(WidePath(temporary_).c_str(), WidePath(target_).c_str(),
                    flags)) {
-    const int error_number = static_cast<int>(GetLastError());
-    throw EFCreateError(CannotCreateFileMessage(path_, error_number));
+    throw EFCreateError(CannotCreateFileMessage(path_, LastError()));
   }
   temporary_.clear();
 }

@@ -1,12 +1,8 @@
 #include "table/text_file_reader.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <system_error>
 
 #include "platform/errors.h"
 
@@ -119,35 +115,20 @@ std::string DecodeUtf8OrWindows1252(std::string_view bytes) {
   return out;
 }
 
-std::string FileErrorMessage(int error_number, const std::string& path) {
-#ifdef _WIN32
-  switch (error_number) {
-    case ERROR_FILE_NOT_FOUND:
+std::string FileErrorMessage(std::error_code error, const std::string& path) {
+  switch (FileErrorCauseOf(error)) {
+    case FileErrorCause::kFileNotFound:
       return "The specified file was not found";
-    case ERROR_PATH_NOT_FOUND:
+    case FileErrorCause::kInvalidPath:
       return "Invalid file name - " + path;
-    case ERROR_TOO_MANY_OPEN_FILES:
+    case FileErrorCause::kTooManyOpenFiles:
       return "Too many open files";
-    case ERROR_ACCESS_DENIED:
+    case FileErrorCause::kAccessDenied:
       return "File access denied";
-    default:
-      return "I/O error " + std::to_string(error_number);
+    case FileErrorCause::kOther:
+      break;
   }
-#else
-  switch (error_number) {
-    case ENOENT:
-      return "The specified file was not found";
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return "Invalid file name - " + path;
-    case EMFILE:
-      return "Too many open files";
-    case EACCES:
-      return "File access denied";
-    default:
-      return "I/O error " + std::to_string(error_number);
-  }
-#endif
+  return "I/O error " + std::to_string(error.value());
 }
 
 LineNeedle::LineNeedle(std::string_view text) : text_(text), anchor_(0) {
@@ -182,11 +163,9 @@ TextFileReader::TextFileReader(const std::string& path) { Open(path); }
 
 void TextFileReader::Open(const std::string& path) {
   Close();
-  FileDescriptor file = OpenForReading(path);
-  if (!file.valid()) {
-    const int error_number = errno;
-    throw EInOutError(FileErrorMessage(error_number, path), error_number);
-  }
+  std::error_code error;
+  FileDescriptor file = OpenForReading(path, error);
+  if (!file.valid()) throw EInOutError(FileErrorMessage(error, path), error);
   file_ = std::move(file);
   path_ = path;
   // Every byte is written by a read before it is looked at.
@@ -204,14 +183,14 @@ void TextFileReader::Close() {
 }
 
 bool TextFileReader::FillBlock() {
-  const std::ptrdiff_t count = ReadSome(file_.get(), block_.get(), kBlockSize);
-  if (count < 0) {
-    const int error_number = errno;
+  std::error_code error;
+  const size_t count = ReadSome(file_.get(), block_.get(), kBlockSize, error);
+  if (error) {
     Close();
-    throw EInOutError(FileErrorMessage(error_number, path_), error_number);
+    throw EInOutError(FileErrorMessage(error, path_), error);
   }
   block_pos_ = 0;
-  block_end_ = static_cast<size_t>(count);
+  block_end_ = count;
   plain_known_ = ctrl_z_known_ = false;
   return count > 0;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/file_system.h"
 
@@ -100,8 +101,9 @@ class TextFileReader {
 // as its Windows-1252 character; the result is valid UTF-8.
 std::string DecodeUtf8OrWindows1252(std::string_view bytes);
 
-// The message of an open or read that failed with |error_number| (errno).
-std::string FileErrorMessage(int error_number, const std::string& path);
+// The message of an open or read of |path| that failed with |error|, as
+// the platform layer reports it.
+std::string FileErrorMessage(std::error_code error, const std::string& path);
 
 }  // namespace torvalin
 
