@@ -51,7 +51,7 @@ std::optional<double> AmountOption(const std::optional<std::string>& option,
 // The name of the CSV file without its folder, for the chart.
 std::string FileName(const std::string& path) {
   std::string name = path.substr(ExtractFileDir(path).size());
-  while (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
+  while (!name.empty() && IsFolderSeparator(name.front())) {
     name.erase(0, 1);
   }
   return name;

@@ -316,7 +316,10 @@ Downloader::~Downloader() = default;
 bool Downloader::DownloadFile(const std::string& url,
                               const std::string& local_path) {
   const std::string folder = ExtractFileDir(local_path);
-  if (folder.empty()) throw EInOutError("Unable to create directory", ENOENT);
+  if (folder.empty())
+    throw EInOutError(
+        "Unable to create directory",
+        std::make_error_code(std::errc::no_such_file_or_directory));
   // A folder that cannot be made shows as the file that cannot be created.
   if (!DirectoryExists(folder)) ForceDirectories(folder);
 

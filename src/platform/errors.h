@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace torvalin {
 
@@ -23,12 +24,12 @@ class EConvertError : public Exception {
 // Opening or reading a file, or creating a download's folder, failed.
 class EInOutError : public Exception {
  public:
-  EInOutError(const std::string& message, int error_code)
+  EInOutError(const std::string& message, std::error_code error_code)
       : Exception(message), error_code_(error_code) {}
-  int error_code() const { return error_code_; }
+  std::error_code error_code() const { return error_code_; }
 
  private:
-  int error_code_;
+  std::error_code error_code_;
 };
 
 // A file could not be created ("Cannot create file "%s". %s").

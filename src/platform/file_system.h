@@ -3,12 +3,42 @@
 #ifndef TORVALIN_PLATFORM_FILE_SYSTEM_H_
 #define TORVALIN_PLATFORM_FILE_SYSTEM_H_
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace torvalin {
+
+// True when |c| separates the folders of a path: "/", on Windows also "\".
+bool IsFolderSeparator(char c);
+
+// The longest path, in UTF-16 units, that Windows takes without the "\\?\"
+// prefix: MAX_PATH (260) less the terminating null.
+inline constexpr size_t kWindowsMaxPath = 259;
+
+// True when |path| (UTF-8) is longer than kWindowsMaxPath counted in UTF-16
+// units, as Windows counts it. The same on every system.
+bool ExceedsWindowsPathLimit(std::string_view path);
+
+// True when this system refuses |path| for its length alone: on Windows a
+// path beyond kWindowsMaxPath that lacks the "\\?\" prefix, elsewhere one
+// of PATH_MAX bytes or more or with a component longer than NAME_MAX.
+bool ExceedsSystemPathLimit(std::string_view path);
+
+// The user's home folder ($HOME, else the user database; %USERPROFILE% on
+// Windows); "" when the system does not tell it.
+std::string HomeFolder();
+
+// True when this user may create files in |folder|.
+bool MayCreateFilesIn(const std::string& folder);
+
+// Creates |dir| and its missing parents, each open to this user alone
+// (mode 0700 on POSIX; on Windows the permissions they inherit). Failures
+// are left to what the caller does next in that folder, which reports them.
+void ForcePrivateDirectories(const std::string& dir);
 
 // The folder part of |path|: the text before its last separator ("/"; on
 // Windows also "\" or a drive's ":", which is kept). A root keeps its
@@ -34,15 +64,31 @@ bool DeleteFile(const std::string& path);
 // normalised ("." and ".." resolved, no links followed). "" stays "".
 std::string ExpandFileName(const std::string& path);
 
-// The operating system's description of |error_number|: an errno value's
-// text on Linux; on Windows |error_number| is a Windows error number
-// (GetLastError()) and the text is the system's own (FormatMessageW), as
-// "Cannot create file" names the cause there.
-std::string SystemErrorText(int error_number);
+// |number| as an error_code: a Windows error number (GetLastError()) in
+// std::system_category() on Windows, an errno value in
+// std::generic_category() elsewhere. Every error this layer reports is one.
+std::error_code SystemError(int number);
+
+// The operating system's description of |error|: strerror's text on
+// Linux; on Windows the system's own text (FormatMessageW) of a Windows
+// error number, as "Cannot create file" names the cause there.
+std::string SystemErrorText(std::error_code error);
 
 // "Cannot create file "<full path>". <description>", the message of a file
 // that could not be created.
-std::string CannotCreateFileMessage(const std::string& path, int error_number);
+std::string CannotCreateFileMessage(const std::string& path,
+                                    std::error_code error);
+
+// What a failed open or read of a file came from, as far as the
+// program's messages tell the causes apart.
+enum class FileErrorCause {
+  kFileNotFound,      // the file is missing
+  kInvalidPath,       // a folder of the path is missing or too long
+  kTooManyOpenFiles,  // the process has no descriptor left
+  kAccessDenied,      // the user may not read it
+  kOther,
+};
+FileErrorCause FileErrorCauseOf(std::error_code error);
 
 // An open file descriptor, closed when the object goes.
 class FileDescriptor {
@@ -69,10 +115,15 @@ class FileDescriptor {
 };
 
 // Opens |path| for reading in binary mode. On failure the result is not
-// valid() and errno tells why: on Windows it holds the Windows error
-// number (2 not found, 3 path not found, 5 access denied, 32 held open for
-// writing by another program, ...), as the reader's messages name those.
-FileDescriptor OpenForReading(const std::string& path);
+// valid() and |error| tells why: on Windows a Windows error number (2 not
+// found, 3 path not found, 5 access denied, 32 held open for writing by
+// another program, ...), as the reader's messages name those.
+FileDescriptor OpenForReading(const std::string& path, std::error_code& error);
+
+// Reads up to |size| bytes from |fd| into |buffer|, again when a signal
+// cuts the read short. The number of bytes read, 0 at the end of the file
+// and when the read fails, which |error| then tells (cleared otherwise).
+size_t ReadSome(int fd, char* buffer, size_t size, std::error_code& error);
 
 // Writes all of |bytes| to |fd|; false (errno set) when a write fails.
 using BytesWriter = std::function<bool(int fd, std::string_view bytes)>;
@@ -110,12 +161,12 @@ class ReplacementFile {
   std::string target_;     // what is replaced: |path_|, or a link's file
   std::string temporary_;  // the new file; empty once committed
   FileDescriptor file_;
-#ifdef _WIN32
   struct HandleCloser {
     void operator()(void* handle) const;
   };
-  std::unique_ptr<void, HandleCloser> held_;  // the file being replaced
-#endif
+  // The file being replaced, held open on Windows so that nobody opens it
+  // before the move; null elsewhere.
+  std::unique_ptr<void, HandleCloser> held_;
 };
 
 // Replaces the content of the file at |path| with |bytes| so that a crash

@@ -50,6 +50,8 @@ LocalDateTime SystemLocalClock() {
   const std::time_t seconds =
       std::chrono::system_clock::to_time_t(whole_second);
   std::tm local{};
+  // The same call under two names: the C library of Windows has no
+  // localtime_r, and localtime_s is its form with the arguments swapped.
 #if defined(_WIN32)
   localtime_s(&local, &seconds);
 #else

@@ -1,6 +1,5 @@
+// Built for Windows only: the conversions go through the Win32 API.
 #include "platform/wide_text.h"
-
-#ifdef _WIN32
 
 #include <windows.h>
 
@@ -30,5 +29,3 @@ std::wstring WideFromUtf8(std::string_view utf8) {
 }
 
 }  // namespace torvalin
-
-#endif  // _WIN32

@@ -1,18 +1,10 @@
 #include "settings/settings.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <vector>
+#include <string_view>
 
 #include "platform/executable_path.h"
 #include "platform/file_system.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace torvalin {
 
@@ -23,29 +15,12 @@ constexpr char kDefaultUrl[] = "http://192.168.178.50/fileserver/log/message/";
 constexpr char kDefaultDayCount[] = "30";
 constexpr char kConfigFileName[] = "config.ini";
 
+// The settings file has a place of the user's own on POSIX systems only;
+// on Windows it is always the one beside the program.
 #ifndef _WIN32
 
-// The user's home folder from $HOME, else from the user database; "" when
-// neither tells it.
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return home;
-
-  long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested)
-                                         : 16384);
-  passwd entry;
-  passwd* found = nullptr;
-  while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) ==
-         ERANGE) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (found != nullptr && found->pw_dir != nullptr) return found->pw_dir;
-  return std::string();
-}
-
-std::string WithoutTrailingSlashes(std::string path) {
-  while (!path.empty() && path.back() == '/') path.pop_back();
+std::string WithoutTrailingSeparators(std::string path) {
+  while (!path.empty() && IsFolderSeparator(path.back())) path.pop_back();
   return path;
 }
 
@@ -62,21 +37,6 @@ bool IsSystemProgramFolder(const std::string& folder) {
   return false;
 }
 
-// True when this user may create a file in |folder|.
-bool MayCreateFilesIn(const std::string& folder) {
-  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-// Creates |dir| and its missing parents, each readable by the user alone.
-// Failures are left to the write that follows, which reports them.
-void CreateMissingFolders(const std::string& dir) {
-  for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
-       slash = dir.find('/', slash + 1)) {
-    mkdir(dir.substr(0, slash).c_str(), 0700);
-  }
-  if (!dir.empty()) mkdir(dir.c_str(), 0700);
-}
-
 #endif
 
 }  // namespace
@@ -85,12 +45,13 @@ RunSettings DefaultSettings() {
   RunSettings settings;
   settings.url = kDefaultUrl;
   settings.day_count = kDefaultDayCount;
+  // Each system's usual place for the program's files.
 #ifdef _WIN32
   settings.download_folder = "C:\\Temp\\Gas\\";
   settings.csv_file = "C:\\Temp\\Gas\\Values.csv";
 #else
   // A run appends file names to the folder directly, so it ends in "/".
-  settings.download_folder = WithoutTrailingSlashes(HomeFolder()) + "/Gas/";
+  settings.download_folder = WithoutTrailingSeparators(HomeFolder()) + "/Gas/";
   settings.csv_file = settings.download_folder + "Values.csv";
 #endif
   return settings;
@@ -102,6 +63,7 @@ std::string ConfigFilePathBeside(const std::string& executable_path) {
 
 ConfigFileChoice ChooseConfigFile(const std::string& executable_path) {
   std::string beside = ConfigFilePathBeside(executable_path);
+  // Windows programs keep their settings beside them wherever they are.
 #ifdef _WIN32
   return {std::move(beside), ConfigFileReason::kBesideProgram};
 #else
@@ -125,13 +87,14 @@ ConfigFileChoice ChooseConfigFile() {
 
 std::string ConfigFilePath() { return ChooseConfigFile().path; }
 
+// Declared for POSIX systems only: Windows has no user's settings file.
 #ifndef _WIN32
 std::string UserConfigFilePath() {
   // Relative values are to be ignored, as the base directory rules say.
   const char* config_home = std::getenv("XDG_CONFIG_HOME");
   std::string base = config_home != nullptr && config_home[0] == '/'
-                         ? WithoutTrailingSlashes(config_home)
-                         : WithoutTrailingSlashes(HomeFolder()) + "/.config";
+                         ? WithoutTrailingSeparators(config_home)
+                         : WithoutTrailingSeparators(HomeFolder()) + "/.config";
   return base + "/torvalin/" + kConfigFileName;
 }
 #endif
@@ -164,13 +127,14 @@ RunSettings LoadINI(const TIniFile& ini) {
 }
 
 void WriteINI(TIniFile& ini, const RunSettings& settings) {
-#ifndef _WIN32
   // The user's configuration folder may not exist before the first store;
-  // anywhere else a missing folder fails the store as it always has.
+  // anywhere else a missing folder fails the store as it always has. Only
+  // POSIX systems have that folder.
+#ifndef _WIN32
   const std::string folder = ExtractFileDir(ini.FileName());
   if (folder == ExtractFileDir(UserConfigFilePath()) &&
       !DirectoryExists(folder)) {
-    CreateMissingFolders(folder);
+    ForcePrivateDirectories(folder);
   }
 #endif
   const std::string section(kSettingsSection);

@@ -1,6 +1,5 @@
 #include "table/csv_file.h"
 
-#include <climits>
 #include <string_view>
 
 #include "platform/errors.h"
@@ -12,28 +11,12 @@ namespace torvalin {
 
 namespace {
 
+// Only Windows gives a ":" a meaning in a path: the drive's.
 #ifdef _WIN32
 bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 #endif
-
-bool IsTooLongForTheSystem(std::string_view path) {
-#ifdef _WIN32
-  // Windows counts a path in UTF-16 units.
-  return Utf16UnitCount(path) >= 260 && !path.starts_with("\\\\?\\");
-#else
-  if (path.size() >= PATH_MAX) return true;
-  size_t component_start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (i - component_start > NAME_MAX) return true;
-      component_start = i + 1;
-    }
-  }
-  return false;
-#endif
-}
 
 bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -55,11 +38,12 @@ void LoadCSV(ValueTable& table, const std::string& file_name) {
 }
 
 void CheckCsvPath(const std::string& path) {
-  if (IsTooLongForTheSystem(path)) {
+  if (ExceedsSystemPathLimit(path)) {
     throw EPathError("The specified path is too long");
   }
+  // A ":" is the drive's on Windows, right after its letter, or nowhere;
+  // elsewhere it is a character like any other.
 #ifdef _WIN32
-  // A ":" is the drive's, right after its letter, or nowhere.
   for (size_t i = 0; i < path.size(); ++i) {
     if (path[i] == ':' && !(i == 1 && IsAsciiLetter(path[0]))) {
       throw EPathError("The path format is not supported");

@@ -1,14 +1,7 @@
 #include "table/text_file_reader.h"
 
-#include <cerrno>
 #include <cstring>
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include <system_error>
 
 #include "platform/errors.h"
 #include "platform/text_encoding.h"
@@ -33,35 +26,20 @@ int Commonness(char c) {
 
 }  // namespace
 
-std::string FileErrorMessage(int error_number, const std::string& path) {
-#ifdef _WIN32
-  switch (error_number) {
-    case ERROR_FILE_NOT_FOUND:
+std::string FileErrorMessage(std::error_code error, const std::string& path) {
+  switch (FileErrorCauseOf(error)) {
+    case FileErrorCause::kFileNotFound:
       return "The specified file was not found";
-    case ERROR_PATH_NOT_FOUND:
+    case FileErrorCause::kInvalidPath:
       return "Invalid file name - " + path;
-    case ERROR_TOO_MANY_OPEN_FILES:
+    case FileErrorCause::kTooManyOpenFiles:
       return "Too many open files";
-    case ERROR_ACCESS_DENIED:
+    case FileErrorCause::kAccessDenied:
       return "File access denied";
-    default:
-      return "I/O error " + std::to_string(error_number);
+    case FileErrorCause::kOther:
+      break;
   }
-#else
-  switch (error_number) {
-    case ENOENT:
-      return "The specified file was not found";
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return "Invalid file name - " + path;
-    case EMFILE:
-      return "Too many open files";
-    case EACCES:
-      return "File access denied";
-    default:
-      return "I/O error " + std::to_string(error_number);
-  }
-#endif
+  return "I/O error " + std::to_string(error.value());
 }
 
 LineNeedle::LineNeedle(std::string_view text) : text_(text), anchor_(0) {
@@ -96,11 +74,9 @@ TextFileReader::TextFileReader(const std::string& path) { Open(path); }
 
 void TextFileReader::Open(const std::string& path) {
   Close();
-  FileDescriptor file = OpenForReading(path);
-  if (!file.valid()) {
-    const int error_number = errno;
-    throw EInOutError(FileErrorMessage(error_number, path), error_number);
-  }
+  std::error_code error;
+  FileDescriptor file = OpenForReading(path, error);
+  if (!file.valid()) throw EInOutError(FileErrorMessage(error, path), error);
   file_ = std::move(file);
   path_ = path;
   // Every byte is written by a read before it is looked at.
@@ -118,24 +94,16 @@ void TextFileReader::Close() {
 }
 
 bool TextFileReader::FillBlock() {
-  for (;;) {
-#ifdef _WIN32
-    const int count =
-        _read(file_.get(), block_.get(), static_cast<unsigned>(kBlockSize));
-#else
-    const ssize_t count = ::read(file_.get(), block_.get(), kBlockSize);
-#endif
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      Close();
-      throw EInOutError(FileErrorMessage(error_number, path_), error_number);
-    }
-    block_pos_ = 0;
-    block_end_ = static_cast<size_t>(count);
-    plain_known_ = ctrl_z_known_ = false;
-    return count > 0;
+  std::error_code error;
+  const size_t count = ReadSome(file_.get(), block_.get(), kBlockSize, error);
+  if (error) {
+    Close();
+    throw EInOutError(FileErrorMessage(error, path_), error);
   }
+  block_pos_ = 0;
+  block_end_ = count;
+  plain_known_ = ctrl_z_known_ = false;
+  return count > 0;
 }
 
 bool TextFileReader::ReadRawLine() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"  // decodes what ReadRawLineHolding gives
@@ -97,8 +98,9 @@ class TextFileReader {
   std::string raw_line_;   // the undecoded bytes of the line being read
 };
 
-// The message of an open or read that failed with |error_number| (errno).
-std::string FileErrorMessage(int error_number, const std::string& path);
+// The message of an open or read of |path| that failed with |error|, as
+// the platform layer reports it.
+std::string FileErrorMessage(std::error_code error, const std::string& path);
 
 }  // namespace torvalin
 

@@ -405,7 +405,7 @@ TEST_F(DownloadTest, TargetHeldOpenByAnotherProgramIsRefusedBeforeConnecting) {
   } catch (const EFCreateError& error) {
     EXPECT_EQ(std::string(error.what()),
               "Cannot create file \"" + target_.string() + "\". " +
-                  SystemErrorText(ERROR_SHARING_VIOLATION));
+                  SystemErrorText(SystemError(ERROR_SHARING_VIOLATION)));
   }
   EXPECT_EQ(ReadFile(target_), before);
   EXPECT_EQ(ConnectionsBeforeProbe(server), 0u);
@@ -511,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct CreateCase {
   const char* name;
   void (*prepare)(const fs::path& folder, const fs::path& target);
-  int error_number;
+  std::error_code error;
   bool not_a_folder = false;  // the path goes through a file
 };
 
@@ -533,9 +533,9 @@ TEST_P(CreateErrorTest, RefusedBeforeConnecting) {
     DownloadFile(server.BaseUrl() + "/log.txt", path.string());
     ADD_FAILURE() << "no error";
   } catch (const EFCreateError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "Cannot create file \"" + path.string() + "\". " +
-                  SystemErrorText(GetParam().error_number));
+    EXPECT_EQ(std::string(error.what()), "Cannot create file \"" +
+                                             path.string() + "\". " +
+                                             SystemErrorText(GetParam().error));
   }
   EXPECT_EQ(ReadFile(target_), before);
   EXPECT_EQ(ConnectionsBeforeProbe(server), 0u);

@@ -7,18 +7,28 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <pwd.h>
+#endif
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/scoped_environment.h"
 #include "support/system_errors.h"
 #include "support/temp_folder.h"
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
 #include "platform/wide_text.h"
 #include "platform/win32_handle.h"
+#else
+#include <fcntl.h>
 #endif
 
 namespace torvalin {
@@ -69,6 +79,64 @@ TEST(ExtractFileDirTest, FolderPartOfPaths) {
   }
 }
 
+TEST(IsFolderSeparatorTest, SlashEverywhereBackslashOnWindows) {
+  EXPECT_TRUE(IsFolderSeparator('/'));
+#ifdef _WIN32
+  EXPECT_TRUE(IsFolderSeparator('\\'));
+#else
+  EXPECT_FALSE(IsFolderSeparator('\\'));
+#endif
+  for (char c : {':', '.', 'a', ' ', '\0'}) {
+    EXPECT_FALSE(IsFolderSeparator(c)) << static_cast<int>(c);
+  }
+}
+
+// 259 UTF-16 units pass, 260 do not, counted as Windows counts them: "ä"
+// (two bytes) is one unit, "😀" (four bytes) two.
+TEST(WindowsPathLimitTest, CountsUtf16Units) {
+  EXPECT_EQ(kWindowsMaxPath, 259u);
+  struct Case {
+    std::string path;
+    bool exceeds;
+  };
+  const std::string umlaut = "\xC3\xA4";
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  std::string umlauts;
+  for (int i = 0; i < 259; ++i) umlauts += umlaut;
+  std::string emojis;
+  for (int i = 0; i < 129; ++i) emojis += emoji;
+  const Case cases[] = {
+      {"", false},
+      {std::string(259, 'a'), false},
+      {std::string(260, 'a'), true},
+      {umlauts, false},
+      {umlauts + "a", true},
+      {emojis + "a", false},
+      {emojis + "ab", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExceedsWindowsPathLimit(c.path), c.exceeds)
+        << c.path.size() << " bytes";
+  }
+}
+
+TEST(SystemPathLimitTest, RefusesWhatTheSystemRefuses) {
+  const std::string long_path = "C:\\" + std::string(300, 'n');
+#ifdef _WIN32
+  EXPECT_TRUE(ExceedsSystemPathLimit(long_path));
+  EXPECT_FALSE(ExceedsSystemPathLimit("\\\\?\\" + long_path));
+  EXPECT_FALSE(ExceedsSystemPathLimit(std::string(259, 'a')));
+  EXPECT_TRUE(ExceedsSystemPathLimit(std::string(260, 'a')));
+#else
+  EXPECT_FALSE(ExceedsSystemPathLimit("/tmp/" + std::string(255, 'n')));
+  EXPECT_TRUE(ExceedsSystemPathLimit("/tmp/" + std::string(256, 'n')));
+  std::string deep;
+  while (deep.size() < PATH_MAX) deep += "/" + std::string(100, 'd');
+  EXPECT_TRUE(ExceedsSystemPathLimit(deep));
+  EXPECT_FALSE(ExceedsSystemPathLimit(deep.substr(0, PATH_MAX - 1)));
+#endif
+}
+
 TEST(ExpandFileNameTest, MakesAbsoluteAndNormalises) {
   EXPECT_EQ(ExpandFileName(""), "");
 #ifdef _WIN32
@@ -89,27 +157,35 @@ TEST(ExpandFileNameTest, MakesAbsoluteAndNormalises) {
 // The system's own texts of Windows error numbers, without the line break
 // FormatMessageW ends them with (Windows and Wine word them differently).
 TEST(SystemErrorTextTest, DescribesErrorNumbers) {
-  const std::string denied = SystemErrorText(ERROR_ACCESS_DENIED);
+  const std::string denied = SystemErrorText(SystemError(ERROR_ACCESS_DENIED));
   EXPECT_TRUE(denied == "Access is denied." || denied == "Access denied.")
       << denied;
-  const std::string not_found = SystemErrorText(ERROR_PATH_NOT_FOUND);
+  const std::string not_found =
+      SystemErrorText(SystemError(ERROR_PATH_NOT_FOUND));
   EXPECT_TRUE(not_found == "The system cannot find the path specified." ||
               not_found == "Path not found.")
       << not_found;
-  const std::string sharing = SystemErrorText(ERROR_SHARING_VIOLATION);
-  EXPECT_NE(sharing, SystemErrorText(ERROR_ACCESS_DENIED));
+  const std::string sharing =
+      SystemErrorText(SystemError(ERROR_SHARING_VIOLATION));
+  EXPECT_NE(sharing, denied);
   EXPECT_TRUE(sharing.ends_with(".")) << sharing;
-  EXPECT_EQ(SystemErrorText(0x7fff0000), "Unknown error 2147418112");
-  EXPECT_EQ(CannotCreateFileMessage("rel/x.csv", ERROR_ACCESS_DENIED),
-            "Cannot create file \"" + WorkingFolder() + "\\rel\\x.csv\". " +
-                SystemErrorText(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(SystemErrorText(SystemError(0x7fff0000)),
+            "Unknown error 2147418112");
+  EXPECT_EQ(
+      CannotCreateFileMessage("rel/x.csv", SystemError(ERROR_ACCESS_DENIED)),
+      "Cannot create file \"" + WorkingFolder() + "\\rel\\x.csv\". " + denied);
+  // The C library's own numbers keep their own texts; Windows would name
+  // another cause by the same number (13 is ERROR_INVALID_DATA there).
+  EXPECT_EQ(SystemErrorText(std::error_code(EACCES, std::generic_category())),
+            "Permission denied");
+  EXPECT_NE(SystemErrorText(SystemError(EACCES)), "Permission denied");
 }
 #else
 TEST(SystemErrorTextTest, DescribesErrorNumbers) {
-  EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
-  EXPECT_EQ(SystemErrorText(EACCES), "Permission denied");
-  EXPECT_FALSE(SystemErrorText(123456).empty());
-  EXPECT_EQ(CannotCreateFileMessage("rel/x.csv", EISDIR),
+  EXPECT_EQ(SystemErrorText(SystemError(ENOENT)), "No such file or directory");
+  EXPECT_EQ(SystemErrorText(SystemError(EACCES)), "Permission denied");
+  EXPECT_FALSE(SystemErrorText(SystemError(123456)).empty());
+  EXPECT_EQ(CannotCreateFileMessage("rel/x.csv", SystemError(EISDIR)),
             "Cannot create file \"" + WorkingFolder() +
                 "/rel/x.csv\". Is a directory");
 }
@@ -182,21 +258,107 @@ TEST_F(FileSystemTest, DeleteFileRemovesFilesButNoFolder) {
 }
 
 TEST_F(FileSystemTest, OpenForReadingRefusesAFolder) {
-  FileDescriptor file = OpenForReading(folder_.path());
+  std::error_code error;
+  FileDescriptor file = OpenForReading(folder_.path(), error);
   EXPECT_FALSE(file.valid());
+  FileDescriptor missing = OpenForReading(folder_.Path("missing"), error);
+  EXPECT_FALSE(missing.valid());
 #ifdef _WIN32
   // Windows' own error numbers.
-  EXPECT_EQ(errno, ERROR_ACCESS_DENIED);
-  FileDescriptor missing = OpenForReading(folder_.Path("missing"));
-  EXPECT_FALSE(missing.valid());
-  EXPECT_EQ(errno, ERROR_FILE_NOT_FOUND);
+  std::error_code folder_error;
+  OpenForReading(folder_.path(), folder_error);
+  EXPECT_EQ(folder_error,
+            std::error_code(ERROR_ACCESS_DENIED, std::system_category()));
+  EXPECT_EQ(error,
+            std::error_code(ERROR_FILE_NOT_FOUND, std::system_category()));
 #else
-  EXPECT_EQ(errno, EISDIR);
-  FileDescriptor missing = OpenForReading(folder_.Path("missing"));
-  EXPECT_FALSE(missing.valid());
-  EXPECT_EQ(errno, ENOENT);
+  std::error_code folder_error;
+  OpenForReading(folder_.path(), folder_error);
+  EXPECT_EQ(folder_error, std::error_code(EISDIR, std::generic_category()));
+  EXPECT_EQ(error, std::error_code(ENOENT, std::generic_category()));
+#endif
+
+  WriteBytes(folder_.Path("file"), "x");
+  FileDescriptor opened = OpenForReading(folder_.Path("file"), error);
+  EXPECT_TRUE(opened.valid());
+  EXPECT_FALSE(error) << "an open that worked tells no error";
+}
+
+TEST_F(FileSystemTest, ReadSomeReadsToTheEnd) {
+  WriteBytes(folder_.Path("file"), "abcdef");
+  std::error_code error;
+  FileDescriptor file = OpenForReading(folder_.Path("file"), error);
+  ASSERT_TRUE(file.valid());
+  char buffer[4];
+  EXPECT_EQ(ReadSome(file.get(), buffer, sizeof buffer, error), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "abcd");
+  EXPECT_EQ(ReadSome(file.get(), buffer, sizeof buffer, error), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "ef");
+  EXPECT_EQ(ReadSome(file.get(), buffer, sizeof buffer, error), 0u);
+  EXPECT_FALSE(error) << "the end of a file is no failure";
+}
+
+// A descriptor open for writing only cannot be read: the failure comes
+// with the system's own cause, a Windows error number on Windows (the C
+// library would have said EBADF there, which is 9 and no Windows cause).
+TEST_F(FileSystemTest, ReadSomeTellsTheSystemsCause) {
+  const std::string path = folder_.Path("write-only");
+#ifdef _WIN32
+  FileDescriptor file(_wopen(WideFromUtf8(path).c_str(),
+                             _O_WRONLY | _O_CREAT | _O_BINARY, _S_IWRITE));
+  const std::error_code expected(ERROR_ACCESS_DENIED, std::system_category());
+#else
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT, 0600));
+  const std::error_code expected(EBADF, std::generic_category());
+#endif
+  ASSERT_TRUE(file.valid());
+  char buffer[4];
+  std::error_code error;
+  EXPECT_EQ(ReadSome(file.get(), buffer, sizeof buffer, error), 0u);
+  EXPECT_EQ(error, expected) << error.message();
+}
+
+TEST_F(FileSystemTest, MayCreateFilesInAWritableFolderOnly) {
+  EXPECT_TRUE(MayCreateFilesIn(folder_.path()));
+  EXPECT_FALSE(MayCreateFilesIn(folder_.Path("missing")));
+  // The check leaves nothing behind.
+  EXPECT_TRUE(folder_.Entries().empty());
+#ifndef _WIN32
+  if (geteuid() != 0) {
+    ASSERT_TRUE(ForceDirectories(folder_.Path("locked")));
+    ASSERT_EQ(chmod(folder_.Path("locked").c_str(), 0555), 0);
+    EXPECT_FALSE(MayCreateFilesIn(folder_.Path("locked")));
+  }
 #endif
 }
+
+TEST_F(FileSystemTest, ForcePrivateDirectoriesCreatesMissingParents) {
+  const std::string nested = folder_.Path("a/b");
+  ForcePrivateDirectories(nested);
+  EXPECT_TRUE(DirectoryExists(nested));
+#ifndef _WIN32
+  EXPECT_EQ(PermissionBits(folder_.Path("a")), 0700u);
+  EXPECT_EQ(PermissionBits(nested), 0700u);
+#endif
+}
+
+#ifndef _WIN32
+TEST(HomeFolderTest, HomeVariableFirstThenTheUserDatabase) {
+  {
+    const testing::ScopedEnvironment home("HOME", "/somewhere/else");
+    EXPECT_EQ(HomeFolder(), "/somewhere/else");
+  }
+  const testing::ScopedEnvironment no_home("HOME", nullptr);
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(HomeFolder(), entry->pw_dir);
+}
+#else
+TEST(HomeFolderTest, TheUsersProfileFolder) {
+  const testing::ScopedEnvironment home("USERPROFILE", "C:\\Users\\Gas");
+  EXPECT_EQ(HomeFolder(), "C:\\Users\\Gas");
+}
+#endif
 
 class WriteFileReplacingTest : public FileSystemTest {
  protected:
@@ -319,7 +481,7 @@ TEST_F(WriteFileReplacingTest, FileHeldOpenByAnotherProgramIsRefusedAndKept) {
     } catch (const EFCreateError& error) {
       EXPECT_EQ(std::string(error.what()),
                 "Cannot create file \"" + path + "\". " +
-                    SystemErrorText(ERROR_SHARING_VIOLATION));
+                    SystemErrorText(SystemError(ERROR_SHARING_VIOLATION)));
     }
     ExpectUntouched("held.csv", "old\r\n");
   }

@@ -237,9 +237,9 @@ std::pair<std::string, std::string> Usual(const TempFolder& folder) {
   return {folder.Path("logs/"), folder.Path("Values.csv")};
 }
 
-std::string CannotCreate(const std::string& file, int error_number) {
+std::string CannotCreate(const std::string& file, std::error_code error) {
   return WithFullStop("Cannot create file \"" + file + "\". " +
-                      SystemErrorText(error_number)) +
+                      SystemErrorText(error)) +
          "\n";
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/errors.h"
@@ -208,10 +209,10 @@ TEST_F(TextFileReaderTest, OpenErrorsCarryTheirMessages) {
 #ifdef _WIN32
   // Windows' own numbers: a folder is access denied, a missing file 2.
   EXPECT_EQ(OpenError(folder_.path()), "File access denied");
-  constexpr int kNotFound = ERROR_FILE_NOT_FOUND;
+  const std::error_code kNotFound(ERROR_FILE_NOT_FOUND, std::system_category());
 #else
   EXPECT_EQ(OpenError(folder_.path()), "I/O error 21");
-  constexpr int kNotFound = ENOENT;
+  const std::error_code kNotFound(ENOENT, std::generic_category());
 #endif
 
   try {
@@ -242,6 +243,52 @@ TEST_F(TextFileReaderTest, FileHeldOpenForWritingGivesIOError32) {
 }
 #endif
 
+// A file that opens but whose read fails names the read's own cause.
+#ifdef _WIN32
+// Windows' form: another program has locked the file's first bytes, so
+// the read fails with the lock violation (33), the system's own number
+// (the C library's read would have turned it into EACCES, 13).
+TEST_F(TextFileReaderTest, ReadFailureNamesTheSystemsCause) {
+  const std::string path = folder_.Write("locked.csv", "Date;Value\r\n");
+  TextFileReader reader(path);
+  const Win32Handle other(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(other.valid());
+  OVERLAPPED start = {};
+  ASSERT_TRUE(LockFileEx(other.get(),
+                         LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                         1024, 0, &start));
+  std::string line;
+  try {
+    reader.ReadLine(line);
+    ADD_FAILURE() << "read a locked file: " << line;
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(std::string(error.what()), "I/O error 33");
+    EXPECT_EQ(error.error_code(),
+              std::error_code(ERROR_LOCK_VIOLATION, std::system_category()));
+  }
+  EXPECT_FALSE(reader.is_open()) << "a failed read closes the file";
+  UnlockFileEx(other.get(), 0, 1024, 0, &start);
+}
+#else
+// Linux's form: /proc/self/mem opens, but its first page is mapped in no
+// process, so reading it fails with EIO.
+TEST_F(TextFileReaderTest, ReadFailureNamesTheSystemsCause) {
+  TextFileReader reader("/proc/self/mem");
+  std::string line;
+  try {
+    reader.ReadLine(line);
+    ADD_FAILURE() << "read the first page of the process's memory";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(std::string(error.what()), "I/O error " + std::to_string(EIO));
+    EXPECT_EQ(error.error_code(),
+              std::error_code(EIO, std::generic_category()));
+  }
+  EXPECT_FALSE(reader.is_open()) << "a failed read closes the file";
+}
+#endif
+
 #ifndef _WIN32
 TEST_F(TextFileReaderTest, UnreadableFileIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
@@ -254,14 +301,21 @@ TEST_F(TextFileReaderTest, UnreadableFileIsAccessDenied) {
 
 TEST_F(TextFileReaderTest, MessagesOfOtherErrorNumbers) {
 #ifdef _WIN32
-  EXPECT_EQ(FileErrorMessage(ERROR_TOO_MANY_OPEN_FILES, "p"),
+  EXPECT_EQ(FileErrorMessage(SystemError(ERROR_TOO_MANY_OPEN_FILES), "p"),
             "Too many open files");
-  EXPECT_EQ(FileErrorMessage(ERROR_ACCESS_DENIED, "p"), "File access denied");
-  EXPECT_EQ(FileErrorMessage(ERROR_SHARING_VIOLATION, "p"), "I/O error 32");
+  EXPECT_EQ(FileErrorMessage(SystemError(ERROR_ACCESS_DENIED), "p"),
+            "File access denied");
+  EXPECT_EQ(FileErrorMessage(SystemError(ERROR_SHARING_VIOLATION), "p"),
+            "I/O error 32");
+  // The C library's EIO (5) is no Windows access denied (5).
+  EXPECT_EQ(
+      FileErrorMessage(std::error_code(EIO, std::generic_category()), "p"),
+      "I/O error " + std::to_string(EIO));
 #else
-  EXPECT_EQ(FileErrorMessage(EMFILE, "p"), "Too many open files");
-  EXPECT_EQ(FileErrorMessage(EACCES, "p"), "File access denied");
-  EXPECT_EQ(FileErrorMessage(EIO, "p"), "I/O error " + std::to_string(EIO));
+  EXPECT_EQ(FileErrorMessage(SystemError(EMFILE), "p"), "Too many open files");
+  EXPECT_EQ(FileErrorMessage(SystemError(EACCES), "p"), "File access denied");
+  EXPECT_EQ(FileErrorMessage(SystemError(EIO), "p"),
+            "I/O error " + std::to_string(EIO));
 #endif
 }
 
