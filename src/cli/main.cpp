@@ -104,6 +104,11 @@ int Main(const std::vector<std::string>& args) {
   } catch (const UsageError& error) {
     std::cerr << "torvalin-cli: " << error.what() << "\n\n" << UsageText();
     return kExitUsage;
+  } catch (const std::exception& failure) {
+    // Whatever fails outside a run, such as finding the settings file or
+    // memory running out, reaches the user as a run's failure does.
+    std::cerr << FailureText(failure) << '\n';
+    return kExitRunFailed;
   }
 }
 
