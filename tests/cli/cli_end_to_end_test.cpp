@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "meter_server.h"
-#include "run_process.h"
+#include "cli/meter_server.h"
+#include "cli/run_process.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {
