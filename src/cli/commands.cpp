@@ -186,7 +186,8 @@ std::string UsageText() {
   std::string others;  // --help | --version
   for (const Command& command : kCommands) {
     if (command.summary.empty()) {
-      others += (others.empty() ? "" : " | ") + std::string(command.name);
+      if (!others.empty()) others += " | ";
+      others += command.name;
       continue;
     }
     const std::string head =
@@ -203,8 +204,12 @@ std::string UsageText() {
   text += '\n';
   for (std::span<const Option* const> group : kOptionGroups) {
     for (const Option* option : group) {
-      std::string head = "  " + std::string(option->name);
-      if (!option->value.empty()) head += " " + std::string(option->value);
+      std::string head = "  ";
+      head += option->name;
+      if (!option->value.empty()) {
+        head += ' ';
+        head += option->value;
+      }
       text += Padded(std::move(head), kHelpColumn) +
               Indented(option->help, kHelpColumn) + '\n';
     }
