@@ -9,9 +9,9 @@
 
 namespace torvalin::cli {
 
-// Runs DownloadLogfiles with the settings |line| resolves to, printing each
-// day to |err| and then, unless quiet, the table to |out|. Gives 0, or 1
-// with the run's failure on |err|.
+// Runs DownloadLogfiles with the settings |line| resolves to; unless
+// quiet, prints each day to |err| and then the table to |out|. Gives 0, or
+// 1 with the run's failure on |err|.
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace torvalin::cli
