@@ -25,8 +25,8 @@ ResolvedSettings ResolveSettings(const CommandLine& line) {
   const TIniFile ini(resolved.config_path);
   const RunSettings defaults = DefaultSettings();
   // The options in the settings file's key order.
-  const std::optional<std::string>* options[] = {&line.url, &line.days,
-                                                 &line.dir, &line.csv};
+  const std::optional<std::string>* options[] = {
+      &line.url, &line.day_count, &line.download_folder, &line.csv};
   for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
     const SettingKey& key = kSettingKeys[i];
     SettingChoice& item = resolved.items[i];

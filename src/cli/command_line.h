@@ -1,5 +1,5 @@
-// The command line of torvalin-cli: its commands, its options and its
-// usage text.
+// The command line of torvalin-cli: the command it asks for and the
+// options given to it, as typed.
 #ifndef TORVALIN_CLI_COMMAND_LINE_H_
 #define TORVALIN_CLI_COMMAND_LINE_H_
 
@@ -10,19 +10,20 @@
 
 namespace torvalin::cli {
 
+struct Command;
+
 // A command line that does not fit the usage; its message says why.
 class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 struct CommandLine {
-  enum class Command { kCollect, kSettings, kReport, kHelp, kVersion };
-  Command command = Command::kHelp;
+  const Command* command = nullptr;  // its row in Commands()
 
   // The run's four texts, exactly as given.
   std::optional<std::string> url;
-  std::optional<std::string> days;
-  std::optional<std::string> dir;
+  std::optional<std::string> day_count;
+  std::optional<std::string> download_folder;
   std::optional<std::string> csv;
 
   std::optional<std::string> config;  // settings file instead of the default
@@ -38,11 +39,9 @@ struct CommandLine {
   std::optional<std::string> chart;
 };
 
-// Parses the arguments after the program name. Throws UsageError.
+// Parses the arguments after the program name; a command takes only the
+// options of its row in Commands(). Throws UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// The text that --help prints, also shown after a usage error.
-std::string UsageText();
 
 }  // namespace torvalin::cli
 

@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "cli/cli_settings.h"
+#include "cli/commands.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
+#include "platform/locale_settings.h"
 #include "report/decimal_number.h"
 #include "report/readings.h"
 #include "report/use_chart.h"
@@ -100,8 +102,8 @@ ReportRequest MakeReportRequest(const CommandLine& line,
   return request;
 }
 
-int RunReport(const CommandLine& line, const std::string& decimal_separator,
-              std::ostream& out, std::ostream& err) {
+int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const std::string decimal_separator = LocaleDecimalSeparator();
   const ResolvedSettings resolved = ResolveSettings(line);
   const report::ReportSettings stored =
       report::LoadReportSettings(TIniFile(resolved.config_path));
@@ -124,9 +126,9 @@ int RunReport(const CommandLine& line, const std::string& decimal_separator,
         << std::flush;
   } catch (const std::exception& failure) {
     err << FailureText(failure) << '\n';
-    return 1;
+    return kExitRunFailed;
   }
-  return 0;
+  return kExitSuccess;
 }
 
 }  // namespace torvalin::cli

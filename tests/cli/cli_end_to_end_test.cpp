@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "meter_server.h"
-#include "run_process.h"
+#include "cli/meter_server.h"
+#include "cli/run_process.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {
@@ -180,8 +180,10 @@ TEST(CliUsageTest, HelpVersionAndBadUsage) {
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "torvalin-cli " TORVALIN_VERSION "\n");
 
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"collect", "--bogus"}, {"fetch"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"collect", "--bogus"},
+                                               {"fetch"},
+                                               {"settings", "--quiet"}}) {
     ProcessResult bad = RunProcess(TORVALIN_CLI_PATH, args);
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_NE(bad.err.find("Usage: torvalin-cli"), std::string::npos);

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "meter_server.h"
-#include "run_process.h"
+#include "cli/meter_server.h"
+#include "cli/run_process.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {
@@ -167,6 +167,34 @@ TEST_F(CliSettingsTest, ProgramInAReadOnlyFolderUsesTheUsersFile) {
                 "  (given by --config)\n");
 #endif
 }
+
+#ifdef TORVALIN_UNSHARE
+// Without its own path (/proc hidden in a mount namespace of its own) the
+// program cannot tell which settings file to read: each command says so
+// and fails the run instead of aborting.
+TEST(CliSettingsFailureTest, AnUnknownProgramPathIsTheRunsFailure) {
+  const std::string hide_proc = "mount -t tmpfs none /proc";
+  ProcessResult probe =
+      RunProcess(TORVALIN_UNSHARE, {"-rm", "/bin/sh", "-c", hide_proc});
+  if (probe.exit_code != 0) {
+    GTEST_SKIP() << "cannot make a mount namespace here: " << probe.err;
+  }
+  const std::string prefix =
+      "Cannot determine the path of the executable file: ";
+  for (const char* command : {"collect", "settings", "report"}) {
+    SCOPED_TRACE(command);
+    ProcessResult result =
+        RunProcess(TORVALIN_UNSHARE,
+                   {"-rm", "/bin/sh", "-c", hide_proc + "; exec \"$0\" \"$1\"",
+                    TORVALIN_CLI_PATH, command});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    ASSERT_EQ(result.err.rfind(prefix, 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - 2), ".\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace torvalin

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "run_process.h"
+#include "cli/run_process.h"
+#include "report/svg_chart.h"
 #include "support/temp_folder.h"
-#include "svg_chart.h"
 
 namespace torvalin {
 namespace {

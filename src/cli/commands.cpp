@@ -1,0 +1,238 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "cli/collect_command.h"
+#include "cli/report_command.h"
+#include "cli/settings_command.h"
+#include "platform/failure_text.h"
+
+#ifndef TORVALIN_VERSION
+#define TORVALIN_VERSION "unknown"
+#endif
+
+namespace torvalin::cli {
+
+namespace {
+
+// The options, in the order the usage text lists them.
+constexpr Option kUrl{"--url", "", "URL",
+                      "the meter's log folder, ending in \"/\"",
+                      &CommandLine::url};
+constexpr Option kDays{"--days", "", "N",
+                       "how many past days to cover (default 30)",
+                       &CommandLine::day_count};
+constexpr Option kDir{"--dir", "", "FOLDER",
+                      "the download folder, ending in \"/\"",
+                      &CommandLine::download_folder};
+constexpr Option kCsv{"--csv", "", "FILE", "the CSV file of collected days",
+                      &CommandLine::csv};
+constexpr Option kConfig{"--config", "", "FILE",
+                         "read settings from FILE instead of config.ini",
+                         &CommandLine::config};
+constexpr Option kQuiet{.name = "--quiet",
+                        .short_name = "-q",
+                        .value = "",
+                        .help = "print nothing but a failure's message",
+                        .text = nullptr,
+                        .flag = &CommandLine::quiet};
+constexpr Option kBy{"--by", "", "PERIOD",
+                     "day, week (ISO), month (default) or year",
+                     &CommandLine::by};
+constexpr Option kFrom{"--from", "", "DATE",
+                       "count the days from DATE (yyyy-mm-dd) on",
+                       &CommandLine::from};
+constexpr Option kTo{"--to", "", "DATE", "count the days up to DATE, included",
+                     &CommandLine::to};
+constexpr Option kFactor{"--factor", "", "X",
+                         "energy per unit of reading (kWh per m3: calorific\n"
+                         "value times z-number); default [REPORT] Factor",
+                         &CommandLine::factor};
+constexpr Option kPrice{"--price", "", "P",
+                        "price per unit of energy (per unit of reading\n"
+                        "without a factor); default [REPORT] Price",
+                        &CommandLine::price};
+constexpr Option kFormat{"--format", "", "F", "table (default), csv or json",
+                         &CommandLine::format};
+constexpr Option kChart{"--chart", "", "FILE",
+                        "also write an SVG chart of the periods to FILE",
+                        &CommandLine::chart};
+
+// The usage lists them in two groups: a run's, then the report's own.
+constexpr const Option* kRunGroup[] = {&kUrl, &kDays,   &kDir,
+                                       &kCsv, &kConfig, &kQuiet};
+constexpr const Option* kReportGroup[] = {&kBy,    &kFrom,   &kTo,   &kFactor,
+                                          &kPrice, &kFormat, &kChart};
+constexpr std::span<const Option* const> kOptionGroups[] = {kRunGroup,
+                                                            kReportGroup};
+
+// What each command takes. settings shows what a run would use, so it
+// takes a run's texts, but --quiet would leave it nothing to print. The
+// report reads the CSV file and the settings file, nothing else of a run's
+// settings.
+constexpr const Option* kCollectOptions[] = {&kUrl, &kDays,   &kDir,
+                                             &kCsv, &kConfig, &kQuiet};
+constexpr const Option* kSettingsOptions[] = {&kUrl, &kDays, &kDir, &kCsv,
+                                              &kConfig};
+constexpr const Option* kReportOptions[] = {
+    &kCsv, &kConfig, &kBy, &kFrom, &kTo, &kFactor, &kPrice, &kFormat, &kChart};
+
+int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
+  out << "torvalin-cli " TORVALIN_VERSION "\n";
+  return kExitSuccess;
+}
+
+int RunHelp(const CommandLine&, std::ostream& out, std::ostream&) {
+  out << UsageText();
+  return kExitSuccess;
+}
+
+constexpr Command kCommands[] = {
+    {"collect",
+     "[--url URL] [--days N] [--dir FOLDER]\n"
+     "[--csv FILE] [--config FILE] [--quiet]",
+     "Downloads the meter's log file of every past day that the\n"
+     "CSV file lacks, appends a row per day and saves the file.\n"
+     "Prints a line per day to stderr and the table to stdout.",
+     kCollectOptions, RunCollect},
+    {"settings", "[--config FILE] [OPTIONS]",
+     "Prints the settings file collect would read and why,\n"
+     "and the four settings it would use and where each\n"
+     "comes from.",
+     kSettingsOptions, RunSettingsCommand},
+    {"report",
+     "[--csv FILE] [--config FILE]\n"
+     "[--by day|week|month|year] [--from DATE]\n"
+     "[--to DATE] [--factor X] [--price P]\n"
+     "[--format table|csv|json] [--chart FILE]",
+     "Prints the gas use per period from the CSV file's\n"
+     "readings, with energy and cost when asked.",
+     kReportOptions, RunReport},
+    {"--help", "", "", {}, RunHelp},
+    {"--version", "", "", {}, RunVersion},
+};
+
+// Other ways to type a command's name.
+constexpr std::pair<std::string_view, std::string_view> kOtherSpellings[] = {
+    {"-h", "--help"}, {"help", "--help"}, {"-V", "--version"}};
+
+constexpr std::string_view kUsageEnd =
+    "Options not given are taken from the settings file: config.ini\n"
+    "beside the program when it is there or the program's folder is\n"
+    "writable, else ~/.config/torvalin/config.ini ($XDG_CONFIG_HOME).\n"
+    "Texts are used as they stand: nothing is trimmed, no \"/\" added.\n"
+    "Exit status: 0 success, 1 the run (or the report's file) failed,\n"
+    "2 bad usage.\n";
+
+// |text| with every line after the first indented by |indent| spaces.
+std::string Indented(std::string_view text, std::size_t indent) {
+  std::string result;
+  for (char c : text) {
+    result += c;
+    if (c == '\n') result.append(indent, ' ');
+  }
+  return result;
+}
+
+// |text| followed by spaces up to |width| characters.
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+bool Command::Takes(const Option& option) const {
+  return std::ranges::find(options, &option) != options.end();
+}
+
+std::span<const Command> Commands() { return kCommands; }
+
+const Command* FindCommand(std::string_view name) {
+  for (const auto& [spelling, command_name] : kOtherSpellings) {
+    if (name == spelling) name = command_name;
+  }
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+const Option* FindOption(std::string_view arg) {
+  for (std::span<const Option* const> group : kOptionGroups) {
+    for (const Option* option : group) {
+      if (arg == option->name) return option;
+      if (option->flag != nullptr) {
+        if (!option->short_name.empty() && arg == option->short_name) {
+          return option;
+        }
+      } else if (arg.size() > option->name.size() &&
+                 arg.starts_with(option->name) &&
+                 arg[option->name.size()] == '=') {
+        return option;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::string UsageText() {
+  constexpr std::size_t kSummaryColumn = 10;
+  constexpr std::size_t kHelpColumn = 17;
+  std::string text;
+  std::string_view lead = "Usage: ";
+  std::string others;  // --help | --version
+  for (const Command& command : kCommands) {
+    if (command.summary.empty()) {
+      if (!others.empty()) others += " | ";
+      others += command.name;
+      continue;
+    }
+    const std::string head =
+        std::string(lead) + "torvalin-cli " + std::string(command.name) + " ";
+    text += head + Indented(command.synopsis, head.size()) + '\n';
+    lead = "       ";
+  }
+  text += std::string(lead) + "torvalin-cli " + others + "\n\n";
+  for (const Command& command : kCommands) {
+    if (command.summary.empty()) continue;
+    text += Padded(std::string(command.name), kSummaryColumn) +
+            Indented(command.summary, kSummaryColumn) + '\n';
+  }
+  text += '\n';
+  for (std::span<const Option* const> group : kOptionGroups) {
+    for (const Option* option : group) {
+      std::string head = "  ";
+      head += option->name;
+      if (!option->value.empty()) {
+        head += ' ';
+        head += option->value;
+      }
+      text += Padded(std::move(head), kHelpColumn) +
+              Indented(option->help, kHelpColumn) + '\n';
+    }
+    text += '\n';
+  }
+  text += kUsageEnd;
+  return text;
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                   std::ostream& err) {
+  try {
+    const CommandLine line = ParseCommandLine(args);
+    return line.command->run(line, out, err);
+  } catch (const UsageError& error) {
+    err << "torvalin-cli: " << error.what() << "\n\n" << UsageText();
+    return kExitUsage;
+  } catch (const std::exception& failure) {
+    // Whatever fails outside a run, such as finding the settings file or
+    // memory running out, reaches the user as a run's failure does.
+    err << FailureText(failure) << '\n';
+    return kExitRunFailed;
+  }
+}
+
+}  // namespace torvalin::cli

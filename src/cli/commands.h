@@ -1,0 +1,70 @@
+// The commands of torvalin-cli in one table: each one's name, the options
+// it takes, its part of the usage text and the function that runs it.
+#ifndef TORVALIN_CLI_COMMANDS_H_
+#define TORVALIN_CLI_COMMANDS_H_
+
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_line.h"
+
+namespace torvalin::cli {
+
+// The exit status of torvalin-cli.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitRunFailed = 1;  // the run or the report failed
+inline constexpr int kExitUsage = 2;
+
+// An option: a switch, or an option with a value ("--name VALUE" or
+// "--name=VALUE") that goes into one text of the CommandLine.
+struct Option {
+  std::string_view name;        // "--url"
+  std::string_view short_name;  // "-q"; empty when there is none
+  std::string_view value;       // "URL" as the usage names it; empty: a switch
+  std::string_view help;        // its lines of the usage text
+  std::optional<std::string> CommandLine::*text = nullptr;
+  bool CommandLine::*flag = nullptr;
+};
+
+// Runs the command |line| asks for, printing to |out| and |err|, and gives
+// the exit status. May throw UsageError for a bad value of an option.
+using CommandFunction = int (*)(const CommandLine& line, std::ostream& out,
+                                std::ostream& err);
+
+struct Command {
+  std::string_view name;      // as typed: "collect"
+  std::string_view synopsis;  // its options in the usage text; "\n" wraps
+  std::string_view summary;   // what it does; empty for --help and --version
+  std::span<const Option* const> options;
+  CommandFunction run;
+
+  bool Takes(const Option& option) const;
+};
+
+// Every command, in the order the usage text shows them.
+std::span<const Command> Commands();
+
+// The command typed as |name| ("help" and "-h" are --help, "-V" is
+// --version); nullptr when there is none.
+const Command* FindCommand(std::string_view name);
+
+// The option |arg| gives ("--url", "--url=VALUE", "-q"); nullptr when it
+// names none.
+const Option* FindOption(std::string_view arg);
+
+// The text that --help prints, also shown after a usage error.
+std::string UsageText();
+
+// The whole program: parses |args| (those after the program's name), runs
+// the command and gives the exit status. A usage error prints its message
+// and the usage to |err|; any other failure its message.
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                   std::ostream& err);
+
+}  // namespace torvalin::cli
+
+#endif  // TORVALIN_CLI_COMMANDS_H_

@@ -1,0 +1,121 @@
+// The commands run in this process through RunCommandLine, with streams of
+// the test's own in place of stdout and stderr.
+#include "cli/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "platform/failure_text.h"
+#include "support/temp_folder.h"
+
+namespace torvalin::cli {
+namespace {
+
+using testing::TempFolder;
+
+// An output that cannot be written: every write throws |fail|'s failure.
+class FailingBuffer : public std::streambuf {
+ public:
+  explicit FailingBuffer(std::function<void()> fail) : fail_(std::move(fail)) {}
+
+ protected:
+  int_type overflow(int_type) override {
+    fail_();
+    return traits_type::eof();
+  }
+
+ private:
+  std::function<void()> fail_;
+};
+
+// A failure that no command catches itself still ends as a message and
+// exit 1, never as an abort.
+TEST(CommandsTest, AnyFailureIsItsMessageAndExitOne) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a failure of its own",
+       [] { throw std::runtime_error("The disk is full"); },
+       "The disk is full.\n"},
+      {"memory running out", [] { throw std::bad_alloc(); },
+       FailureText(std::bad_alloc()) + "\n"},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingBuffer buffer(c.fail);
+    std::ostream out(&buffer);
+    out.exceptions(std::ios::badbit);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommandLine({"settings", "--config", folder.Path("none.ini")},
+                             out, err),
+              kExitRunFailed);
+    EXPECT_EQ(err.str(), c.message);
+  }
+}
+
+TEST(CommandsTest, CommandsPrintToTheStreamsTheyAreGiven) {
+  TempFolder folder;
+  const std::string ini = folder.Path("none.ini");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLine({"settings", "--config", ini, "--url", "http://h/"},
+                           out, err),
+            kExitSuccess);
+  EXPECT_EQ(out.str().substr(0, out.str().find("CountLogfiles=")),
+            "settings file: " + ini +
+                "  (given by --config)\nURL=http://h/  (option)\n");
+  EXPECT_EQ(err.str(), "");
+
+  std::ostringstream version_out, version_err;
+  EXPECT_EQ(RunCommandLine({"-V"}, version_out, version_err), kExitSuccess);
+  EXPECT_EQ(version_out.str(), "torvalin-cli " TORVALIN_VERSION "\n");
+
+  std::ostringstream help_out, help_err;
+  EXPECT_EQ(RunCommandLine({"help"}, help_out, help_err), kExitSuccess);
+  EXPECT_EQ(help_out.str(), UsageText());
+  EXPECT_EQ(help_err.str(), "");
+}
+
+TEST(CommandsTest, AnOptionTheCommandDoesNotTakeIsBadUsage) {
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLine({"settings", "--quiet"}, out, err), kExitUsage);
+  EXPECT_EQ(
+      err.str(),
+      "torvalin-cli: unknown option '--quiet' for settings\n\n" + UsageText());
+  EXPECT_EQ(out.str(), "");
+}
+
+// The usage text shows every command of the table with what it does, and
+// every option a command takes with its help.
+TEST(CommandsTest, UsageTextShowsTheWholeTable) {
+  const std::string usage = UsageText();
+  EXPECT_EQ(usage.rfind("Usage: torvalin-cli collect [--url URL]", 0), 0u);
+  EXPECT_NE(usage.find("\n       torvalin-cli --help | --version\n"),
+            std::string::npos);
+  for (const Command& command : Commands()) {
+    SCOPED_TRACE(command.name);
+    if (command.summary.empty()) continue;
+    EXPECT_NE(usage.find(" torvalin-cli " + std::string(command.name) + " ["),
+              std::string::npos);
+    EXPECT_NE(usage.find("\n" + std::string(command.name) + "  "),
+              std::string::npos);
+    for (const Option* option : command.options) {
+      EXPECT_NE(usage.find("\n  " + std::string(option->name) + " "),
+                std::string::npos)
+          << option->name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvalin::cli
