@@ -140,7 +140,7 @@ std::unique_ptr<TForm1> WindowTest::MakeWindow() {
 }
 
 void WindowTest::ShowActive(TForm1& window) {
-  window.show();
+  window.Show();
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
 }

@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
     // and its settings written.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &form,
                      [&form] { form.Shutdown(); });
-    form.show();
+    form.Show();
     exit_code = application.exec();
   }
   return exit_code;

@@ -102,9 +102,7 @@ TForm1::TForm1(HINSTANCE instance, std::string config_file_path)
                     {Scale(form::kImprintLeft), Scale(form::kImprintTop),
                      Scale(form::kImprintLeft), Scale(form::kImprintTop)});
 
-  // The designed texts, which the settings then replace.
-  SetFieldTexts(DefaultSettings());
-  RunHandler([this] { form_.FormCreate(); });
+  form_.Create();
 }
 
 TForm1::~TForm1() { Shutdown(); }
@@ -155,7 +153,9 @@ void TForm1::CreateLabeledEdit(HWND& edit, const char* caption,
                     reinterpret_cast<DWORD_PTR>(this));
 }
 
-void TForm1::Show() {
+void TForm1::Show() { form_.Show(); }
+
+void TForm1::ShowForm() {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   GetStartupInfoW(&startup);
@@ -164,10 +164,27 @@ void TForm1::Show() {
                         : SW_SHOWNORMAL;
   ShowWindow(window_.get(), state);
   UpdateWindow(window_.get());
-  // The first control in the tab order takes the focus, its whole text
-  // selected.
+}
+
+void TForm1::FocusURLField() {
+  // The first control in the tab order; the field selects its whole text
+  // as the focus comes.
   FocusControl(lbledtURL);
 }
+
+void TForm1::HideForm() { ShowWindow(window_.get(), SW_HIDE); }
+
+void TForm1::SetBusy(bool busy) {
+  if (busy) {
+    cursor_before_busy_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  } else {
+    SetCursor(cursor_before_busy_);
+  }
+}
+
+void TForm1::ReleaseMouseCapture() { error_box_.ReleaseMouseCapture(); }
+
+void TForm1::ShowError(const std::string& text) { error_box_.ShowError(text); }
 
 int TForm1::RunMessageLoop() {
   MSG message;
@@ -202,10 +219,7 @@ void TForm1::FocusControl(HWND control) {
 }
 
 void TForm1::Shutdown() {
-  if (shut_down_ || !window_) return;
-  shut_down_ = true;
-  ShowWindow(window_.get(), SW_HIDE);  // hidden before the settings are written
-  RunHandler([this] { form_.FormDestroy(); });
+  if (window_) form_.Shutdown();
 }
 
 RunSettings TForm1::FieldTexts() const {
@@ -264,7 +278,7 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wparam,
   try {
     return form->HandleMessage(message, wparam, lparam);
   } catch (...) {
-    ReportFailure(std::current_exception());
+    form->form_.ReportFailure(std::current_exception());
     return 0;
   }
 }
@@ -275,10 +289,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       if (LOWORD(wparam) == kButtonId && HIWORD(wparam) == BN_CLICKED &&
           reinterpret_cast<HWND>(lparam) == btnDownloadLogfiles) {
-        // No message is processed until the run has ended.
-        HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        RunHandler([this] { form_.btnDownloadLogfilesClick(); });
-        SetCursor(previous);
+        form_.ButtonClick();
       }
       // Neither Return (IDOK) nor Esc (IDCANCEL) elsewhere does anything.
       return 0;
