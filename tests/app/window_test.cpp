@@ -24,7 +24,7 @@
 #include "loopback/loopback_server.h"
 #include "settings/settings.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 namespace {
 
@@ -77,6 +77,22 @@ QStringList FileLines(const QString& path) {
   return text.split(QStringLiteral("\r\n"));
 }
 
+// The main windows among the application's top-level widgets.
+std::vector<TForm1*> MainWindows() {
+  std::vector<TForm1*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<TForm1*>(widget)) windows.push_back(window);
+  }
+  return windows;
+}
+
+bool MainWindowVisible() {
+  for (TForm1* window : MainWindows()) {
+    if (window->isVisible()) return true;
+  }
+  return false;
+}
+
 QStringList AreaLines(const TForm1& window) {
   return window.redtLog->toPlainText().split(QLatin1Char('\n'));
 }
@@ -123,15 +139,15 @@ void WindowTest::init() {
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
   reports_.clear();
-  Application::Instance()->SetErrorReporter([this](const QString& text,
-                                                   const QString& title) {
-    reports_.push_back({text, title, Form1 != nullptr && Form1->isVisible()});
-  });
+  Application::Instance()->SetErrorReporter(
+      [this](const QString& text, const QString& title) {
+        reports_.push_back({text, title, MainWindowVisible()});
+      });
 }
 
 void WindowTest::cleanup() {
   Application::Instance()->SetErrorReporter(nullptr);
-  QVERIFY(Form1 == nullptr);
+  QVERIFY(MainWindows().empty());
   dir_.reset();
 }
 
@@ -216,7 +232,7 @@ void WindowTest::controls() {
 
 void WindowTest::windowAndResizing() {
   auto window = MakeWindow();
-  QVERIFY(Form1 == window.get());
+  QVERIFY(MainWindows() == std::vector<TForm1*>{window.get()});
   QCOMPARE(window->windowTitle(), QStringLiteral("Torvalin"));
   QCOMPARE(window->size(), QSize(513, 521));
   QCOMPARE(window->font().pixelSize(), 11);
@@ -585,15 +601,15 @@ void WindowTest::settingsWriteFailureAfterHide() {
   QVERIFY(!reports_[0].window_visible);
 }
 
-}  // namespace torvalin
+}  // namespace torvalin::qt
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");
   // Qt sees the program's name alone, as in the program itself; the
   // arguments are Qt Test's.
   int qt_argc = 1;
-  torvalin::Application application(qt_argc, argv);
-  torvalin::WindowTest test;
+  torvalin::qt::Application application(qt_argc, argv);
+  torvalin::qt::WindowTest test;
   return QTest::qExec(&test, argc, argv);
 }
 

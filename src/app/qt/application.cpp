@@ -7,7 +7,7 @@
 #include "app/qt/window_font.h"
 #include "platform/executable_path.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 namespace {
 
@@ -46,7 +46,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    torvalin::ReportFailure(std::current_exception());
+    qt::ReportFailure(std::current_exception());
     return true;
   }
 }
@@ -63,4 +63,4 @@ void Application::ShowError(const QString& text) {
   }
 }
 
-}  // namespace torvalin
+}  // namespace torvalin::qt

@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-namespace torvalin {
+namespace torvalin::qt {
 
 class Application : public QApplication {
   Q_OBJECT
@@ -43,6 +43,6 @@ class Application : public QApplication {
   ErrorReporter reporter_;
 };
 
-}  // namespace torvalin
+}  // namespace torvalin::qt
 
 #endif  // TORVALIN_APP_QT_APPLICATION_H_

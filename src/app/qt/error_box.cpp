@@ -7,7 +7,7 @@
 #include "app/form/error_text.h"
 #include "app/qt/application.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 QString ApplicationTitle(const QString& executable_path) {
   QString name = QString::fromStdString(
@@ -46,4 +46,4 @@ void ReportFailure(const std::exception_ptr& failure) {
   form::ReportFailure(box, failure);
 }
 
-}  // namespace torvalin
+}  // namespace torvalin::qt

@@ -10,7 +10,7 @@
 
 #include "app/form/error_box.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 // The application title derived from the executable's path: the file name
 // without its folder, cut before its first ".", every character after the
@@ -38,6 +38,6 @@ class ErrorBox : public form::ErrorBox {
 // Shows |failure| by the error box's steps.
 void ReportFailure(const std::exception_ptr& failure);
 
-}  // namespace torvalin
+}  // namespace torvalin::qt
 
 #endif  // TORVALIN_APP_QT_ERROR_BOX_H_

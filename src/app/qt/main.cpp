@@ -14,10 +14,10 @@ int main(int argc, char* argv[]) {
   // program's name alone.
   int qt_argc = argc > 0 ? 1 : 0;
   char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-  torvalin::Application application(qt_argc, qt_argv);
+  torvalin::qt::Application application(qt_argc, qt_argv);
   int exit_code = 0;
   {
-    torvalin::TForm1 form;
+    torvalin::qt::TForm1 form;
     // The event loop ends when the window is closed and when the desktop
     // session ends (not at a mere checkpoint of the session, which asks
     // the program to save its state and go on); the window is then hidden

@@ -9,9 +9,7 @@
 #include "app/form/form_layout.h"
 #include "app/qt/window_font.h"
 
-namespace torvalin {
-
-TForm1* Form1 = nullptr;
+namespace torvalin::qt {
 
 namespace {
 
@@ -37,7 +35,6 @@ TLabeledEdit* MakeEdit(const char* name, const char* caption,
 
 TForm1::TForm1(std::string config_file_path, QWidget* parent)
     : QWidget(parent), form_(*this, std::move(config_file_path)) {
-  Form1 = this;
   setWindowTitle(QString::fromUtf8(form::kCaption));
   setFont(WindowFont());  // before the controls, which inherit it
   resize(form::kClientWidth, form::kClientHeight);
@@ -81,10 +78,7 @@ TForm1::TForm1(std::string config_file_path, QWidget* parent)
   form_.Create();
 }
 
-TForm1::~TForm1() {
-  Shutdown();
-  if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() { Shutdown(); }
 
 void TForm1::Show() { form_.Show(); }
 
@@ -148,4 +142,4 @@ void TForm1::ReleaseMouseCapture() { error_box_.ReleaseMouseCapture(); }
 
 void TForm1::ShowError(const std::string& text) { error_box_.ShowError(text); }
 
-}  // namespace torvalin
+}  // namespace torvalin::qt

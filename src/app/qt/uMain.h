@@ -14,7 +14,7 @@
 #include "settings/settings.h"
 #include "table/value_table.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 class TForm1 : public QWidget, private form::FormView {
   Q_OBJECT
@@ -66,13 +66,10 @@ class TForm1 : public QWidget, private form::FormView {
   void ReleaseMouseCapture() override;
   void ShowError(const std::string& text) override;
 
-  torvalin::ErrorBox error_box_;  // not the base class of that name
+  qt::ErrorBox error_box_;  // not the base class of that name
   form::MainForm form_;
 };
 
-// The one main window while it exists (not owning; null otherwise).
-extern TForm1* Form1;
-
-}  // namespace torvalin
+}  // namespace torvalin::qt
 
 #endif  // TORVALIN_APP_QT_UMAIN_H_
