@@ -45,14 +45,16 @@ TForm1::TForm1(HINSTANCE instance, std::string config_file_path)
     : rich_edit_library_(LoadLibraryW(L"Riched20.dll")),
       form_(*this, std::move(config_file_path)) {
   {
-    // Laid out for 96 dots per inch and scaled to what the system reports.
+    // Laid out for the layout's resolution, scaled to what the system
+    // reports.
     ScreenDC screen;
     if (screen.get() != nullptr) dpi_ = GetDeviceCaps(screen.get(), LOGPIXELSY);
   }
-  font_.reset(CreateFontW(
-      -MulDiv(form::kFontPoints, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+  font_.reset(CreateFontW(-MulDiv(form::kFontPoints, dpi_, 72), 0, 0, 0,
+                          FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                          WideFromUtf8(form::kFontFamily).c_str()));
 
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof(window_class);
@@ -107,7 +109,9 @@ TForm1::TForm1(HINSTANCE instance, std::string config_file_path)
 
 TForm1::~TForm1() { Shutdown(); }
 
-int TForm1::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+int TForm1::Scale(int pixels) const {
+  return MulDiv(pixels, dpi_, form::kLayoutDpi);
+}
 
 RECT TForm1::Scaled(const form::Bounds& bounds) const {
   return {Scale(bounds.left), Scale(bounds.top),
@@ -131,7 +135,8 @@ HWND TForm1::CreateControl(const wchar_t* window_class, const std::string& text,
 void TForm1::CreateLabeledEdit(HWND& edit, const char* caption,
                                const form::Bounds& bounds, int id) {
   // The label first, so it stands before its edit in the window's order
-  // but takes no focus; as wide as its caption, 13 high, 16 above.
+  // but takes no focus; as wide as its caption, kLabelHeight high,
+  // kLabelGap above.
   const std::wstring wide_caption = WideFromUtf8(caption);
   SIZE extent = {};
   {

@@ -71,7 +71,7 @@ class TForm1 : private form::FormView {
 
   UniqueModule rich_edit_library_;
   UniqueFont font_;
-  int dpi_ = 96;
+  int dpi_ = form::kLayoutDpi;
   UniqueWindow window_;
   // The controls in tab order, owned by the window.
   HWND lbledtURL = nullptr;
