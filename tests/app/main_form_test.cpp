@@ -61,7 +61,7 @@ class MainFormTest : public ::testing::Test {
   testing::TempFolder folder_;
   std::string config_file_ = folder_.Path("config.ini");
   RecordingView view_;
-  MainForm form_{view_, config_file_};
+  MainForm form_{view_, [this] { return config_file_; }};
 };
 
 TEST_F(MainFormTest, StartUpGivesDefaultsThenSettingsThenShows) {
@@ -119,7 +119,7 @@ TEST(MainFormShutdownTest, FailingSaveShowsOneBoxAfterHide) {
   // A settings file in a folder that does not exist cannot be written.
   const std::string config_file = folder.Path("missing/config.ini");
   RecordingView view;
-  MainForm form(view, config_file);
+  MainForm form(view, [config_file] { return config_file; });
   form.Create();
   view.calls.clear();
   form.Shutdown();
@@ -127,6 +127,59 @@ TEST(MainFormShutdownTest, FailingSaveShowsOneBoxAfterHide) {
   EXPECT_EQ(view.calls,
             (Calls{"HideForm", "FieldTexts", "ReleaseMouseCapture",
                    "ShowError Unable to write to " + config_file + "."}));
+}
+
+// Where the settings file lies cannot be found (the executable's path
+// cannot be read, say): the window comes up with its defaults all the
+// same, after the box that says why.
+class UnknownConfigFileTest : public ::testing::Test {
+ protected:
+  static constexpr char kReason[] =
+      "Cannot determine the path of the executable file";
+
+  testing::TempFolder folder_;
+  std::string config_file_ = folder_.Path("config.ini");
+  bool found_at_shutdown_ = false;
+  int lookups_ = 0;
+  RecordingView view_;
+  MainForm form_{view_, [this] {
+                   ++lookups_;
+                   if (!found_at_shutdown_ || lookups_ == 1) {
+                     throw std::runtime_error(kReason);
+                   }
+                   return config_file_;
+                 }};
+};
+
+TEST_F(UnknownConfigFileTest, StartUpShowsBoxThenWindowWithDefaults) {
+  form_.Create();
+  form_.Show();
+  EXPECT_EQ(view_.calls,
+            (Calls{"SetFieldTexts " + DefaultSettings().day_count,
+                   "ShowTable 0", "SetImprint", "ReleaseMouseCapture",
+                   "ShowError " + std::string(kReason) + ".", "ShowForm",
+                   "FocusURLField"}));
+  EXPECT_EQ(lookups_, 1);
+}
+
+TEST_F(UnknownConfigFileTest, ShutdownLooksAgainAndSaysWhenStillUnknown) {
+  form_.Create();
+  view_.calls.clear();
+  form_.Shutdown();
+  EXPECT_EQ(view_.calls, (Calls{"HideForm", "ReleaseMouseCapture",
+                                "ShowError " + std::string(kReason) + "."}));
+  EXPECT_EQ(lookups_, 2);
+}
+
+TEST_F(UnknownConfigFileTest, ShutdownWritesWhereTheFileIsFoundByThen) {
+  found_at_shutdown_ = true;
+  form_.Create();
+  view_.fields.day_count = "4";
+  view_.calls.clear();
+  form_.Shutdown();
+  EXPECT_EQ(view_.calls, (Calls{"HideForm", "FieldTexts"}));
+  EXPECT_EQ(TIniFile(config_file_).ReadString("MAIN", "CountLogfiles", "-"),
+            "4");
 }
 
 TEST_F(MainFormTest, FailureOfAnotherEventGoesToErrorBox) {

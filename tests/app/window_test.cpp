@@ -16,6 +16,7 @@
 #include <clocale>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,7 @@ class WindowTest : public QObject {
   void failureLeavingEventIsReported();
   void settingsLoadedAtCreationWrittenAtDestruction();
   void settingsWriteFailureAfterHide();
+  void unknownSettingsFileShowsBoxAndDefaults();
 
  private:
   // A window on a config file in the test's folder (not yet existing).
@@ -599,6 +601,36 @@ void WindowTest::settingsWriteFailureAfterHide() {
   QCOMPARE(reports_[0].text, "Unable to write to " + config + ".");
   QCOMPARE(reports_[0].title, QStringLiteral("Appwindow"));
   QVERIFY(!reports_[0].window_visible);
+}
+
+// Where the settings file lies cannot be found: the box says why, and the
+// window opens all the same with its designed texts.
+void WindowTest::unknownSettingsFileShowsBoxAndDefaults() {
+  static constexpr char kReason[] =
+      "Cannot determine the path of the executable file";
+  auto window = std::make_unique<TForm1>(
+      []() -> std::string { throw std::runtime_error(kReason); });
+  QCOMPARE(reports_.size(), size_t{1});
+  QCOMPARE(reports_[0].text, QString::fromLatin1(kReason) + ".");
+  QCOMPARE(reports_[0].title, QStringLiteral("Appwindow"));
+  QVERIFY(!reports_[0].window_visible);  // the box comes before the window
+
+  const RunSettings defaults = DefaultSettings();
+  QCOMPARE(window->lbledtURL->text().toStdString(), defaults.url);
+  QCOMPARE(window->lbledtMaxLogfilesOnServer->text().toStdString(),
+           defaults.day_count);
+  QCOMPARE(window->lbledtTargetDirectory->text().toStdString(),
+           defaults.download_folder);
+  QCOMPARE(window->lbledtCsvFile->text().toStdString(), defaults.csv_file);
+  QVERIFY(window->lblImpressum->text().startsWith("Torvalin "));
+  ShowActive(*window);
+  QCOMPARE(QApplication::focusWidget(), window->lbledtURL);
+
+  // Still nowhere to write the settings to when the window closes.
+  window.reset();
+  QCOMPARE(reports_.size(), size_t{2});
+  QCOMPARE(reports_[1].text, QString::fromLatin1(kReason) + ".");
+  QVERIFY(!reports_[1].window_visible);
 }
 
 }  // namespace torvalin::qt

@@ -31,9 +31,9 @@ std::string ImprintText() {
   return "Torvalin " TORVALIN_VERSION "\r\nDaily gas meter values";
 }
 
-MainForm::MainForm(FormView& view, std::string config_file_path)
+MainForm::MainForm(FormView& view, ConfigFileLookup config_file_lookup)
     : view_(view),
-      config_file_path_(std::move(config_file_path)),
+      config_file_lookup_(std::move(config_file_lookup)),
       decimal_separator_(LocaleDecimalSeparator()) {}
 
 void MainForm::Create() {
@@ -63,14 +63,23 @@ void MainForm::ReportFailure(const std::exception_ptr& failure) {
 }
 
 void MainForm::FormCreate() {
-  mINI = std::make_unique<TIniFile>(config_file_path_);
-  LoadINI();
+  std::exception_ptr settings_failure;
+  try {
+    OpenINI();
+    LoadINI();
+  } catch (...) {
+    // The window is of use without its settings: the rest is set up all
+    // the same, and the user learns why the settings are missing.
+    settings_failure = std::current_exception();
+  }
   table_.Clear();
   ShowTable();
   view_.SetImprint(ImprintText());
+  if (settings_failure) std::rethrow_exception(settings_failure);
 }
 
 void MainForm::FormDestroy() {
+  if (!mINI) OpenINI();
   WriteINI();
   mINI.reset();
 }
@@ -94,6 +103,10 @@ void MainForm::btnDownloadLogfilesClick() {
 
 void MainForm::ReadLocaleSettings() {
   decimal_separator_ = LocaleDecimalSeparator();
+}
+
+void MainForm::OpenINI() {
+  mINI = std::make_unique<TIniFile>(config_file_lookup_());
 }
 
 void MainForm::LoadINI() { view_.SetFieldTexts(::torvalin::LoadINI(*mINI)); }

@@ -7,6 +7,7 @@
 #define TORVALIN_APP_FORM_MAIN_FORM_H_
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,13 +43,17 @@ class FormView : public ErrorBox {
   virtual void SetBusy(bool busy) = 0;
 };
 
+// Where the settings file lies (ConfigFilePath for the program). Asked
+// inside FormCreate, so that a failure to find it reaches the error box.
+using ConfigFileLookup = std::function<std::string()>;
+
 // The two-line imprint text, lines separated by CR LF.
 std::string ImprintText();
 
 class MainForm {
  public:
   // Does nothing yet: the view calls Create once its controls exist.
-  MainForm(FormView& view, std::string config_file_path);
+  MainForm(FormView& view, ConfigFileLookup config_file_lookup);
 
   MainForm(const MainForm&) = delete;
   MainForm& operator=(const MainForm&) = delete;
@@ -71,9 +76,12 @@ class MainForm {
   // The handlers themselves, which throw on failure.
   //
   // Opens the settings file, loads the four settings into the fields,
-  // empties the text area and sets the imprint.
+  // empties the text area and sets the imprint. When the settings file
+  // cannot be found, the fields keep their texts, the other steps are
+  // done all the same and the failure is thrown at the end.
   void FormCreate();
-  // Stores the four fields' texts and releases the settings file.
+  // Stores the four fields' texts and releases the settings file; one not
+  // found at creation is looked for once more.
   void FormDestroy();
   // One collection run on the fields' texts and the value table; the
   // table is shown afterwards, also when the run fails.
@@ -86,12 +94,13 @@ class MainForm {
   const ValueTable& Table() const { return table_; }
 
  private:
+  void OpenINI();
   void LoadINI();
   void WriteINI();
   void ShowTable();
 
   FormView& view_;
-  std::string config_file_path_;
+  ConfigFileLookup config_file_lookup_;
   std::unique_ptr<TIniFile> mINI;
   ValueTable table_;
   std::string decimal_separator_;

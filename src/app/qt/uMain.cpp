@@ -33,8 +33,11 @@ TLabeledEdit* MakeEdit(const char* name, const char* caption,
 
 }  // namespace
 
-TForm1::TForm1(std::string config_file_path, QWidget* parent)
-    : QWidget(parent), form_(*this, std::move(config_file_path)) {
+TForm1::TForm1(const std::string& config_file_path, QWidget* parent)
+    : TForm1([config_file_path] { return config_file_path; }, parent) {}
+
+TForm1::TForm1(form::ConfigFileLookup config_file_lookup, QWidget* parent)
+    : QWidget(parent), form_(*this, std::move(config_file_lookup)) {
   setWindowTitle(QString::fromUtf8(form::kCaption));
   setFont(WindowFont());  // before the controls, which inherit it
   resize(form::kClientWidth, form::kClientHeight);

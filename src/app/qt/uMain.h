@@ -21,9 +21,12 @@ class TForm1 : public QWidget, private form::FormView {
 
  public:
   // Creates the window and its controls, then gives them the designed
-  // texts and runs FormCreate on the settings file at |config_file_path|.
-  // The window is not shown yet.
-  explicit TForm1(std::string config_file_path = ConfigFilePath(),
+  // texts and runs FormCreate on the settings file that
+  // |config_file_lookup| finds. The window is not shown yet.
+  explicit TForm1(form::ConfigFileLookup config_file_lookup = ConfigFilePath,
+                  QWidget* parent = nullptr);
+  // The same on the settings file at |config_file_path|.
+  explicit TForm1(const std::string& config_file_path,
                   QWidget* parent = nullptr);
   // Runs Shutdown if it has not run yet.
   ~TForm1() override;

@@ -41,9 +41,9 @@ void SetText(HWND control, const std::string& text) {
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance, std::string config_file_path)
+TForm1::TForm1(HINSTANCE instance, form::ConfigFileLookup config_file_lookup)
     : rich_edit_library_(LoadLibraryW(L"Riched20.dll")),
-      form_(*this, std::move(config_file_path)) {
+      form_(*this, std::move(config_file_lookup)) {
   {
     // Laid out for the layout's resolution, scaled to what the system
     // reports.

@@ -20,9 +20,9 @@ namespace torvalin::win32 {
 class TForm1 : private form::FormView {
  public:
   // Creates the window and its controls, hidden, then gives them the
-  // designed texts and runs FormCreate on the settings file at
-  // |config_file_path|.
-  TForm1(HINSTANCE instance, std::string config_file_path);
+  // designed texts and runs FormCreate on the settings file that
+  // |config_file_lookup| finds.
+  TForm1(HINSTANCE instance, form::ConfigFileLookup config_file_lookup);
   // Runs Shutdown if it has not run yet; then the controls and the window
   // are destroyed.
   ~TForm1() override;
