@@ -44,8 +44,6 @@ TIniFile::TIniFile(std::string file_name)
 TIniFile::TIniFile(std::string file_name, IniFileWriter writer)
     : file_name_(std::move(file_name)), writer_(std::move(writer)) {}
 
-TIniFile::~TIniFile() { UpdateFile(); }
-
 std::optional<std::string> TIniFile::FindString(const std::string& section,
                                                 const std::string& key) const {
   try {
@@ -87,7 +85,5 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
     throw EIniFileException(message);
   }
 }
-
-void TIniFile::UpdateFile() {}
 
 }  // namespace torvalin

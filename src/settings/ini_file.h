@@ -27,7 +27,6 @@ class TIniFile {
   // The same, with the new content of every write going through |writer|
   // (tests make the n-th write fail with it).
   TIniFile(std::string file_name, IniFileWriter writer);
-  ~TIniFile();  // calls UpdateFile
 
   TIniFile(const TIniFile&) = delete;
   TIniFile& operator=(const TIniFile&) = delete;
@@ -47,10 +46,6 @@ class TIniFile {
   // Throws EIniFileException "Unable to write to <path>" on failure.
   void WriteString(const std::string& section, const std::string& key,
                    const std::string& value);
-
-  // Writes out anything still held; every write reaches the file at once,
-  // so there is nothing to do. Never fails.
-  void UpdateFile();
 
   const std::string& FileName() const { return file_name_; }
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace torvalin {
+namespace torvalin::qt {
 namespace {
 
 struct TitleCase {
@@ -90,4 +90,4 @@ TEST(ErrorBoxTextTest, FailureWithoutMessageShowsEmptyText) {
 }
 
 }  // namespace
-}  // namespace torvalin
+}  // namespace torvalin::qt

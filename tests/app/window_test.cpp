@@ -16,6 +16,7 @@
 #include <clocale>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@
 #include "loopback/loopback_server.h"
 #include "settings/settings.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 namespace {
 
@@ -77,6 +78,22 @@ QStringList FileLines(const QString& path) {
   return text.split(QStringLiteral("\r\n"));
 }
 
+// The main windows among the application's top-level widgets.
+std::vector<TForm1*> MainWindows() {
+  std::vector<TForm1*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<TForm1*>(widget)) windows.push_back(window);
+  }
+  return windows;
+}
+
+bool MainWindowVisible() {
+  for (TForm1* window : MainWindows()) {
+    if (window->isVisible()) return true;
+  }
+  return false;
+}
+
 QStringList AreaLines(const TForm1& window) {
   return window.redtLog->toPlainText().split(QLatin1Char('\n'));
 }
@@ -106,6 +123,7 @@ class WindowTest : public QObject {
   void failureLeavingEventIsReported();
   void settingsLoadedAtCreationWrittenAtDestruction();
   void settingsWriteFailureAfterHide();
+  void unknownSettingsFileShowsBoxAndDefaults();
 
  private:
   // A window on a config file in the test's folder (not yet existing).
@@ -123,15 +141,15 @@ void WindowTest::init() {
   dir_ = std::make_unique<QTemporaryDir>();
   QVERIFY(dir_->isValid());
   reports_.clear();
-  Application::Instance()->SetErrorReporter([this](const QString& text,
-                                                   const QString& title) {
-    reports_.push_back({text, title, Form1 != nullptr && Form1->isVisible()});
-  });
+  Application::Instance()->SetErrorReporter(
+      [this](const QString& text, const QString& title) {
+        reports_.push_back({text, title, MainWindowVisible()});
+      });
 }
 
 void WindowTest::cleanup() {
   Application::Instance()->SetErrorReporter(nullptr);
-  QVERIFY(Form1 == nullptr);
+  QVERIFY(MainWindows().empty());
   dir_.reset();
 }
 
@@ -140,7 +158,7 @@ std::unique_ptr<TForm1> WindowTest::MakeWindow() {
 }
 
 void WindowTest::ShowActive(TForm1& window) {
-  window.show();
+  window.Show();
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
 }
@@ -216,7 +234,7 @@ void WindowTest::controls() {
 
 void WindowTest::windowAndResizing() {
   auto window = MakeWindow();
-  QVERIFY(Form1 == window.get());
+  QVERIFY(MainWindows() == std::vector<TForm1*>{window.get()});
   QCOMPARE(window->windowTitle(), QStringLiteral("Torvalin"));
   QCOMPARE(window->size(), QSize(513, 521));
   QCOMPARE(window->font().pixelSize(), 11);
@@ -585,15 +603,45 @@ void WindowTest::settingsWriteFailureAfterHide() {
   QVERIFY(!reports_[0].window_visible);
 }
 
-}  // namespace torvalin
+// Where the settings file lies cannot be found: the box says why, and the
+// window opens all the same with its designed texts.
+void WindowTest::unknownSettingsFileShowsBoxAndDefaults() {
+  static constexpr char kReason[] =
+      "Cannot determine the path of the executable file";
+  auto window = std::make_unique<TForm1>(
+      []() -> std::string { throw std::runtime_error(kReason); });
+  QCOMPARE(reports_.size(), size_t{1});
+  QCOMPARE(reports_[0].text, QString::fromLatin1(kReason) + ".");
+  QCOMPARE(reports_[0].title, QStringLiteral("Appwindow"));
+  QVERIFY(!reports_[0].window_visible);  // the box comes before the window
+
+  const RunSettings defaults = DefaultSettings();
+  QCOMPARE(window->lbledtURL->text().toStdString(), defaults.url);
+  QCOMPARE(window->lbledtMaxLogfilesOnServer->text().toStdString(),
+           defaults.day_count);
+  QCOMPARE(window->lbledtTargetDirectory->text().toStdString(),
+           defaults.download_folder);
+  QCOMPARE(window->lbledtCsvFile->text().toStdString(), defaults.csv_file);
+  QVERIFY(window->lblImpressum->text().startsWith("Torvalin "));
+  ShowActive(*window);
+  QCOMPARE(QApplication::focusWidget(), window->lbledtURL);
+
+  // Still nowhere to write the settings to when the window closes.
+  window.reset();
+  QCOMPARE(reports_.size(), size_t{2});
+  QCOMPARE(reports_[1].text, QString::fromLatin1(kReason) + ".");
+  QVERIFY(!reports_[1].window_visible);
+}
+
+}  // namespace torvalin::qt
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");
   // Qt sees the program's name alone, as in the program itself; the
   // arguments are Qt Test's.
   int qt_argc = 1;
-  torvalin::Application application(qt_argc, argv);
-  torvalin::WindowTest test;
+  torvalin::qt::Application application(qt_argc, argv);
+  torvalin::qt::WindowTest test;
   return QTest::qExec(&test, argc, argv);
 }
 

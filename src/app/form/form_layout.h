@@ -13,6 +13,10 @@ struct Bounds {
   int height;
 };
 
+// The resolution the places and sizes below are for; a front end that
+// scales scales from it.
+inline constexpr int kLayoutDpi = 96;
+
 inline constexpr char kCaption[] = "Torvalin";
 inline constexpr int kClientWidth = 513;
 inline constexpr int kClientHeight = 521;

@@ -1,15 +1,13 @@
 #include "app/qt/application.h"
 
 #include <QIcon>
-#include <QMessageBox>
-#include <QWidget>
 #include <utility>
 
 #include "app/qt/error_box.h"
 #include "app/qt/window_font.h"
 #include "platform/executable_path.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 namespace {
 
@@ -48,7 +46,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    ReportFailure(std::current_exception());
+    qt::ReportFailure(std::current_exception());
     return true;
   }
 }
@@ -57,10 +55,7 @@ void Application::SetErrorReporter(ErrorReporter reporter) {
   reporter_ = std::move(reporter);
 }
 
-void Application::ReportFailure(const std::exception_ptr& failure) {
-  // A control that holds the mouse would keep it while the box is open.
-  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-  const QString text = ErrorBoxText(failure);
+void Application::ShowError(const QString& text) {
   if (reporter_) {
     reporter_(text, title_);
   } else {
@@ -68,25 +63,4 @@ void Application::ReportFailure(const std::exception_ptr& failure) {
   }
 }
 
-void ShowErrorBox(const QString& text, const QString& title) {
-  QWidget* owner = QApplication::activeWindow();
-  if (owner != nullptr && !owner->isVisible()) owner = nullptr;
-  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
-  box.setTextFormat(Qt::PlainText);  // a message is never markup
-  box.exec();
-}
-
-void RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (...) {
-    if (Application* app = Application::Instance()) {
-      app->ReportFailure(std::current_exception());
-    } else {
-      ShowErrorBox(ErrorBoxText(std::current_exception()),
-                   QCoreApplication::applicationName());
-    }
-  }
-}
-
-}  // namespace torvalin
+}  // namespace torvalin::qt

@@ -1,14 +1,13 @@
-// The application object: the program's title and icon, and the error box
-// through which every failure that ends an event reaches the user.
+// The application object: the program's title and icon, and the catch
+// that sends every failure ending an event to the error box.
 #ifndef TORVALIN_APP_QT_APPLICATION_H_
 #define TORVALIN_APP_QT_APPLICATION_H_
 
 #include <QApplication>
 #include <QString>
-#include <exception>
 #include <functional>
 
-namespace torvalin {
+namespace torvalin::qt {
 
 class Application : public QApplication {
   Q_OBJECT
@@ -26,8 +25,9 @@ class Application : public QApplication {
   // the program goes on with the next event.
   bool notify(QObject* receiver, QEvent* event) override;
 
-  // Reports |failure| by the error box's steps.
-  void ReportFailure(const std::exception_ptr& failure);
+  // Shows |text| under the title: in the modal error box, or through the
+  // reporter set.
+  void ShowError(const QString& text);
 
   // Replaces the error box, e.g. by one that tests can read. An empty
   // reporter brings the modal box back.
@@ -43,14 +43,6 @@ class Application : public QApplication {
   ErrorReporter reporter_;
 };
 
-// The modal error box: |text| with the error icon, |title| and one OK
-// button, in front of the active window if one is shown.
-void ShowErrorBox(const QString& text, const QString& title);
-
-// Runs one event handler; a failure leaving it is reported and goes no
-// further, as the application object does around every event.
-void RunHandler(const std::function<void()>& handler);
-
-}  // namespace torvalin
+}  // namespace torvalin::qt
 
 #endif  // TORVALIN_APP_QT_APPLICATION_H_

@@ -14,7 +14,7 @@
 #include "app/form/form_layout.h"
 #include "app/qt/window_font.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 namespace {
 
@@ -166,4 +166,4 @@ void TLabel::paintEvent(QPaintEvent*) {
     painter.drawText(0, i * WindowLineHeight() + ascent, lines[i]);
   }
 }
-}  // namespace torvalin
+}  // namespace torvalin::qt

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QTextEdit>
 
-namespace torvalin {
+namespace torvalin::qt {
 
 // A single-line edit with its caption label standing 16 pixels above it.
 // The label is a sibling on the same parent (no layout), so moving the
@@ -94,6 +94,6 @@ class TLabel : public QLabel {
 // the classic edit controls hide it.
 void HideSelectionWithoutFocus(QWidget* widget);
 
-}  // namespace torvalin
+}  // namespace torvalin::qt
 
 #endif  // TORVALIN_APP_QT_CONTROLS_H_

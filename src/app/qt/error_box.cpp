@@ -1,8 +1,13 @@
 #include "app/qt/error_box.h"
 
-#include "app/form/error_text.h"
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
 
-namespace torvalin {
+#include "app/form/error_text.h"
+#include "app/qt/application.h"
+
+namespace torvalin::qt {
 
 QString ApplicationTitle(const QString& executable_path) {
   QString name = QString::fromStdString(
@@ -15,4 +20,30 @@ QString ErrorBoxText(const std::exception_ptr& failure) {
   return QString::fromStdString(form::ErrorBoxText(failure));
 }
 
-}  // namespace torvalin
+void ShowErrorBox(const QString& text, const QString& title) {
+  QWidget* owner = QApplication::activeWindow();
+  if (owner != nullptr && !owner->isVisible()) owner = nullptr;
+  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);  // a message is never markup
+  box.exec();
+}
+
+void ErrorBox::ReleaseMouseCapture() {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
+
+void ErrorBox::ShowError(const std::string& text) {
+  const QString message = QString::fromStdString(text);
+  if (Application* application = Application::Instance()) {
+    application->ShowError(message);
+  } else {
+    ShowErrorBox(message, QCoreApplication::applicationName());
+  }
+}
+
+void ReportFailure(const std::exception_ptr& failure) {
+  ErrorBox box;
+  form::ReportFailure(box, failure);
+}
+
+}  // namespace torvalin::qt

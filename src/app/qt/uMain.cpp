@@ -3,17 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QShowEvent>
 #include <QStringList>
 #include <utility>
 
 #include "app/form/form_layout.h"
-#include "app/qt/application.h"
 #include "app/qt/window_font.h"
 
-namespace torvalin {
-
-TForm1* Form1 = nullptr;
+namespace torvalin::qt {
 
 namespace {
 
@@ -35,20 +31,13 @@ TLabeledEdit* MakeEdit(const char* name, const char* caption,
   return edit;
 }
 
-// Shows the wait cursor for as long as it lives.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
 
-TForm1::TForm1(std::string config_file_path, QWidget* parent)
-    : QWidget(parent), form_(*this, std::move(config_file_path)) {
-  Form1 = this;
+TForm1::TForm1(const std::string& config_file_path, QWidget* parent)
+    : TForm1([config_file_path] { return config_file_path; }, parent) {}
+
+TForm1::TForm1(form::ConfigFileLookup config_file_lookup, QWidget* parent)
+    : QWidget(parent), form_(*this, std::move(config_file_lookup)) {
   setWindowTitle(QString::fromUtf8(form::kCaption));
   setFont(WindowFont());  // before the controls, which inherit it
   resize(form::kClientWidth, form::kClientHeight);
@@ -79,9 +68,6 @@ TForm1::TForm1(std::string config_file_path, QWidget* parent)
   lblImpressum->setObjectName(QStringLiteral("lblImpressum"));
   lblImpressum->move(form::kImprintLeft, form::kImprintTop);
 
-  // The designed texts, which the settings then replace.
-  SetFieldTexts(DefaultSettings());
-
   // The button comes second although it stands below the four fields.
   setTabOrder(lbledtURL, btnDownloadLogfiles);
   setTabOrder(btnDownloadLogfiles, lbledtMaxLogfilesOnServer);
@@ -90,29 +76,16 @@ TForm1::TForm1(std::string config_file_path, QWidget* parent)
   setTabOrder(lbledtCsvFile, redtLog);
 
   connect(btnDownloadLogfiles, &QPushButton::clicked, this,
-          [this] { RunHandler([this] { btnDownloadLogfilesClick(); }); });
+          [this] { form_.ButtonClick(); });
 
-  RunHandler([this] { form_.FormCreate(); });
+  form_.Create();
 }
 
-TForm1::~TForm1() {
-  Shutdown();
-  if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() { Shutdown(); }
 
-void TForm1::Shutdown() {
-  if (shut_down_) return;
-  shut_down_ = true;
-  hide();  // the window disappears before the settings are written
-  RunHandler([this] { form_.FormDestroy(); });
-}
+void TForm1::Show() { form_.Show(); }
 
-void TForm1::btnDownloadLogfilesClick() {
-  // No event is processed until the run has ended: the window neither
-  // repaints nor takes input, and runs cannot overlap.
-  WaitCursor wait_cursor;
-  form_.btnDownloadLogfilesClick();
-}
+void TForm1::Shutdown() { form_.Shutdown(); }
 
 RunSettings TForm1::FieldTexts() const {
   return {
@@ -151,14 +124,25 @@ void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (shown_before_ || event->spontaneous()) return;
-  shown_before_ = true;
-  // The first control in the tab order takes the focus with its whole
-  // text selected.
+void TForm1::ShowForm() { show(); }
+
+void TForm1::FocusURLField() {
   lbledtURL->setFocus(Qt::OtherFocusReason);
   lbledtURL->selectAll();
 }
 
-}  // namespace torvalin
+void TForm1::HideForm() { hide(); }
+
+void TForm1::SetBusy(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void TForm1::ReleaseMouseCapture() { error_box_.ReleaseMouseCapture(); }
+
+void TForm1::ShowError(const std::string& text) { error_box_.ShowError(text); }
+
+}  // namespace torvalin::qt

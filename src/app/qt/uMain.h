@@ -10,18 +10,23 @@
 
 #include "app/form/main_form.h"
 #include "app/qt/controls.h"
+#include "app/qt/error_box.h"
 #include "settings/settings.h"
 #include "table/value_table.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 class TForm1 : public QWidget, private form::FormView {
   Q_OBJECT
 
  public:
-  // Creates the window and its controls, then runs FormCreate on the
-  // settings file at |config_file_path|. The window is not shown yet.
-  explicit TForm1(std::string config_file_path = ConfigFilePath(),
+  // Creates the window and its controls, then gives them the designed
+  // texts and runs FormCreate on the settings file that
+  // |config_file_lookup| finds. The window is not shown yet.
+  explicit TForm1(form::ConfigFileLookup config_file_lookup = ConfigFilePath,
+                  QWidget* parent = nullptr);
+  // The same on the settings file at |config_file_path|.
+  explicit TForm1(const std::string& config_file_path,
                   QWidget* parent = nullptr);
   // Runs Shutdown if it has not run yet.
   ~TForm1() override;
@@ -29,6 +34,8 @@ class TForm1 : public QWidget, private form::FormView {
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
+  // Shows the window, the URL field focused with its text selected.
+  void Show();
   // The window's destruction as the program exits: hides the window, then
   // runs FormDestroy. Does something the first time only; also used when
   // the desktop session ends.
@@ -48,7 +55,6 @@ class TForm1 : public QWidget, private form::FormView {
 
  protected:
   void changeEvent(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   // form::FormView
@@ -56,17 +62,17 @@ class TForm1 : public QWidget, private form::FormView {
   void SetFieldTexts(const RunSettings& settings) override;
   void ShowTable(const std::vector<std::string>& lines) override;
   void SetImprint(const std::string& text) override;
+  void ShowForm() override;
+  void FocusURLField() override;
+  void HideForm() override;
+  void SetBusy(bool busy) override;
+  void ReleaseMouseCapture() override;
+  void ShowError(const std::string& text) override;
 
-  void btnDownloadLogfilesClick();
-
+  qt::ErrorBox error_box_;  // not the base class of that name
   form::MainForm form_;
-  bool shown_before_ = false;
-  bool shut_down_ = false;
 };
 
-// The one main window while it exists (not owning; null otherwise).
-extern TForm1* Form1;
-
-}  // namespace torvalin
+}  // namespace torvalin::qt
 
 #endif  // TORVALIN_APP_QT_UMAIN_H_

@@ -6,7 +6,7 @@
 
 #include "app/form/form_layout.h"
 
-namespace torvalin {
+namespace torvalin::qt {
 
 namespace {
 
@@ -37,4 +37,4 @@ QFont WindowFont() {
 
 int WindowLineHeight() { return form::kLineHeight; }
 
-}  // namespace torvalin
+}  // namespace torvalin::qt

@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-namespace torvalin {
+namespace torvalin::qt {
 
 // Makes Tahoma available where the system lacks it, from the metric-
 // compatible copy that Debian's fonts-wine ships. Needs the application
@@ -21,6 +21,6 @@ QFont WindowFont();
 // spacing from the font's typographic metrics gives 11.
 int WindowLineHeight();
 
-}  // namespace torvalin
+}  // namespace torvalin::qt
 
 #endif  // TORVALIN_APP_QT_WINDOW_FONT_H_

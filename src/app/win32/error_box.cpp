@@ -16,16 +16,25 @@ std::wstring ApplicationTitle() {
   return title;
 }
 
-void ReportFailure(const std::exception_ptr& failure) {
-  // A control that holds the mouse would keep it while the box is open.
-  if (GetCapture() != nullptr) ReleaseCapture();
-  const std::wstring text = WideFromUtf8(form::ErrorBoxText(failure));
-  const std::wstring title = ApplicationTitle();
+void ShowErrorBox(const std::wstring& text, const std::wstring& title) {
   HWND owner = GetActiveWindow();
   if (owner != nullptr && !IsWindowVisible(owner)) owner = nullptr;
   HWND focus = GetFocus();
   MessageBoxW(owner, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
   if (focus != nullptr && IsWindow(focus)) SetFocus(focus);
+}
+
+void ErrorBox::ReleaseMouseCapture() {
+  if (GetCapture() != nullptr) ReleaseCapture();
+}
+
+void ErrorBox::ShowError(const std::string& text) {
+  ShowErrorBox(WideFromUtf8(text), ApplicationTitle());
+}
+
+void ReportFailure(const std::exception_ptr& failure) {
+  ErrorBox box;
+  form::ReportFailure(box, failure);
 }
 
 }  // namespace torvalin::win32

@@ -9,6 +9,8 @@
 #include <exception>
 #include <string>
 
+#include "app/form/error_box.h"
+
 namespace torvalin::win32 {
 
 // The executable's file name (its path taken with room for 255
@@ -16,21 +18,21 @@ namespace torvalin::win32 {
 // character after the first lower-cased by CharLowerW.
 std::wstring ApplicationTitle();
 
-// Shows |failure| by the error box's steps: the mouse capture is released,
-// and MessageBoxW shows the text under the application title with the
-// error icon and one OK button, owned by the active window while it is
-// shown; the focus then returns to the control that had it.
-void ReportFailure(const std::exception_ptr& failure);
+// MessageBoxW with |text| under |title|, the error icon and one OK button,
+// owned by the active window while it is shown; the focus then returns to
+// the control that had it.
+void ShowErrorBox(const std::wstring& text, const std::wstring& title);
 
-// Runs |handler|; a failure leaving it is reported and goes no further.
-template <typename Handler>
-void RunHandler(Handler&& handler) noexcept {
-  try {
-    handler();
-  } catch (...) {
-    ReportFailure(std::current_exception());
-  }
-}
+// The running program's error box: the mouse capture released, the text
+// shown under ApplicationTitle.
+class ErrorBox : public form::ErrorBox {
+ public:
+  void ReleaseMouseCapture() override;
+  void ShowError(const std::string& text) override;
+};
+
+// Shows |failure| by the error box's steps.
+void ReportFailure(const std::exception_ptr& failure);
 
 }  // namespace torvalin::win32
 

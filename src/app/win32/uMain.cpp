@@ -41,18 +41,20 @@ void SetText(HWND control, const std::string& text) {
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance, std::string config_file_path)
+TForm1::TForm1(HINSTANCE instance, form::ConfigFileLookup config_file_lookup)
     : rich_edit_library_(LoadLibraryW(L"Riched20.dll")),
-      form_(*this, std::move(config_file_path)) {
+      form_(*this, std::move(config_file_lookup)) {
   {
-    // Laid out for 96 dots per inch and scaled to what the system reports.
+    // Laid out for the layout's resolution, scaled to what the system
+    // reports.
     ScreenDC screen;
     if (screen.get() != nullptr) dpi_ = GetDeviceCaps(screen.get(), LOGPIXELSY);
   }
-  font_.reset(CreateFontW(
-      -MulDiv(form::kFontPoints, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+  font_.reset(CreateFontW(-MulDiv(form::kFontPoints, dpi_, 72), 0, 0, 0,
+                          FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                          WideFromUtf8(form::kFontFamily).c_str()));
 
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof(window_class);
@@ -102,14 +104,14 @@ TForm1::TForm1(HINSTANCE instance, std::string config_file_path)
                     {Scale(form::kImprintLeft), Scale(form::kImprintTop),
                      Scale(form::kImprintLeft), Scale(form::kImprintTop)});
 
-  // The designed texts, which the settings then replace.
-  SetFieldTexts(DefaultSettings());
-  RunHandler([this] { form_.FormCreate(); });
+  form_.Create();
 }
 
 TForm1::~TForm1() { Shutdown(); }
 
-int TForm1::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+int TForm1::Scale(int pixels) const {
+  return MulDiv(pixels, dpi_, form::kLayoutDpi);
+}
 
 RECT TForm1::Scaled(const form::Bounds& bounds) const {
   return {Scale(bounds.left), Scale(bounds.top),
@@ -133,7 +135,8 @@ HWND TForm1::CreateControl(const wchar_t* window_class, const std::string& text,
 void TForm1::CreateLabeledEdit(HWND& edit, const char* caption,
                                const form::Bounds& bounds, int id) {
   // The label first, so it stands before its edit in the window's order
-  // but takes no focus; as wide as its caption, 13 high, 16 above.
+  // but takes no focus; as wide as its caption, kLabelHeight high,
+  // kLabelGap above.
   const std::wstring wide_caption = WideFromUtf8(caption);
   SIZE extent = {};
   {
@@ -155,7 +158,9 @@ void TForm1::CreateLabeledEdit(HWND& edit, const char* caption,
                     reinterpret_cast<DWORD_PTR>(this));
 }
 
-void TForm1::Show() {
+void TForm1::Show() { form_.Show(); }
+
+void TForm1::ShowForm() {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   GetStartupInfoW(&startup);
@@ -164,10 +169,27 @@ void TForm1::Show() {
                         : SW_SHOWNORMAL;
   ShowWindow(window_.get(), state);
   UpdateWindow(window_.get());
-  // The first control in the tab order takes the focus, its whole text
-  // selected.
+}
+
+void TForm1::FocusURLField() {
+  // The first control in the tab order; the field selects its whole text
+  // as the focus comes.
   FocusControl(lbledtURL);
 }
+
+void TForm1::HideForm() { ShowWindow(window_.get(), SW_HIDE); }
+
+void TForm1::SetBusy(bool busy) {
+  if (busy) {
+    cursor_before_busy_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  } else {
+    SetCursor(cursor_before_busy_);
+  }
+}
+
+void TForm1::ReleaseMouseCapture() { error_box_.ReleaseMouseCapture(); }
+
+void TForm1::ShowError(const std::string& text) { error_box_.ShowError(text); }
 
 int TForm1::RunMessageLoop() {
   MSG message;
@@ -202,10 +224,7 @@ void TForm1::FocusControl(HWND control) {
 }
 
 void TForm1::Shutdown() {
-  if (shut_down_ || !window_) return;
-  shut_down_ = true;
-  ShowWindow(window_.get(), SW_HIDE);  // hidden before the settings are written
-  RunHandler([this] { form_.FormDestroy(); });
+  if (window_) form_.Shutdown();
 }
 
 RunSettings TForm1::FieldTexts() const {
@@ -264,7 +283,7 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wparam,
   try {
     return form->HandleMessage(message, wparam, lparam);
   } catch (...) {
-    ReportFailure(std::current_exception());
+    form->form_.ReportFailure(std::current_exception());
     return 0;
   }
 }
@@ -275,10 +294,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       if (LOWORD(wparam) == kButtonId && HIWORD(wparam) == BN_CLICKED &&
           reinterpret_cast<HWND>(lparam) == btnDownloadLogfiles) {
-        // No message is processed until the run has ended.
-        HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        RunHandler([this] { form_.btnDownloadLogfilesClick(); });
-        SetCursor(previous);
+        form_.ButtonClick();
       }
       // Neither Return (IDOK) nor Esc (IDCANCEL) elsewhere does anything.
       return 0;

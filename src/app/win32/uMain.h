@@ -11,6 +11,7 @@
 
 #include "app/form/form_layout.h"
 #include "app/form/main_form.h"
+#include "app/win32/error_box.h"
 #include "app/win32/handles.h"
 #include "settings/settings.h"
 
@@ -18,9 +19,10 @@ namespace torvalin::win32 {
 
 class TForm1 : private form::FormView {
  public:
-  // Creates the window and its controls, hidden, then runs FormCreate on
-  // the settings file at |config_file_path|.
-  TForm1(HINSTANCE instance, std::string config_file_path);
+  // Creates the window and its controls, hidden, then gives them the
+  // designed texts and runs FormCreate on the settings file that
+  // |config_file_lookup| finds.
+  TForm1(HINSTANCE instance, form::ConfigFileLookup config_file_lookup);
   // Runs Shutdown if it has not run yet; then the controls and the window
   // are destroyed.
   ~TForm1() override;
@@ -29,7 +31,8 @@ class TForm1 : private form::FormView {
   TForm1& operator=(const TForm1&) = delete;
 
   // Shows the window in the state the program was started with (a
-  // shortcut's maximised or minimised), the URL field focused.
+  // shortcut's maximised or minimised), the URL field focused with its
+  // text selected.
   void Show();
   // Delivers messages until the window is closed; gives the exit code.
   int RunMessageLoop();
@@ -52,6 +55,12 @@ class TForm1 : private form::FormView {
   void SetFieldTexts(const RunSettings& settings) override;
   void ShowTable(const std::vector<std::string>& lines) override;
   void SetImprint(const std::string& text) override;
+  void ShowForm() override;
+  void FocusURLField() override;
+  void HideForm() override;
+  void SetBusy(bool busy) override;
+  void ReleaseMouseCapture() override;
+  void ShowError(const std::string& text) override;
 
   HWND CreateControl(const wchar_t* window_class, const std::string& text,
                      DWORD style, DWORD ex_style, int id, const RECT& bounds);
@@ -62,7 +71,7 @@ class TForm1 : private form::FormView {
 
   UniqueModule rich_edit_library_;
   UniqueFont font_;
-  int dpi_ = 96;
+  int dpi_ = form::kLayoutDpi;
   UniqueWindow window_;
   // The controls in tab order, owned by the window.
   HWND lbledtURL = nullptr;
@@ -74,8 +83,9 @@ class TForm1 : private form::FormView {
   HWND lblImpressum = nullptr;
   HWND focus_before_deactivation_ = nullptr;
   bool restoring_focus_ = false;
+  HCURSOR cursor_before_busy_ = nullptr;
+  win32::ErrorBox error_box_;  // not the base class of that name
   form::MainForm form_;
-  bool shut_down_ = false;
 };
 
 }  // namespace torvalin::win32

@@ -1,0 +1,12 @@
+#include "app/form/error_box.h"
+
+#include "app/form/error_text.h"
+
+namespace torvalin::form {
+
+void ReportFailure(ErrorBox& box, const std::exception_ptr& failure) {
+  box.ReleaseMouseCapture();
+  box.ShowError(ErrorBoxText(failure));
+}
+
+}  // namespace torvalin::form
