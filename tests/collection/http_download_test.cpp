@@ -549,20 +549,20 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const fs::path&, const fs::path& target) {
                          fs::create_directory(target);
                        },
-                   .error_number = testing::kErrorIsAFolder},
+                   .error = testing::kErrorIsAFolder},
         CreateCase{.name = "TargetIsReadOnly",
                    .prepare =
                        [](const fs::path&, const fs::path& target) {
                          WriteBytes(target, "kept");
                          fs::permissions(target, fs::perms::owner_read);
                        },
-                   .error_number = testing::kErrorAccessDenied},
+                   .error = testing::kErrorAccessDenied},
         CreateCase{.name = "FolderCannotBeMade",
                    .prepare =
                        [](const fs::path& folder, const fs::path&) {
                          WriteBytes(folder / "file", "in the way");
                        },
-                   .error_number = testing::kErrorNotAFolder,
+                   .error = testing::kErrorNotAFolder,
                    .not_a_folder = true}),
     [](const auto& info) { return std::string(info.param.name); });
 

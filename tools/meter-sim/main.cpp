@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "loopback/loopback_server.h"
+#include "platform/local_clock.h"
 #include "meter_log.h"
 
 namespace {
@@ -77,15 +77,10 @@ std::optional<Options> ParseArguments(int argc, char** argv, bool& help) {
   return options;
 }
 
+// Today as the collector sees it: the same clock the program reads.
 Date LocalToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const torvalin::LocalDateTime now = torvalin::SystemLocalClock();
+  return {now.year, now.month, now.day};
 }
 
 std::string Answer(int status, std::string_view reason, std::string_view body,
