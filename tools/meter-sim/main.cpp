@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "loopback/loopback_server.h"
-#include "platform/local_clock.h"
 #include "meter_log.h"
+#include "platform/local_clock.h"
 
 namespace {
 
