@@ -50,15 +50,6 @@ std::optional<double> AmountOption(const std::optional<std::string>& option,
                    " needs " + wanted + ", not '" + *text + "'");
 }
 
-// The name of the CSV file without its folder, for the chart.
-std::string FileName(const std::string& path) {
-  std::string name = path.substr(ExtractFileDir(path).size());
-  while (!name.empty() && IsFolderSeparator(name.front())) {
-    name.erase(0, 1);
-  }
-  return name;
-}
-
 }  // namespace
 
 ReportRequest MakeReportRequest(const CommandLine& line,
@@ -114,7 +105,7 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const report::UseReport use = report::BuildReport(
         report::LoadReadings(request.csv_file), request.options);
     if (!request.chart_file.empty()) {
-      std::string subtitle = FileName(request.csv_file);
+      std::string subtitle = ExtractFileName(request.csv_file);
       if (use.first_day) {
         subtitle += ", " + report::DateText(*use.first_day) + " to " +
                     report::DateText(*use.last_day);

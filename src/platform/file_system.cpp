@@ -126,4 +126,12 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
   WriteFileReplacing(path, bytes, WriteAllBytes);
 }
 
+std::string ExtractFileName(std::string_view path) {
+  std::string_view name = path.substr(ExtractFileDir(path).size());
+  while (!name.empty() && IsFolderSeparator(name.front())) {
+    name.remove_prefix(1);
+  }
+  return std::string(name);
+}
+
 }  // namespace torvalin

@@ -46,6 +46,11 @@ void ForcePrivateDirectories(const std::string& dir);
 // separator has an empty folder part.
 std::string ExtractFileDir(std::string_view path);
 
+// The file name part of |path|: what follows its folder part and the
+// separators after it ("/a/b.txt" and, on Windows, "C:b.txt" give
+// "b.txt").
+std::string ExtractFileName(std::string_view path);
+
 // Creates |dir| together with all its missing parent folders. True when the
 // folder exists afterwards; false for the empty text.
 bool ForceDirectories(const std::string& dir);

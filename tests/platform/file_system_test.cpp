@@ -79,6 +79,33 @@ TEST(ExtractFileDirTest, FolderPartOfPaths) {
   }
 }
 
+TEST(ExtractFileNameTest, NamePartOfPaths) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Values.csv", "Values.csv"},
+      {"/home/anna/Gas/Values.csv", "Values.csv"},
+      {"/x", "x"},
+      {"/", ""},
+      {"a//b", "b"},
+      {"/tmp/Gas/", ""},
+#ifdef _WIN32
+      {"C:\\Program Files\\Torvalin\\ABCD.EXE", "ABCD.EXE"},
+      {"C:torvalin.exe", "torvalin.exe"},
+      {"C:\\Temp/Values.csv", "Values.csv"},
+#else
+      {"/srv/gas\\Values.csv", "gas\\Values.csv"},
+      {"dir:name", "dir:name"},
+#endif
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractFileName(c.path), c.name) << "path: " << c.path;
+  }
+}
+
 TEST(IsFolderSeparatorTest, SlashEverywhereBackslashOnWindows) {
   EXPECT_TRUE(IsFolderSeparator('/'));
 #ifdef _WIN32

@@ -1,20 +1,13 @@
 #include "app/form/error_text.h"
 
 #include "platform/failure_text.h"
+#include "platform/file_system.h"
 
 namespace torvalin::form {
 
 std::string ApplicationName(std::string_view executable_path) {
-#ifdef _WIN32
-  constexpr std::string_view kFolderEnds = "/\\:";
-#else
-  constexpr std::string_view kFolderEnds = "/";
-#endif
-  const size_t folder_end = executable_path.find_last_of(kFolderEnds);
-  std::string_view name = folder_end == std::string_view::npos
-                              ? executable_path
-                              : executable_path.substr(folder_end + 1);
-  return std::string(name.substr(0, name.find('.')));
+  const std::string name = ExtractFileName(executable_path);
+  return name.substr(0, name.find('.'));
 }
 
 std::string ErrorBoxText(const std::exception_ptr& failure) {
