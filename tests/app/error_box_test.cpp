@@ -39,26 +39,15 @@ struct TextCase {
   const char* shown;
 };
 
-TEST(ErrorBoxTextTest, FullStopAppendedAfterCharactersAboveFullStop) {
+// The rule's own cases are those of FailureText; here only that the box
+// shows its text, non-ASCII characters included.
+TEST(ErrorBoxTextTest, ShowsTheFailuresTextWithTheFullStopRule) {
   const TextCase cases[] = {
       {"'abc' is not a valid integer value",
        "'abc' is not a valid integer value."},
       {"Stream write error.", "Stream write error."},
-      {"Done!", "Done!"},
-      {"(see above)", "(see above)"},
       {"", ""},
-      {"Path:", "Path:."},
-      {"a;", "a;."},
-      {"C:/Temp/", "C:/Temp/."},
-      {"Why?", "Why?."},
-      {"7", "7."},
-      {"one,", "one,"},
-      {"dash-", "dash-"},
-      {"quoted'", "quoted'"},
-      {"quoted\"", "quoted\""},
-      {"space ", "space "},
-      {"line\r\n", "line\r\n"},
-      {"Grüße", "Grüße."},  // the last character lies far above "."
+      {"Grüße", "Grüße."},
   };
   for (const TextCase& c : cases) {
     const auto failure = std::make_exception_ptr(std::runtime_error(c.message));
