@@ -105,13 +105,18 @@ TEST(CommandsTest, UsageTextShowsTheWholeTable) {
   for (const Command& command : Commands()) {
     SCOPED_TRACE(command.name);
     if (command.summary.empty()) continue;
-    EXPECT_NE(usage.find(" torvalin-cli " + std::string(command.name) + " ["),
-              std::string::npos);
-    EXPECT_NE(usage.find("\n" + std::string(command.name) + "  "),
+    // Built by appending: GCC 12 for mingw warns falsely (-Wrestrict) about
+    // a literal + std::string at -O3.
+    const std::string name(command.name);
+    EXPECT_NE(
+        usage.find(std::string(" torvalin-cli ").append(name).append(" [")),
+        std::string::npos);
+    EXPECT_NE(usage.find(std::string("\n").append(name).append("  ")),
               std::string::npos);
     for (const Option* option : command.options) {
-      EXPECT_NE(usage.find("\n  " + std::string(option->name) + " "),
-                std::string::npos)
+      EXPECT_NE(
+          usage.find(std::string("\n  ").append(option->name).append(" ")),
+          std::string::npos)
           << option->name;
     }
   }
