@@ -65,6 +65,7 @@ std::string ConfigFilePath();
 // The folder part of |executable_path| followed by "config.ini".
 std::string ConfigFilePathBeside(const std::string& executable_path);
 
+// POSIX only: a Windows program always keeps its settings beside it.
 #ifndef _WIN32
 // "$XDG_CONFIG_HOME/torvalin/config.ini"; the home folder's
 // ".config/torvalin/config.ini" when the variable is unset, empty or not
