@@ -110,6 +110,21 @@ TEST_F(CliEndToEndTest, SaveFailureIsReportedAsTheErrorBoxWouldShowIt) {
   EXPECT_NE(result.err.substr(result.err.size() - 3), "..\n");
 }
 
+TEST_F(CliEndToEndTest, CtrlZInTheCsvFileIsKeptWithEveryLineAfterIt) {
+  // Byte 26 would end a log file; in the values file it is an ordinary
+  // byte, and the rows after it are as present as those before.
+  const std::string before = "Date;Value\r\n2000-01-01;1.00\r\n\x1A\r\n";
+  ASSERT_EQ(Collect("2").exit_code, 0);
+  const std::string rows = ReadBytes(csv()).substr(12);  // after the header
+  const std::string held = before + rows + "note\x1Aline\r\n";
+  testing::WriteBytes(csv(), held);
+
+  ProcessResult again = Collect("2");
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(server_.targets().size(), 2u) << "the rows after it count";
+  EXPECT_EQ(ReadBytes(csv()), held);
+}
+
 #ifdef TORVALIN_TEST_LOCALES
 // Under the user's comma locale the device's "." becomes ",": values are
 // written with "," and a bad one is named as the user would type it.
