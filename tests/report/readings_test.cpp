@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <cmath>
 
 #include "platform/errors.h"
@@ -53,6 +55,19 @@ TEST(DecimalNumberTest, FormatsTwoDecimalsHalfAwayFromZero) {
   EXPECT_EQ(FormatShortest(1.0 / 3), "0.3333333333333333");
   EXPECT_EQ(FormatShortest(31), "31");
   EXPECT_EQ(FormatShortest(std::nan("")), "null");
+}
+
+TEST(DecimalNumberTest, HugeValuesAreWrittenWithTheirOwnDigits) {
+  // Scaled by 100 for the rounding, these would overflow or lose cents.
+  for (double value : {1e307, -1e307, DBL_MAX, -DBL_MAX, 0x1p53 + 2, 1e20}) {
+    SCOPED_TRACE(value);
+    const std::string text = FormatTwoDecimals(value, ".");
+    ASSERT_GE(text.size(), 4u);
+    EXPECT_EQ(text.substr(text.size() - 3), ".00");
+    EXPECT_EQ(ParseDecimalNumber(text), value);
+  }
+  EXPECT_EQ(FormatTwoDecimals(0x1p53 + 2, ","), "9007199254740994,00");
+  EXPECT_EQ(FormatTwoDecimals(1e300 * 17.5, ",").substr(0, 4), "1750");
 }
 
 TEST(ReadingsTest, ALineIsAReadingOnlyWithADateAndANumber) {
