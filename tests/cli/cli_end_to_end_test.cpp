@@ -125,6 +125,33 @@ TEST_F(CliEndToEndTest, CtrlZInTheCsvFileIsKeptWithEveryLineAfterIt) {
   EXPECT_EQ(ReadBytes(csv()), held);
 }
 
+#ifndef _WIN32
+TEST_F(CliEndToEndTest, OutputThatCannotBeWrittenIsExitOne) {
+  // The shell sends the program's standard output to a full disk.
+  const std::string report_csv =
+      folder_.Write("Report.csv", "2024-03-01;1\r\n2024-03-02;2\r\n");
+  const std::vector<std::string> command_lines[] = {
+      {"collect", "--url", server_.FolderUrl(), "--days", "1", "--dir",
+       (root_ / "logs").string() + "/", "--csv", csv().string()},
+      {"report", "--config", folder_.Path("none.ini"), "--csv", report_csv},
+      {"--version"},
+  };
+  for (const std::vector<std::string>& args : command_lines) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> shell_args = {
+        "-c", "exec \"$0\" \"$@\" > /dev/full", TORVALIN_CLI_PATH};
+    shell_args.insert(shell_args.end(), args.begin(), args.end());
+    ProcessResult result = RunProcess("/bin/sh", shell_args);
+    EXPECT_EQ(result.exit_code, 1);
+    // collect's progress lines come first; the message is the last line.
+    const size_t last_line =
+        result.err.rfind('\n', result.err.size() - 2) + 1;  // 0 when alone
+    EXPECT_EQ(result.err.substr(last_line), "Stream write error.\n")
+        << result.err;
+  }
+}
+#endif
+
 #ifdef TORVALIN_TEST_LOCALES
 // Under the user's comma locale the device's "." becomes ",": values are
 // written with "," and a bad one is named as the user would type it.
