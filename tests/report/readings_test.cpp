@@ -135,13 +135,18 @@ TEST(ReadingsTest, SortsKeepsEachDaysLastLineAndDropsZeros) {
 
 TEST(ReadingsTest, LoadsWithTheLineReaderAndItsMessages) {
   testing::TempFolder folder;
-  // CR LF, LF, a lone CR inside a line and a last line without its end.
-  const std::string path = folder.Write(
-      "Values.csv", "Date;Value\r\n2024-03-01;10\r0,5\n2024-03-02;12,5");
+  // CR LF, LF, a lone CR inside a line, a Ctrl-Z, which is an ordinary
+  // byte of the values file as LoadCSV reads it, and a last line without
+  // its end.
+  const std::string path =
+      folder.Write("Values.csv",
+                   "Date;Value\r\n2024-03-01;10\r0,5\n\x1A\r\n"
+                   "2024-03-02;12,5\r\nnote\x1A\n2024-03-03;13");
   const std::vector<Reading> readings = LoadReadings(path);
-  ASSERT_EQ(readings.size(), 2u);
+  ASSERT_EQ(readings.size(), 3u);
   EXPECT_EQ(readings[0].value, 100.5);
   EXPECT_EQ(readings[1].value, 12.5);
+  EXPECT_EQ(readings[2].value, 13);
 
   try {
     LoadReadings(folder.Path("missing.csv"));
