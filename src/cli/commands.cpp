@@ -7,6 +7,7 @@
 #include "cli/collect_command.h"
 #include "cli/report_command.h"
 #include "cli/settings_command.h"
+#include "platform/errors.h"
 #include "platform/failure_text.h"
 
 #ifndef TORVALIN_VERSION
@@ -223,7 +224,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
                    std::ostream& err) {
   try {
     const CommandLine line = ParseCommandLine(args);
-    return line.command->run(line, out, err);
+    const int status = line.command->run(line, out, err);
+    // A full disk or a closed pipe fails the writes without a word: only
+    // the stream's state tells, once what it holds has been flushed.
+    if (!out.flush() && status == kExitSuccess) {
+      throw EWriteError("Stream write error");
+    }
+    return status;
   } catch (const UsageError& error) {
     err << "torvalin-cli: " << error.what() << "\n\n" << UsageText();
     return kExitUsage;

@@ -61,7 +61,8 @@ std::string UsageText();
 
 // The whole program: parses |args| (those after the program's name), runs
 // the command and gives the exit status. A usage error prints its message
-// and the usage to |err|; any other failure its message.
+// and the usage to |err|; any other failure its message, a failed write
+// of |out| included ("Stream write error", exit 1).
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
                    std::ostream& err);
 

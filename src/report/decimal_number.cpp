@@ -59,10 +59,13 @@ std::string FormatTwoDecimals(double value,
                               std::string_view decimal_separator) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  double cents = std::round(value * 100);
-  if (cents == 0) cents = 0;  // no "-0.00"
+  // From 2^52 on every double is a whole number, so there are no cents to
+  // round; scaled by 100 such a value could overflow to infinity.
+  double rounded = value;
+  if (std::fabs(value) < 0x1p52) rounded = std::round(value * 100) / 100;
+  if (rounded == 0) rounded = 0;  // no "-0.00"
   char text[400];
-  const auto result = std::to_chars(text, text + sizeof(text), cents / 100,
+  const auto result = std::to_chars(text, text + sizeof(text), rounded,
                                     std::chars_format::fixed, 2);
   std::string formatted(text, result.ptr);
   const size_t point = formatted.find('.');

@@ -44,7 +44,8 @@ std::vector<Reading> ReadingsCollector::Finish() {
 }
 
 std::vector<Reading> LoadReadings(const std::string& path) {
-  TextFileReader reader(path);
+  // The values file, read as LoadCSV reads it: a Ctrl-Z ends nothing.
+  TextFileReader reader(path, CtrlZRule::kOrdinaryByte);
   ReadingsCollector collector;
   std::string line;
   while (reader.ReadLine(line)) collector.AddLine(line);

@@ -40,8 +40,9 @@ class ReadingsCollector {
 };
 
 // The readings of the CSV file at |path|, read with the text-file line
-// reader. Throws EInOutError with the reader's message when the file
-// cannot be read (a missing file included).
+// reader as LoadCSV reads it (a Ctrl-Z is an ordinary byte). Throws EInOutError
+// with the reader's message when the file cannot be read (a missing file
+// included).
 std::vector<Reading> LoadReadings(const std::string& path);
 
 }  // namespace torvalin::report

@@ -32,7 +32,8 @@ void LoadCSV(ValueTable& table, const std::string& file_name) {
     table.AppendLine(kCsvHeader);
     return;
   }
-  TextFileReader reader(file_name);
+  // The values file ends where its bytes end: a save must keep them all.
+  TextFileReader reader(file_name, CtrlZRule::kOrdinaryByte);
   std::string line;
   while (reader.ReadLine(line)) table.AppendLine(std::move(line));
 }

@@ -15,6 +15,7 @@ inline constexpr char kCsvHeader[] = "Date;Value";
 
 // Appends the lines of the CSV file at |file_name| to |table|, or the
 // header line alone when no file is there (a folder counts as no file).
+// A Ctrl-Z is an ordinary byte here, not the end of the file.
 // Never creates the file. Throws EInOutError when the file cannot be
 // read; the lines read before stay in |table|.
 void LoadCSV(ValueTable& table, const std::string& file_name);

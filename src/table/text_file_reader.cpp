@@ -70,7 +70,10 @@ size_t LineNeedle::FindIn(std::string_view bytes) const {
   return std::string_view::npos;
 }
 
-TextFileReader::TextFileReader(const std::string& path) { Open(path); }
+TextFileReader::TextFileReader(const std::string& path, CtrlZRule ctrl_z_rule)
+    : ctrl_z_rule_(ctrl_z_rule) {
+  Open(path);
+}
 
 void TextFileReader::Open(const std::string& path) {
   Close();
@@ -110,6 +113,9 @@ bool TextFileReader::ReadRawLine() {
   raw_line_.clear();
   if (finished_ || !file_.valid()) return false;
   bool line_begun = false;
+  // Where Ctrl-Z is an ordinary byte, the third byte sought is LF again.
+  const char ctrl_z_stop =
+      ctrl_z_rule_ == CtrlZRule::kEndsTheFile ? kCtrlZ : '\n';
   for (;;) {
     if (block_pos_ == block_end_ && !FillBlock()) {
       finished_ = true;
@@ -120,7 +126,7 @@ bool TextFileReader::ReadRawLine() {
     const size_t end = block_end_;
     // Take the plain bytes up to the next byte that needs a decision.
     while (pos < end && data[pos] != '\n' && data[pos] != '\r' &&
-           data[pos] != kCtrlZ) {
+           data[pos] != ctrl_z_stop) {
       ++pos;
     }
     if (pos > block_pos_) {
@@ -159,7 +165,9 @@ void TextFileReader::FindPlainLines() {
   // Sought once for every Ctrl-Z, not once for every line before it.
   if (!ctrl_z_known_ || ctrl_z_pos_ < block_pos_) {
     const void* ctrl_z =
-        std::memchr(data + block_pos_, kCtrlZ, block_end_ - block_pos_);
+        ctrl_z_rule_ == CtrlZRule::kEndsTheFile
+            ? std::memchr(data + block_pos_, kCtrlZ, block_end_ - block_pos_)
+            : nullptr;
     ctrl_z_pos_ =
         ctrl_z == nullptr
             ? block_end_

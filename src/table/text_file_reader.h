@@ -15,7 +15,8 @@
 namespace torvalin {
 
 // A text to look for in the lines of a file, prepared once for many
-// searches. It must be ASCII, non-empty and free of CR, LF and Ctrl-Z.
+// searches. It must be ASCII, non-empty and free of CR and LF, and of
+// Ctrl-Z where the reader takes it as the end of the file.
 class LineNeedle {
  public:
   explicit LineNeedle(std::string_view text);
@@ -30,17 +31,27 @@ class LineNeedle {
   size_t anchor_;  // the byte least likely in a text: the one memchr seeks
 };
 
+// What the byte 26 (Ctrl-Z) means in a file: the old end-of-file mark the
+// meter's log files may carry, or a byte like any other (the CSV file, whose
+// every byte a save must keep).
+enum class CtrlZRule {
+  kEndsTheFile,  // where a line would begin; inside one it ends the line
+  kOrdinaryByte,
+};
+
 // Lines end at LF, CR LF or the end of the file; a CR not followed by LF is
-// dropped; the byte 26 (Ctrl-Z) ends the file where a line would begin and
-// ends the line inside one. The bytes are decoded as UTF-8, a byte that is
-// not part of valid UTF-8 being taken as its Windows-1252 character; a
-// byte-order mark is not recognised and stays at the start of the first
-// line. Memory grows with the longest line, not with the file.
+// dropped; the byte 26 (Ctrl-Z) is taken by the reader's CtrlZRule. The bytes
+// are decoded as UTF-8, a byte that is not part of valid UTF-8 being taken as
+// its Windows-1252 character; a byte-order mark is not recognised and stays at
+// the start of the first line. Memory grows with the longest line, not with the
+// file.
 class TextFileReader {
  public:
-  TextFileReader() = default;
+  explicit TextFileReader(CtrlZRule ctrl_z_rule = CtrlZRule::kEndsTheFile)
+      : ctrl_z_rule_(ctrl_z_rule) {}
   // Opens |path|; throws EInOutError as Open does.
-  explicit TextFileReader(const std::string& path);
+  explicit TextFileReader(const std::string& path,
+                          CtrlZRule ctrl_z_rule = CtrlZRule::kEndsTheFile);
 
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
@@ -81,10 +92,11 @@ class TextFileReader {
   bool ReadRawLine();
 
   // Finds |plain_end_|: the end of the whole lines from |block_pos_| on
-  // that hold neither a Ctrl-Z nor a CR that is not followed by LF, so
-  // that their bytes are the line's bytes.
+  // that hold neither a Ctrl-Z that ends something nor a CR that is not
+  // followed by LF, so that their bytes are the line's bytes.
   void FindPlainLines();
 
+  CtrlZRule ctrl_z_rule_;
   FileDescriptor file_;
   std::string path_;
   std::unique_ptr<char[]> block_;

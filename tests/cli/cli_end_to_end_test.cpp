@@ -110,6 +110,48 @@ TEST_F(CliEndToEndTest, SaveFailureIsReportedAsTheErrorBoxWouldShowIt) {
   EXPECT_NE(result.err.substr(result.err.size() - 3), "..\n");
 }
 
+TEST_F(CliEndToEndTest, CtrlZInTheCsvFileIsKeptWithEveryLineAfterIt) {
+  // Byte 26 would end a log file; in the values file it is an ordinary
+  // byte, and the rows after it are as present as those before.
+  const std::string before = "Date;Value\r\n2000-01-01;1.00\r\n\x1A\r\n";
+  ASSERT_EQ(Collect("2").exit_code, 0);
+  const std::string rows = ReadBytes(csv()).substr(12);  // after the header
+  const std::string held = before + rows + "note\x1Aline\r\n";
+  testing::WriteBytes(csv(), held);
+
+  ProcessResult again = Collect("2");
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(server_.targets().size(), 2u) << "the rows after it count";
+  EXPECT_EQ(ReadBytes(csv()), held);
+}
+
+#ifndef _WIN32
+TEST_F(CliEndToEndTest, OutputThatCannotBeWrittenIsExitOne) {
+  // The shell sends the program's standard output to a full disk.
+  const std::string report_csv =
+      folder_.Write("Report.csv", "2024-03-01;1\r\n2024-03-02;2\r\n");
+  const std::vector<std::string> command_lines[] = {
+      {"collect", "--url", server_.FolderUrl(), "--days", "1", "--dir",
+       (root_ / "logs").string() + "/", "--csv", csv().string()},
+      {"report", "--config", folder_.Path("none.ini"), "--csv", report_csv},
+      {"--version"},
+  };
+  for (const std::vector<std::string>& args : command_lines) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> shell_args = {
+        "-c", "exec \"$0\" \"$@\" > /dev/full", TORVALIN_CLI_PATH};
+    shell_args.insert(shell_args.end(), args.begin(), args.end());
+    ProcessResult result = RunProcess("/bin/sh", shell_args);
+    EXPECT_EQ(result.exit_code, 1);
+    // collect's progress lines come first; the message is the last line.
+    const size_t last_line =
+        result.err.rfind('\n', result.err.size() - 2) + 1;  // 0 when alone
+    EXPECT_EQ(result.err.substr(last_line), "Stream write error.\n")
+        << result.err;
+  }
+}
+#endif
+
 #ifdef TORVALIN_TEST_LOCALES
 // Under the user's comma locale the device's "." becomes ",": values are
 // written with "," and a bad one is named as the user would type it.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/failure_text.h"
@@ -19,6 +21,14 @@ namespace torvalin::cli {
 namespace {
 
 using testing::TempFolder;
+
+// |parts| one after the other. Built by appending: GCC 12 misreads
+// "literal" + std::string at -O3 as an overlapping copy (-Wrestrict).
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) joined += part;
+  return joined;
+}
 
 // An output that cannot be written: every write throws |fail|'s failure.
 class FailingBuffer : public std::streambuf {
@@ -64,6 +74,31 @@ TEST(CommandsTest, AnyFailureIsItsMessageAndExitOne) {
   }
 }
 
+// An output that takes nothing, as a full disk or a closed pipe does: the
+// writes fail without a word, leaving only the stream's state to tell.
+class RefusingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  int sync() override { return -1; }
+};
+
+TEST(CommandsTest, OutputThatCannotBeWrittenIsExitOne) {
+  TempFolder folder;
+  const std::vector<std::string> command_lines[] = {
+      {"settings", "--config", folder.Path("none.ini")},
+      {"--version"},
+      {"help"},
+  };
+  for (const std::vector<std::string>& args : command_lines) {
+    SCOPED_TRACE(args[0]);
+    RefusingBuffer buffer;
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommandLine(args, out, err), kExitRunFailed);
+    EXPECT_EQ(err.str(), "Stream write error.\n");
+  }
+}
+
 TEST(CommandsTest, CommandsPrintToTheStreamsTheyAreGiven) {
   TempFolder folder;
   const std::string ini = folder.Path("none.ini");
@@ -105,18 +140,13 @@ TEST(CommandsTest, UsageTextShowsTheWholeTable) {
   for (const Command& command : Commands()) {
     SCOPED_TRACE(command.name);
     if (command.summary.empty()) continue;
-    // Built by appending: GCC 12 for mingw warns falsely (-Wrestrict) about
-    // a literal + std::string at -O3.
-    const std::string name(command.name);
-    EXPECT_NE(
-        usage.find(std::string(" torvalin-cli ").append(name).append(" [")),
-        std::string::npos);
-    EXPECT_NE(usage.find(std::string("\n").append(name).append("  ")),
+    EXPECT_NE(usage.find(Joined({" torvalin-cli ", command.name, " ["})),
+              std::string::npos);
+    EXPECT_NE(usage.find(Joined({"\n", command.name, "  "})),
               std::string::npos);
     for (const Option* option : command.options) {
-      EXPECT_NE(
-          usage.find(std::string("\n  ").append(option->name).append(" ")),
-          std::string::npos)
+      EXPECT_NE(usage.find(Joined({"\n  ", option->name, " "})),
+                std::string::npos)
           << option->name;
     }
   }

@@ -2,6 +2,7 @@
 // hold no line end, the lookup keeps to its word rule, the save writes the
 // table's text byte for byte, and reading the saved file back gives the
 // same lines.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,12 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   ValueTable table;
   LoadCSV(table, loaded_path);
+  // A Ctrl-Z is an ordinary byte of the values file: every one is kept.
+  std::size_t ctrl_z_count = 0;
   for (const std::string& line : table.lines()) {
-    Require(line.find_first_of("\r\n\x1A") == std::string::npos,
-            "a loaded line holds a line end or Ctrl-Z", input);
+    Require(line.find_first_of("\r\n") == std::string::npos,
+            "a loaded line holds a line end", input);
     Require(DecodeUtf8OrWindows1252(line) == line,
             "a loaded line is not valid UTF-8", input);
+    ctrl_z_count +=
+        static_cast<std::size_t>(std::count(line.begin(), line.end(), '\x1A'));
   }
+  Require(ctrl_z_count == static_cast<std::size_t>(
+                              std::count(input.begin(), input.end(), '\x1A')),
+          "a Ctrl-Z of the file was lost", input);
 
   // Dates a run would look up, and the first ten bytes of the file, which
   // the fuzzer can shape into anything.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <cmath>
 
 #include "platform/errors.h"
@@ -53,6 +55,19 @@ TEST(DecimalNumberTest, FormatsTwoDecimalsHalfAwayFromZero) {
   EXPECT_EQ(FormatShortest(1.0 / 3), "0.3333333333333333");
   EXPECT_EQ(FormatShortest(31), "31");
   EXPECT_EQ(FormatShortest(std::nan("")), "null");
+}
+
+TEST(DecimalNumberTest, HugeValuesAreWrittenWithTheirOwnDigits) {
+  // Scaled by 100 for the rounding, these would overflow or lose cents.
+  for (double value : {1e307, -1e307, DBL_MAX, -DBL_MAX, 0x1p53 + 2, 1e20}) {
+    SCOPED_TRACE(value);
+    const std::string text = FormatTwoDecimals(value, ".");
+    ASSERT_GE(text.size(), 4u);
+    EXPECT_EQ(text.substr(text.size() - 3), ".00");
+    EXPECT_EQ(ParseDecimalNumber(text), value);
+  }
+  EXPECT_EQ(FormatTwoDecimals(0x1p53 + 2, ","), "9007199254740994,00");
+  EXPECT_EQ(FormatTwoDecimals(1e300 * 17.5, ",").substr(0, 4), "1750");
 }
 
 TEST(ReadingsTest, ALineIsAReadingOnlyWithADateAndANumber) {
@@ -120,13 +135,18 @@ TEST(ReadingsTest, SortsKeepsEachDaysLastLineAndDropsZeros) {
 
 TEST(ReadingsTest, LoadsWithTheLineReaderAndItsMessages) {
   testing::TempFolder folder;
-  // CR LF, LF, a lone CR inside a line and a last line without its end.
-  const std::string path = folder.Write(
-      "Values.csv", "Date;Value\r\n2024-03-01;10\r0,5\n2024-03-02;12,5");
+  // CR LF, LF, a lone CR inside a line, a Ctrl-Z, which is an ordinary
+  // byte of the values file as LoadCSV reads it, and a last line without
+  // its end.
+  const std::string path =
+      folder.Write("Values.csv",
+                   "Date;Value\r\n2024-03-01;10\r0,5\n\x1A\r\n"
+                   "2024-03-02;12,5\r\nnote\x1A\n2024-03-03;13");
   const std::vector<Reading> readings = LoadReadings(path);
-  ASSERT_EQ(readings.size(), 2u);
+  ASSERT_EQ(readings.size(), 3u);
   EXPECT_EQ(readings[0].value, 100.5);
   EXPECT_EQ(readings[1].value, 12.5);
+  EXPECT_EQ(readings[2].value, 13);
 
   try {
     LoadReadings(folder.Path("missing.csv"));

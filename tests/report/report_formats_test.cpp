@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "report/decimal_number.h"
 #include "support/decimal_separators.h"
 
 namespace torvalin::report {
@@ -96,6 +97,34 @@ TEST_P(SeparatorTest, CsvHasTheValuesFilesSeparatorsAndLineEnds) {
 INSTANTIATE_TEST_SUITE_P(Separators, SeparatorTest,
                          ::testing::ValuesIn(kDecimalSeparators),
                          SeparatorName);
+
+TEST(ReportFormatsTest, AHugeUseKeepsItsDigitsInTheTableAndTheCsv) {
+  ReadingsCollector collector;
+  for (const char* line : {"2024-01-31;1", "2024-02-01;1E307"}) {
+    collector.AddLine(line);
+  }
+  const UseReport report = BuildReport(collector.Finish(), ReportOptions());
+  ASSERT_EQ(report.total.use, 1e307);
+  const std::vector<std::string> table = Lines(FormatTable(report, "."));
+  const std::vector<std::string> csv = Lines(FormatCsv(report, "."), "\r\n");
+  ASSERT_EQ(table.size(), 4u);
+  ASSERT_EQ(csv.size(), 3u);
+  // The Use column of the period's line and of the totals' line.
+  std::vector<std::string> uses;
+  for (const std::string& line : {table[1], table[3]}) {
+    std::istringstream cells(line);
+    std::string period, use;
+    cells >> period >> use;
+    uses.push_back(use);
+  }
+  for (const std::string& line : {csv[1], csv[2]}) {
+    const size_t start = line.find(';') + 1;
+    uses.push_back(line.substr(start, line.find(';', start) - start));
+  }
+  for (const std::string& use : uses) {
+    EXPECT_EQ(ParseDecimalNumber(use), 1e307) << use;
+  }
+}
 
 TEST(ReportFormatsTest, JsonIsUnroundedWithEnergyAndCostOnlyWhenAsked) {
   for (const bool factor : {false, true}) {

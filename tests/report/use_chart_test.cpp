@@ -135,6 +135,21 @@ TEST(UseChartTest, ThinsThePeriodNamesSoThatTheyNeverOverlap) {
   }
 }
 
+TEST(UseChartTest, AHugeUseKeepsItsDigitsInTheTitle) {
+  const UseReport report =
+      ReportOf({"2024-01-31;1", "2024-02-01;1E307"}, PeriodKind::kMonth);
+  const std::string svg = UseChartSvg(report, {"Values.csv", "."});
+  testing::ExpectRenders(svg);
+  const ParsedChart chart = ParseChart(svg);
+  const std::string lead = "Use per month: total ";
+  ASSERT_EQ(chart.title.rfind(lead, 0), 0u) << chart.title;
+  EXPECT_EQ(ParseDecimalNumber(chart.title.substr(lead.size())), 1e307);
+  for (const std::string& text : chart.all_texts) {
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("INF"), std::string::npos) << text;
+  }
+}
+
 TEST(UseChartTest, EscapesEveryText) {
   const UseReport report =
       ReportOf({"2024-03-01;1", "2024-03-02;2"}, PeriodKind::kDay);

@@ -146,6 +146,22 @@ TEST_F(CsvFileTest, SaveWritesUtf8WithCrLfAfterEveryLine) {
   EXPECT_EQ(folder_.Entries(), Lines{"Gas.csv"});
 }
 
+TEST_F(CsvFileTest, CtrlZIsAnOrdinaryByteThatASaveKeeps) {
+  // Byte 26 ends a log file, but in the values file it is text like any
+  // other: the lines after it count and a save keeps every byte.
+  const std::string bytes =
+      "Date;Value\r\n2024-03-04;1,00\r\n\x1A\r\n2024-03-05;2,00\r\n"
+      "note\x1Ain a line\r\n";
+  ValueTable table;
+  WriteBytes(csv_, bytes);
+  LoadCSV(table, csv_);
+  EXPECT_EQ(table.lines(), (Lines{"Date;Value", "2024-03-04;1,00", "\x1A",
+                                  "2024-03-05;2,00", "note\x1Ain a line"}));
+  EXPECT_TRUE(table.ContainsWord("2024-03-05"));
+  EXPECT_EQ(RoundTrip(bytes), bytes);
+  EXPECT_EQ(RoundTrip("\x1A"), "\x1A\r\n");
+}
+
 #ifdef _WIN32
 // Windows counts a whole path of 260 characters or more as too long.
 constexpr size_t kNameMax = 255;

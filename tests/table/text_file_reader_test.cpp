@@ -26,10 +26,12 @@ using testing::WriteBytes;
 
 class TextFileReaderTest : public ::testing::Test {
  protected:
-  std::vector<std::string> ReadAll(const std::string& bytes) {
+  std::vector<std::string> ReadAll(
+      const std::string& bytes,
+      CtrlZRule ctrl_z_rule = CtrlZRule::kEndsTheFile) {
     const std::string path = folder_.Path("file.txt");
     WriteBytes(path, bytes);
-    TextFileReader reader(path);
+    TextFileReader reader(path, ctrl_z_rule);
     std::vector<std::string> lines;
     std::string line;
     while (reader.ReadLine(line)) lines.push_back(line);
@@ -127,6 +129,40 @@ TEST_F(TextFileReaderTest, DecodesUtf8AndTakesOtherBytesAsWindows1252) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadAll(c.bytes), Lines{c.line}) << c.what;
+  }
+}
+
+TEST_F(TextFileReaderTest, CtrlZAsAnOrdinaryByteStaysInItsLine) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const std::string fill(64 * 1024 - 1, 'x');
+  const Case cases[] = {
+      {"\x1A", {"\x1A"}},
+      {"a\r\n\x1A\r\nb\r\n", {"a", "\x1A", "b"}},
+      {"ab\x1A"
+       "cd\n\x1A\x1A",
+       {"ab\x1A"
+        "cd",
+        "\x1A\x1A"}},
+      {fill + "\x1A" + "after", {fill + "\x1A" + "after"}},
+  };
+  const LineNeedle needle("\x1A");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 40)));
+    EXPECT_EQ(ReadAll(c.bytes, CtrlZRule::kOrdinaryByte), c.lines);
+    TextFileReader reader(folder_.Path("file.txt"), CtrlZRule::kOrdinaryByte);
+    Lines found;
+    std::string_view raw_line;
+    while (reader.ReadRawLineHolding(needle, raw_line)) {
+      found.push_back(DecodeUtf8OrWindows1252(raw_line));
+    }
+    Lines holding;
+    for (const std::string& line : c.lines) {
+      if (line.find('\x1A') != std::string::npos) holding.push_back(line);
+    }
+    EXPECT_EQ(found, holding);
   }
 }
 
