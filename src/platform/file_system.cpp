@@ -53,6 +53,15 @@ std::string TemporaryPathBeside(const std::string& target,
 
 namespace {
 
+// The errors of this layer's own, which no system names.
+class FileKindCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "torvalin.file"; }
+  std::string message(int /*value*/) const override {
+    return "Not a regular file";
+  }
+};
+
 // Length in UTF-16 units of the UTF-8 text |utf8|.
 size_t Utf16Length(std::string_view utf8) {
   size_t length = 0;
@@ -65,6 +74,11 @@ size_t Utf16Length(std::string_view utf8) {
 }
 
 }  // namespace
+
+std::error_code NotRegularFileError() {
+  static const FileKindCategory category;
+  return std::error_code(1, category);
+}
 
 bool ExceedsWindowsPathLimit(std::string_view path) {
   // No UTF-16 text is longer than its UTF-8 form.
@@ -103,6 +117,12 @@ std::string ExpandFileName(const std::string& path) {
 std::string CannotCreateFileMessage(const std::string& path,
                                     std::error_code error) {
   return "Cannot create file \"" + ExpandFileName(path) + "\". " +
+         SystemErrorText(error);
+}
+
+std::string CannotOpenFileMessage(const std::string& path,
+                                  std::error_code error) {
+  return "Cannot open file \"" + ExpandFileName(path) + "\". " +
          SystemErrorText(error);
 }
 

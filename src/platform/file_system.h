@@ -74,15 +74,26 @@ std::string ExpandFileName(const std::string& path);
 // std::generic_category() elsewhere. Every error this layer reports is one.
 std::error_code SystemError(int number);
 
+// The error of a file that is there but is no regular file (a named pipe,
+// a device, a socket), which the program never reads: its reads could
+// block for ever or never end. Not one of the system's own errors.
+std::error_code NotRegularFileError();
+
 // The operating system's description of |error|: strerror's text on
 // Linux; on Windows the system's own text (FormatMessageW) of a Windows
-// error number, as "Cannot create file" names the cause there.
+// error number, as "Cannot create file" names the cause there. An error of
+// this layer's own (NotRegularFileError) has its own text.
 std::string SystemErrorText(std::error_code error);
 
 // "Cannot create file "<full path>". <description>", the message of a file
 // that could not be created.
 std::string CannotCreateFileMessage(const std::string& path,
                                     std::error_code error);
+
+// "Cannot open file "<full path>". <description>", the message of a file
+// that is there but cannot be opened.
+std::string CannotOpenFileMessage(const std::string& path,
+                                  std::error_code error);
 
 // What a failed open or read of a file came from, as far as the
 // program's messages tell the causes apart.
@@ -91,6 +102,7 @@ enum class FileErrorCause {
   kInvalidPath,       // a folder of the path is missing or too long
   kTooManyOpenFiles,  // the process has no descriptor left
   kAccessDenied,      // the user may not read it
+  kNotRegularFile,    // NotRegularFileError
   kOther,
 };
 FileErrorCause FileErrorCauseOf(std::error_code error);
@@ -122,7 +134,10 @@ class FileDescriptor {
 // Opens |path| for reading in binary mode. On failure the result is not
 // valid() and |error| tells why: on Windows a Windows error number (2 not
 // found, 3 path not found, 5 access denied, 32 held open for writing by
-// another program, ...), as the reader's messages name those.
+// another program, ...), as the reader's messages name those. A folder
+// gives EISDIR (Linux); anything else that is not a regular file is
+// refused with NotRegularFileError without waiting (a named pipe without
+// a writer would hold the open itself).
 FileDescriptor OpenForReading(const std::string& path, std::error_code& error);
 
 // Reads up to |size| bytes from |fd| into |buffer|, again when a signal

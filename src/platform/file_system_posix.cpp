@@ -130,6 +130,10 @@ std::error_code SystemError(int number) {
 }
 
 std::string SystemErrorText(std::error_code error) {
+  if (error.category() != std::generic_category() &&
+      error.category() != std::system_category()) {
+    return error.message();
+  }
   // Both categories hold errno values here.
   char buffer[256] = {};
   const char* result =
@@ -140,6 +144,7 @@ std::string SystemErrorText(std::error_code error) {
 }
 
 FileErrorCause FileErrorCauseOf(std::error_code error) {
+  if (error == NotRegularFileError()) return FileErrorCause::kNotRegularFile;
   if (error.category() != std::generic_category() &&
       error.category() != std::system_category()) {
     return FileErrorCause::kOther;
@@ -169,19 +174,29 @@ FileDescriptor OpenForReading(const std::string& path, std::error_code& error) {
   error.clear();
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe's open would wait for a writer.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   FileDescriptor file(fd);
   if (!file.valid()) {
     error = SystemError(errno);
     return file;
   }
-  // A folder opens on Linux but is no file to read.
   struct stat status;
-  if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::fstat(file.get(), &status) != 0) {
+    error = SystemError(errno);
     file.Close();
-    error = SystemError(EISDIR);
+    return file;
   }
+  // A folder opens on Linux but is no file to read.
+  if (S_ISDIR(status.st_mode)) {
+    error = SystemError(EISDIR);
+    file.Close();
+  } else if (!S_ISREG(status.st_mode)) {
+    error = NotRegularFileError();
+    file.Close();
+  }
+  // O_NONBLOCK stays: it changes nothing for a regular file.
   return file;
 }
 

@@ -164,6 +164,7 @@ std::string SystemErrorText(std::error_code error) {
 }
 
 FileErrorCause FileErrorCauseOf(std::error_code error) {
+  if (error == NotRegularFileError()) return FileErrorCause::kNotRegularFile;
   if (error.category() != std::system_category()) {
     return FileErrorCause::kOther;
   }
@@ -201,6 +202,13 @@ FileDescriptor OpenForReading(const std::string& path, std::error_code& error) {
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = LastError();
+    return FileDescriptor();
+  }
+  // A pipe or a device such as "CON" or "NUL" opens like a file, but a
+  // read of it may wait for ever or never end.
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    error = NotRegularFileError();
     return FileDescriptor();
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),

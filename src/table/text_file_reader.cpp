@@ -36,6 +36,8 @@ std::string FileErrorMessage(std::error_code error, const std::string& path) {
       return "Too many open files";
     case FileErrorCause::kAccessDenied:
       return "File access denied";
+    case FileErrorCause::kNotRegularFile:
+      return CannotOpenFileMessage(path, error);
     case FileErrorCause::kOther:
       break;
   }

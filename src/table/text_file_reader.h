@@ -58,8 +58,9 @@ class TextFileReader {
 
   // Opens |path| for reading, closing any file open before. Throws
   // EInOutError: "The specified file was not found", "Invalid file name -
-  // <path>", "Too many open files", "File access denied" or "I/O error <n>"
-  // (a folder gives "I/O error 21").
+  // <path>", "Too many open files", "File access denied", "Cannot open file
+  // "<full path>". Not a regular file" (a named pipe, a device) or "I/O
+  // error <n>" (a folder gives "I/O error 21").
   void Open(const std::string& path);
 
   // Closes the file; the destructor does it as well.

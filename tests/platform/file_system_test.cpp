@@ -311,6 +311,29 @@ TEST_F(FileSystemTest, OpenForReadingRefusesAFolder) {
   EXPECT_FALSE(error) << "an open that worked tells no error";
 }
 
+// A read of a pipe or a device may wait for ever or never end: each is
+// refused at once, before anything is read. The test holds the pipe open at
+// both ends itself, so an open that ignored the type would not wait.
+TEST_F(FileSystemTest, OpenForReadingRefusesWhatIsNoRegularFile) {
+#ifdef _WIN32
+  const std::vector<std::string> paths = {"NUL", "CON"};
+#else
+  const std::string pipe = folder_.Path("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  FileDescriptor both_ends(::open(pipe.c_str(), O_RDWR | O_NONBLOCK));
+  ASSERT_TRUE(both_ends.valid());
+  const std::vector<std::string> paths = {pipe, "/dev/null", "/dev/zero"};
+#endif
+  for (const std::string& path : paths) {
+    std::error_code error;
+    FileDescriptor file = OpenForReading(path, error);
+    EXPECT_FALSE(file.valid()) << path;
+    EXPECT_EQ(error, NotRegularFileError()) << path << ": " << error.message();
+    EXPECT_EQ(FileErrorCauseOf(error), FileErrorCause::kNotRegularFile);
+    EXPECT_EQ(SystemErrorText(error), "Not a regular file");
+  }
+}
+
 TEST_F(FileSystemTest, ReadSomeReadsToTheEnd) {
   WriteBytes(folder_.Path("file"), "abcdef");
   std::error_code error;

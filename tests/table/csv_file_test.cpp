@@ -96,6 +96,21 @@ TEST_F(CsvFileTest, LoadFollowsALinkToAFile) {
   EXPECT_EQ(Load(folder_.Path("link.csv")), Lines{"Date;Value"});
 }
 
+// A device or a named pipe would hold the load for ever or fill the memory
+// (the platform's tests try the pipe); such a path ends it with a message
+// that says what it is.
+TEST_F(CsvFileTest, NoRegularFileEndsTheLoad) {
+  ValueTable table;
+  try {
+    LoadCSV(table, "/dev/null");
+    ADD_FAILURE() << "a device was loaded";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot open file \"/dev/null\". Not a regular file");
+  }
+  EXPECT_TRUE(table.lines().empty());
+}
+
 TEST_F(CsvFileTest, UnreadableFileEndsTheLoad) {
   if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
   WriteBytes(csv_, "Date;Value\r\n");
