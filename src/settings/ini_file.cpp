@@ -1,9 +1,8 @@
 #include "settings/ini_file.h"
 
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "platform/errors.h"
@@ -14,23 +13,32 @@ namespace torvalin {
 
 namespace {
 
-// Texts are UTF-8; on Windows a path must be told so, or it would be taken
-// in the ANSI code page.
-std::filesystem::path ToPath(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// The whole file, or nullopt when it cannot be opened or read.
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-  std::ifstream in(ToPath(path), std::ios::in | std::ios::binary);
-  if (!in) return std::nullopt;
+// The whole file, or nullopt when it is missing or cannot be read, which
+// |error| then tells (std::errc::file_too_large beyond |max_bytes|).
+std::optional<std::string> ReadFileBytes(const std::string& path,
+                                         std::size_t max_bytes,
+                                         std::error_code& error) {
+  FileDescriptor file = OpenForReading(path, error);
+  if (!file.valid()) return std::nullopt;
   std::string bytes;
   char buffer[16384];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    const std::size_t count =
+        ReadSome(file.get(), buffer, sizeof buffer, error);
+    if (error) return std::nullopt;
+    if (count == 0) return bytes;
+    if (count > max_bytes - bytes.size()) {
+      error = std::make_error_code(std::errc::file_too_large);
+      return std::nullopt;
+    }
+    bytes.append(buffer, count);
   }
-  if (in.bad()) return std::nullopt;
-  return bytes;
+}
+
+bool IsMissing(std::error_code error) {
+  const FileErrorCause cause = FileErrorCauseOf(error);
+  return cause == FileErrorCause::kFileNotFound ||
+         cause == FileErrorCause::kInvalidPath;
 }
 
 }  // namespace
@@ -46,18 +54,26 @@ TIniFile::TIniFile(std::string file_name, IniFileWriter writer)
 
 std::optional<std::string> TIniFile::FindString(const std::string& section,
                                                 const std::string& key) const {
-  try {
-    std::optional<std::string> content = ReadFileBytes(file_name_);
-    if (!content) return std::nullopt;
-    std::optional<std::string> value = FindIniValue(*content, section, key);
-    if (!value) return std::nullopt;
-    return CutToUtf16Units(std::move(*value), kMaxValueUnits);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    // A file that cannot be read counts as missing.
-    return std::nullopt;
+  std::error_code error;
+  std::optional<std::string> content =
+      ReadFileBytes(file_name_, kMaxFileBytes, error);
+  if (error == std::errc::file_too_large) {
+    throw EIniFileException("Unable to read " + file_name_ +
+                            ": the file is larger than 16 MB");
   }
+  // A file that cannot be read counts as missing.
+  if (!content) return std::nullopt;
+  std::optional<std::string> value = FindIniValue(*content, section, key);
+  if (!value) return std::nullopt;
+  return CutToUtf16Units(std::move(*value), kMaxValueUnits);
+}
+
+std::error_code TIniFile::ReadProblem() const {
+  std::error_code error;
+  if (ReadFileBytes(file_name_, kMaxFileBytes, error) || IsMissing(error)) {
+    return std::error_code();
+  }
+  return error;
 }
 
 std::string TIniFile::ReadString(const std::string& section,
@@ -70,10 +86,12 @@ std::string TIniFile::ReadString(const std::string& section,
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
   const std::string message = "Unable to write to " + file_name_;
-  std::optional<std::string> content = ReadFileBytes(file_name_);
+  std::error_code error;
+  std::optional<std::string> content =
+      ReadFileBytes(file_name_, kMaxFileBytes, error);
   if (!content) {
     // A file that is there but cannot be read would lose its other lines.
-    if (FileExists(file_name_)) throw EIniFileException(message);
+    if (!IsMissing(error)) throw EIniFileException(message);
     content.emplace();
   }
   std::string updated = WithIniValue(*content, section, key, value);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -127,6 +128,27 @@ TEST(MainFormShutdownTest, FailingSaveShowsOneBoxAfterHide) {
   EXPECT_EQ(view.calls,
             (Calls{"HideForm", "FieldTexts", "ReleaseMouseCapture",
                    "ShowError Unable to write to " + config_file + "."}));
+}
+
+// A settings file beyond the bound is not read: the box says so, the
+// window comes up with the defaults, and shutting it down writes nothing
+// over the file.
+TEST_F(MainFormTest, OversizedSettingsFileShowsBoxAndIsNotOverwritten) {
+  folder_.Write("config.ini", "[MAIN]\r\nCountLogfiles=5\r\n");
+  std::filesystem::resize_file(config_file_, TIniFile::kMaxFileBytes + 1);
+  form_.Create();
+  const std::string defaults = DefaultSettings().day_count;
+  EXPECT_EQ(view_.calls, (Calls{"SetFieldTexts " + defaults, "ShowTable 0",
+                                "SetImprint", "ReleaseMouseCapture",
+                                "ShowError Unable to read " + config_file_ +
+                                    ": the file is larger than 16 MB."}));
+  view_.calls.clear();
+  form_.Shutdown();
+  EXPECT_EQ(view_.calls,
+            (Calls{"HideForm", "FieldTexts", "ReleaseMouseCapture",
+                   "ShowError Unable to write to " + config_file_ + "."}));
+  EXPECT_EQ(std::filesystem::file_size(config_file_),
+            TIniFile::kMaxFileBytes + 1);
 }
 
 // Where the settings file lies cannot be found (the executable's path

@@ -119,6 +119,56 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereEachValueComesFrom) {
   EXPECT_TRUE(server_.targets().empty());
 }
 
+#ifndef _WIN32
+// A named pipe in place of "config.ini" held every command for ever in its
+// read. It is no file to read: the commands go on with the defaults, and
+// `settings` says why they are defaults. `timeout` ends a command that
+// waits after all.
+TEST_F(CliSettingsTest, SettingsFileThatIsNoRegularFileIsNotRead) {
+  const fs::path pipe = root_ / "bin" / "config.ini";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string timeout = "/usr/bin/timeout";
+
+  ProcessResult settings =
+      RunProcess(timeout, {"60", cli_.string(), "settings"});
+  ASSERT_EQ(settings.exit_code, 0) << settings.err;
+  EXPECT_NE(settings.out.find("\nsettings file cannot be read: Not a regular "
+                              "file; the defaults stand in for its values\n"),
+            std::string::npos)
+      << settings.out;
+  EXPECT_NE(settings.out.find("CountLogfiles=30  (default)\n"),
+            std::string::npos);
+
+  const fs::path csv = root_ / "Values.csv";
+  WriteBytes(csv, "Date;Value\r\n2024-03-01;10.00\r\n2024-03-02;12.00\r\n");
+  ProcessResult report = RunProcess(
+      timeout, {"60", cli_.string(), "report", "--csv", csv.string()});
+  EXPECT_EQ(report.exit_code, 0) << report.err;
+
+  struct stat status;
+  ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_TRUE(server_.targets().empty());
+}
+#endif
+
+// A settings file beyond 16 MB (a link to a huge file, say) is no settings
+// file: reading it would take the memory. Every command that reads it ends
+// with the message, before any exchange.
+TEST_F(CliSettingsTest, SettingsFileLargerThan16MBEndsTheCommand) {
+  const fs::path ini = root_ / "bin" / "config.ini";
+  WriteBytes(ini, Ini("2"));
+  fs::resize_file(ini, 16 * 1024 * 1024 + 1);
+  for (const char* command : {"settings", "collect", "report"}) {
+    ProcessResult result = RunProcess(cli_.string(), {command});
+    EXPECT_EQ(result.exit_code, 1) << command;
+    EXPECT_EQ(result.err, "Unable to read " + ini.string() +
+                              ": the file is larger than 16 MB.\n")
+        << command;
+  }
+  EXPECT_TRUE(server_.targets().empty());
+}
+
 TEST_F(CliSettingsTest, MissingFileGivesDefaultsAndIsNotCreated) {
   ProcessResult result = RunProcess(cli_.string(), {"settings"});
   ASSERT_EQ(result.exit_code, 0) << result.err;

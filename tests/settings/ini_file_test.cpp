@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {
@@ -69,6 +71,55 @@ TEST_F(IniFileTest, FolderInPlaceOfTheFileReadsDefaultsAndFailsToWrite) {
   EXPECT_TRUE(std::filesystem::is_directory(path_));
 }
 
+TEST_F(IniFileTest, ReadableAndMissingFilesHaveNoReadProblem) {
+  EXPECT_FALSE(TIniFile(path_).ReadProblem());
+  EXPECT_FALSE(
+      TIniFile(folder_.Path("no/such/folder/config.ini")).ReadProblem());
+  WriteBytes(path_, "[MAIN]\nURL=u\n");
+  EXPECT_FALSE(TIniFile(path_).ReadProblem());
+}
+
+#ifndef _WIN32
+// A device (or a named pipe, which the platform refuses alike) is never
+// read: the settings are the defaults, and a write, which would go through
+// it, is refused.
+TEST_F(IniFileTest, NoRegularFileReadsDefaultsAndIsNotWrittenThrough) {
+  ASSERT_EQ(symlink("/dev/null", path_.c_str()), 0);
+  TIniFile ini(path_);
+  EXPECT_EQ(ini.ReadString("MAIN", "URL", "default"), "default");
+  EXPECT_EQ(ini.ReadProblem(), NotRegularFileError());
+  try {
+    ini.WriteString("MAIN", "URL", "u");
+    ADD_FAILURE() << "the write went through the device";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+}
+#endif
+
+// No settings file is that large; a link to a huge file would take the
+// memory. Beyond the bound, a read and a write fail with a message and the
+// file stays as it was.
+TEST_F(IniFileTest, FileLargerThanTheBoundIsRefused) {
+  WriteBytes(path_, "[MAIN]\nURL=u\n");
+  std::filesystem::resize_file(path_, TIniFile::kMaxFileBytes);
+  EXPECT_EQ(TIniFile(path_).ReadString("MAIN", "URL", "default"), "u")
+      << "a file of exactly the bound is read";
+
+  std::filesystem::resize_file(path_, TIniFile::kMaxFileBytes + 1);
+  TIniFile ini(path_);
+  try {
+    ini.ReadString("MAIN", "URL", "default");
+    ADD_FAILURE() << "a file beyond the bound was read";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to read " + path_ + ": the file is larger than 16 MB");
+  }
+  EXPECT_THROW(ini.WriteString("MAIN", "URL", "v"), EIniFileException);
+  EXPECT_EQ(std::filesystem::file_size(path_), TIniFile::kMaxFileBytes + 1);
+}
+
 TEST_F(IniFileTest, UnreadableFileReadsDefaultsAndIsNotOverwritten) {
   const std::string content = "[MAIN]\nURL=kept\n[Other]\nx=1\n";
   WriteBytes(path_, content);
@@ -78,6 +129,7 @@ TEST_F(IniFileTest, UnreadableFileReadsDefaultsAndIsNotOverwritten) {
   }
   TIniFile ini(path_);
   EXPECT_EQ(ini.ReadString("MAIN", "URL", "default"), "default");
+  EXPECT_EQ(FileErrorCauseOf(ini.ReadProblem()), FileErrorCause::kAccessDenied);
   // Writing would lose the lines it cannot read.
   EXPECT_THROW(ini.WriteString("MAIN", "URL", "u"), EIniFileException);
   chmod(path_.c_str(), S_IRUSR | S_IWUSR);
