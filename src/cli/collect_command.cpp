@@ -41,6 +41,11 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
     environment.on_day = [&](const DayReport& day) {
       PrintDay(day, environment.decimal_separator, err);
     };
+    // At once, not when the run ends: a run that seems to hang says why.
+    environment.on_wait = [&] {
+      err << "waiting for the other run on " << settings.csv_file << " to end"
+          << std::endl;
+    };
   }
   ValueTable table;
   try {

@@ -4,6 +4,7 @@
 
 #include "collection/day_count.h"
 #include "collection/log_value.h"
+#include "platform/file_lock.h"
 #include "table/csv_file.h"
 
 namespace torvalin {
@@ -22,8 +23,13 @@ void Report(const RunEnvironment& environment, const std::string& date_text,
 
 }  // namespace
 
+std::string LockFilePath(const std::string& csv_file) {
+  return csv_file + ".lock";
+}
+
 void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
                       const RunEnvironment& environment) {
+  const FileLock lock(LockFilePath(settings.csv_file), environment.on_wait);
   table.Clear();
   LoadCSV(table, settings.csv_file);
   const std::int32_t day_count = StrToInt(settings.day_count);

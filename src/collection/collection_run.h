@@ -35,9 +35,19 @@ struct RunEnvironment {
   std::string decimal_separator = ".";           // the locale's, for values
   DownloadOptions download;                      // time limits of each exchange
   std::function<void(const DayReport&)> on_day;  // may be empty
+  // Called once when another run holds the CSV file, before the run waits
+  // for it to end; may be empty.
+  std::function<void()> on_wait;
 };
 
-// Performs one run on |table|. A failed download skips its day; every other
+// The lock file of the runs on |csv_file|: its path with ".lock" appended.
+std::string LockFilePath(const std::string& csv_file);
+
+// Performs one run on |table|. Runs on one CSV file take turns: a run holds
+// the lock of LockFilePath for its whole length, from the load to the save,
+// so that a second one finds the first one's days (where the lock file
+// cannot be created, the save could not be either, and the run goes on
+// without it). A failed download skips its day; every other
 // failure ends the run at once with a torvalin::Exception carrying the
 // user's message, leaving the rows appended so far in |table| and the CSV
 // file as it was (unless saving it is what failed).

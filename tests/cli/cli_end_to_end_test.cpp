@@ -1,14 +1,22 @@
 // Runs the real torvalin-cli binary against a loopback server.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/meter_server.h"
 #include "cli/run_process.h"
+#include "collection/collection_run.h"
+#include "platform/file_lock.h"
+#include "platform/local_clock.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {
@@ -61,12 +69,55 @@ TEST_F(CliEndToEndTest, FirstRunFetchesSecondRunFindsEveryDayPresent) {
   EXPECT_NE(first.err.find("  fetched  12.50\n"), std::string::npos)
       << first.err;
 
+  // The first run's lock file stays, and holds up no later run.
+  EXPECT_TRUE(fs::exists(root_ / "Values.csv.lock"));
   ProcessResult second = Collect("3");
   ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(second.err.find("waiting"), std::string::npos) << second.err;
   EXPECT_EQ(server_.targets().size(), 3u) << "nothing is fetched again";
   EXPECT_EQ(ReadBytes(csv()), saved);
   EXPECT_NE(second.err.find("  present\n"), std::string::npos);
   EXPECT_EQ(second.err.find("fetched"), std::string::npos);
+}
+
+// Runs on one CSV file take turns, or the one that saves last would drop
+// the other's rows. The test plays a run that holds the file: collect says
+// at once that it waits, asks the device nothing while it waits, and then
+// finds the day that the other run saved.
+TEST_F(CliEndToEndTest, RunWaitsForTheRunThatHoldsTheCsvFile) {
+  auto other_run = std::make_unique<FileLock>(LockFilePath(csv().string()),
+                                              std::function<void()>());
+  ASSERT_TRUE(other_run->held());
+  const std::string err_file = (root_ / "err.txt").string();
+  std::atomic<bool> done{false};
+  ProcessResult waiting;
+  std::thread run([&] {
+    waiting = RunProcess(
+        TORVALIN_CLI_PATH,
+        {"collect", "--url", server_.FolderUrl(), "--days", "2", "--dir",
+         (root_ / "logs").string() + "/", "--csv", csv().string()},
+        "", {}, err_file);
+    done = true;
+  });
+  // Until the program has started and says that it waits.
+  while (!done && ReadBytes(err_file).find('\n') == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(server_.targets().empty()) << "asked while the other ran";
+  const std::string yesterday = DateText(DaysBefore(SystemLocalClock(), 1));
+  const std::string saved = "Date;Value\r\n" + yesterday + ";10.00\r\n";
+  testing::WriteBytes(csv(), saved);
+  other_run.reset();
+  run.join();
+
+  ASSERT_EQ(waiting.exit_code, 0) << waiting.err;
+  const std::string line =
+      "waiting for the other run on " + csv().string() + " to end\n";
+  EXPECT_EQ(waiting.err.substr(0, line.size()), line);
+  EXPECT_NE(waiting.err.find(yesterday + "  present\n"), std::string::npos)
+      << waiting.err;
+  EXPECT_EQ(server_.targets().size(), 1u);
+  EXPECT_EQ(ReadBytes(csv()).substr(0, saved.size()), saved);
 }
 
 TEST_F(CliEndToEndTest, DayCountGoesThroughTheStrictConversion) {

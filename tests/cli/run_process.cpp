@@ -86,10 +86,13 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& overrides) {
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const std::string& working_folder,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment,
+                         const std::string& err_file) {
   TempFolder captures;
+  const std::string err_utf8 =
+      err_file.empty() ? captures.Path("err") : err_file;
   const std::wstring out_path = WideFromUtf8(captures.Path("out"));
-  const std::wstring err_path = WideFromUtf8(captures.Path("err"));
+  const std::wstring err_path = WideFromUtf8(err_utf8);
   ProcessResult result;
   {
     Handle in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
@@ -130,7 +133,7 @@ ProcessResult RunProcess(const std::string& program,
     }
   }
   result.out = ReadBytes(captures.Path("out"));
-  result.err = ReadBytes(captures.Path("err"));
+  result.err = ReadBytes(err_utf8);
   return result;
 }
 
@@ -186,8 +189,10 @@ std::size_t EnvironmentSize() {
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const std::string& working_folder,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment,
+                         const std::string& err_file) {
   TempName out, err;
+  const std::string& err_path = err_file.empty() ? err.path() : err_file;
 
   std::vector<std::string> env_strings(environ, environ + EnvironmentSize());
   std::vector<std::string> overrides = {"LC_ALL=C"};
@@ -217,8 +222,8 @@ ProcessResult RunProcess(const std::string& program,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.path().c_str(),
                                    O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err.path().c_str(),
-                                   O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr,
                             argv.data(), envp.data());
@@ -230,7 +235,7 @@ ProcessResult RunProcess(const std::string& program,
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = ReadBytes(out.path());
-  result.err = ReadBytes(err.path());
+  result.err = ReadBytes(err_path);
   return result;
 }
 

@@ -16,11 +16,14 @@ struct ProcessResult {
 
 // Runs |program| with |args| in |working_folder| (empty: the current one).
 // The environment is this process's with LC_ALL=C, so values use ".", and
-// then the "NAME=value" entries of |environment|, which win.
+// then the "NAME=value" entries of |environment|, which win. With
+// |err_file|, the standard error goes into that file, which the caller may
+// read while the program runs (from another thread).
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const std::string& working_folder = "",
-                         const std::vector<std::string>& environment = {});
+                         const std::vector<std::string>& environment = {},
+                         const std::string& err_file = "");
 
 }  // namespace torvalin::testing
 
