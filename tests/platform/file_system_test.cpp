@@ -316,7 +316,13 @@ TEST_F(FileSystemTest, OpenForReadingRefusesAFolder) {
 // both ends itself, so an open that ignored the type would not wait.
 TEST_F(FileSystemTest, OpenForReadingRefusesWhatIsNoRegularFile) {
 #ifdef _WIN32
-  const std::vector<std::string> paths = {"NUL", "CON"};
+  const std::string pipe =
+      "\\\\.\\pipe\\torvalin-test-" + std::to_string(GetCurrentProcessId());
+  Win32Handle server(CreateNamedPipeW(WideFromUtf8(pipe).c_str(),
+                                      PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                      4096, 4096, 0, nullptr));
+  ASSERT_TRUE(server.valid());
+  const std::vector<std::string> paths = {pipe, "NUL"};
 #else
   const std::string pipe = folder_.Path("pipe");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
