@@ -36,9 +36,6 @@ std::string FormatJson(const UseReport& report);
 std::string FormatReport(const UseReport& report, ReportFormat format,
                          std::string_view decimal_separator);
 
-// |text| as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
-
 }  // namespace torvalin::report
 
 #endif  // TORVALIN_REPORT_REPORT_FORMATS_H_

@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "report/decimal_number.h"
+#include "report/markup_escape.h"
 
 namespace torvalin::report {
 
@@ -120,38 +121,6 @@ void Rect(std::string& svg, std::string_view css_class, double x, double y,
 }
 
 }  // namespace
-
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        // Control characters cannot stand in XML 1.0 at all.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
-          out += ' ';
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
 
 std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   const std::string& separator = text.decimal_separator;

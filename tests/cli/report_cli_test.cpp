@@ -373,6 +373,43 @@ TEST(ReportCliTest, WritesTheChartOfTheSamePeriods) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
 }
 
+TEST(ReportCliTest, TheChartOfAFileWithAnyNameIsWellFormed) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string file_name;
+    std::string shown;  // in the chart's subtitle
+  };
+  const Case cases[] = {
+      {"M\xE4rz \x80.csv", "M" + fffd + "rz " + fffd + ".csv"},
+      {"\xED\xA0\x80.csv", fffd + fffd + fffd + ".csv"},
+      {"\xC0\xAF.csv", fffd + fffd + ".csv"},
+      {"a\xEF\xBF\xBE"
+       "b\xEF\xBF\xBF.csv",
+       "ab.csv"},
+      {"a\x01\x1F\x7F.csv", "a\x7F.csv"},
+      {"Gas \xC3\xA4 <&>.csv", "Gas \xC3\xA4 <&>.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempFolder folder;
+    const std::string csv = folder.Write(
+        c.file_name, "2024-03-01;100\r\n2024-03-02;101\r\n2024-03-04;105\r\n");
+    const std::string chart = folder.Path("chart.svg");
+    ProcessResult result = Report(folder, {"--csv", csv, "--chart", chart,
+                                           "--by", "day", "--format", "json"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::string svg = testing::ReadBytes(chart);
+    const testing::ParsedChart parsed = testing::ParseChart(svg);
+    EXPECT_EQ(parsed.subtitle, c.shown + ", 2024-03-02 to 2024-03-04");
+    testing::ExpectRenders(svg);
+    const std::vector<Row> rows = FromJson(result.out);
+    ASSERT_EQ(parsed.bars.size() + 1, rows.size());
+    for (size_t i = 0; i < parsed.bars.size(); ++i) {
+      EXPECT_EQ(parsed.bars[i].period, rows[i].period);
+    }
+  }
+}
+
 #ifdef TORVALIN_TEST_LOCALES
 TEST(ReportCliTest, TheCommaLocaleWritesTheComma) {
   const std::vector<std::string> comma = {"LC_ALL=de_DE.UTF-8",

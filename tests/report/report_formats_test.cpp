@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report/decimal_number.h"
+#include "report/markup_escape.h"
 #include "support/decimal_separators.h"
 
 namespace torvalin::report {
@@ -169,6 +170,10 @@ TEST(ReportFormatsTest, AnEmptyReportKeepsItsShape) {
 TEST(ReportFormatsTest, JsonStringsAreEscaped) {
   const std::string text = "a\"b\\c\nd\x01";
   EXPECT_EQ(nlohmann::json::parse(JsonString(text)).get<std::string>(), text);
+  // nlohmann-json takes only valid UTF-8.
+  EXPECT_EQ(nlohmann::json::parse(JsonString("M\xE4rz \xED\xA0\x80\x1F"))
+                .get<std::string>(),
+            "M\xEF\xBF\xBDrz \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\x1F");
   EXPECT_EQ(ParseReportFormat("json"), ReportFormat::kJson);
   EXPECT_FALSE(ParseReportFormat("xml"));
 }
