@@ -28,6 +28,10 @@ Day PeriodStart(Day day, PeriodKind kind);
 // The last day of the period of |kind| that holds |day|.
 Day PeriodLast(Day day, PeriodKind kind);
 
+// A number of the period of |kind| that holds |day|: consecutive periods
+// have consecutive numbers, so two differ by the periods between them.
+long long PeriodNumber(Day day, PeriodKind kind);
+
 // The name of the period of |kind| that holds |day|: "2024-03-05",
 // "2024-W09" (the ISO week, whose year is that of its Thursday),
 // "2024-03", "2024".

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/file_system.h"
 #include "report/decimal_number.h"
@@ -123,6 +124,9 @@ void Rect(std::string& svg, std::string_view css_class, double x, double y,
 }  // namespace
 
 std::string UseChartSvg(const UseReport& report, const ChartText& text) {
+  if (static_cast<long long>(report.periods.size()) > kMaxChartPeriods) {
+    throw std::length_error("too many periods for a chart");
+  }
   const std::string& separator = text.decimal_separator;
   double highest = 0;
   for (const PeriodUse& period : report.periods) {

@@ -51,6 +51,12 @@ struct UseReport {
 UseReport BuildReport(const std::vector<Reading>& readings,
                       const ReportOptions& options);
 
+// The number of periods BuildReport(readings, options) gives, counted
+// from the readings' days without building them (a chart has room for
+// only so many, and --by day over a mistyped year makes millions).
+long long CountReportPeriods(const std::vector<Reading>& readings,
+                             const ReportOptions& options);
+
 }  // namespace torvalin::report
 
 #endif  // TORVALIN_REPORT_USE_REPORT_H_

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -408,6 +411,76 @@ TEST(ReportCliTest, TheChartOfAFileWithAnyNameIsWellFormed) {
       EXPECT_EQ(parsed.bars[i].period, rows[i].period);
     }
   }
+}
+
+// Readings on |count| + 1 consecutive days from 2024-01-01: |count| days
+// of use.
+std::string ConsecutiveDays(int count) {
+  std::string csv = "Date;Value\r\n";
+  const std::chrono::sys_days first{std::chrono::year(2024) /
+                                    std::chrono::January / 1};
+  for (int i = 0; i <= count; ++i) {
+    const std::chrono::year_month_day day{first + std::chrono::days(i)};
+    char line[32];
+    std::snprintf(line, sizeof(line), "%04d-%02u-%02u;%d\r\n",
+                  static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()),
+                  static_cast<unsigned>(day.day()), 100 + i);
+    csv += line;
+  }
+  return csv;
+}
+
+TEST(ReportCliTest, AChartHasAtMostAThousandPeriods) {
+  TempFolder folder;
+  const std::string chart = folder.Path("chart.svg");
+  const std::string thousand = folder.Write("1000.csv", ConsecutiveDays(1000));
+  ProcessResult drawn =
+      Report(folder, {"--csv", thousand, "--by", "day", "--chart", chart});
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+  EXPECT_EQ(testing::ParseChart(testing::ReadBytes(chart)).bars.size(), 1000u);
+  std::filesystem::remove(chart);
+
+  struct Case {
+    std::string csv;
+    std::vector<std::string> options;
+    long long periods;
+  };
+  const Case too_many[] = {
+      {ConsecutiveDays(1001), {"--by", "day"}, 1001},
+      // 0001-01-02 to 9999-12-31: every day of the calendar but the first.
+      {"0001-01-01;1\r\n9999-12-31;2\r\n", {"--by", "day"}, 3652058},
+      {"0001-01-01;1\r\n9999-12-31;2\r\n", {"--by", "week"}, 521723},
+      {"0001-01-01;1\r\n9999-12-31;2\r\n", {"--by", "year"}, 9999},
+  };
+  for (const Case& c : too_many) {
+    SCOPED_TRACE(c.periods);
+    const std::string csv = folder.Write("Values.csv", c.csv);
+    std::vector<std::string> options = {"--csv", csv, "--chart", chart};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    ProcessResult refused = Report(folder, options);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.err.find(std::to_string(c.periods) +
+                               " periods are too many for a chart: choose a "
+                               "longer period or --from/--to\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(std::filesystem::exists(chart));
+  }
+
+  // Without a chart the periods are the user's choice; with --from and
+  // --to the chart has room again.
+  const std::string csv =
+      folder.Write("Values.csv", "0001-01-01;1\r\n9999-12-31;2\r\n");
+  ProcessResult years = Report(folder, {"--csv", csv, "--by", "year"});
+  EXPECT_EQ(years.exit_code, 0) << years.err;
+  EXPECT_EQ(FromTable(years.out).size(), 9999u + 1);
+  ProcessResult cut =
+      Report(folder, {"--csv", csv, "--by", "day", "--from", "2024-01-01",
+                      "--to", "2024-03-31", "--chart", chart});
+  ASSERT_EQ(cut.exit_code, 0) << cut.err;
+  EXPECT_EQ(testing::ParseChart(testing::ReadBytes(chart)).bars.size(), 91u);
 }
 
 #ifdef TORVALIN_TEST_LOCALES

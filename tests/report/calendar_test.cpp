@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace torvalin::report {
 namespace {
 
@@ -70,6 +74,33 @@ TEST(CalendarTest, PeriodsRunFromTheirFirstToTheirLastDay) {
   }
   EXPECT_FALSE(ParsePeriodKind("Month"));
   EXPECT_FALSE(ParsePeriodKind(""));
+}
+
+// Walks every day of some years and of the calendar's two ends: the
+// number of a period goes up by one exactly where its name changes.
+TEST(CalendarTest, PeriodNumbersCountThePeriodsBetweenDays) {
+  for (const PeriodKind kind : {PeriodKind::kDay, PeriodKind::kWeek,
+                                PeriodKind::kMonth, PeriodKind::kYear}) {
+    for (const auto& [from, to] : {std::pair{"0001-01-01", "0003-03-01"},
+                                   std::pair{"2019-12-01", "2026-01-31"},
+                                   std::pair{"9997-11-01", "9999-12-31"}}) {
+      Day day = *ParseDateText(from);
+      long long number = PeriodNumber(day, kind);
+      std::string name = PeriodName(day, kind);
+      for (day += std::chrono::days(1); day <= *ParseDateText(to);
+           day += std::chrono::days(1)) {
+        const long long next = PeriodNumber(day, kind);
+        const std::string next_name = PeriodName(day, kind);
+        ASSERT_EQ(next - number, next_name == name ? 0 : 1)
+            << PeriodKindName(kind) << " " << DateText(day);
+        number = next;
+        name = next_name;
+      }
+    }
+  }
+  EXPECT_EQ(PeriodNumber(*ParseDateText("9999-12-31"), PeriodKind::kDay) -
+                PeriodNumber(*ParseDateText("0001-01-01"), PeriodKind::kDay),
+            3652058);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,16 @@ TEST(UseChartTest, EscapesEveryText) {
   testing::ExpectRenders(mended);
   EXPECT_EQ(ParseChart(mended).subtitle,
             fffd + fffd + fffd + " M" + fffd + "rz.csv");
+}
+
+TEST(UseChartTest, DrawsAtMostKMaxChartPeriods) {
+  UseReport report =
+      ReportOf({"2024-03-01;1", "2024-03-02;2"}, PeriodKind::kDay);
+  report.periods.resize(kMaxChartPeriods, report.periods.front());
+  const std::string svg = UseChartSvg(report, {"", "."});
+  EXPECT_EQ(ParseChart(svg).bars.size(), 1000u);
+  report.periods.push_back(report.periods.front());
+  EXPECT_THROW(UseChartSvg(report, {"", "."}), std::length_error);
 }
 
 TEST(UseChartTest, AnEmptyReportStillGivesAChart) {
