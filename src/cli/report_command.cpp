@@ -125,6 +125,7 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   try {
     const report::UseReport use =
         report::BuildReport(readings, request.options);
+    for (const std::string& note : use.notes) err << note << '\n';
     if (!request.chart_file.empty()) {
       std::string subtitle = ExtractFileName(request.csv_file);
       if (use.first_day) {

@@ -55,6 +55,12 @@ std::string DateText(Day day) {
   return text;
 }
 
+Day YearOn(Day day) {
+  const year_month_day date = Date(day);
+  // February 29 of a common year is taken as the day after February 28.
+  return Day((date.year() + std::chrono::years(1)) / date.month() / date.day());
+}
+
 Day PeriodStart(Day day, PeriodKind kind) {
   const year_month_day date = Date(day);
   switch (kind) {

@@ -19,6 +19,9 @@ std::optional<Day> ParseDateText(std::string_view text);
 // "yyyy-mm-dd".
 std::string DateText(Day day);
 
+// The same date a year after |day|; March 1 for February 29.
+Day YearOn(Day day);
+
 enum class PeriodKind { kDay, kWeek, kMonth, kYear };
 
 // The first day of the period of |kind| that holds |day|; weeks begin on

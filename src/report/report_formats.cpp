@@ -128,6 +128,12 @@ std::string FormatJson(const UseReport& report) {
   out += report.periods.empty() ? "]" : "\n]";
   out += ", \"total\": ";
   AppendJsonObject(out, report.total, report, /*with_name=*/false);
+  out += ", \"notes\": [";
+  for (size_t i = 0; i < report.notes.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    out += JsonString(report.notes[i]);
+  }
+  out += report.notes.empty() ? "]" : "\n]";
   out += "}\n";
   return out;
 }

@@ -93,6 +93,11 @@ UseReport BuildReport(const std::vector<Reading>& readings,
     report.total.anomalies += period.anomalies;
   }
   Price(report.total, options);
+  for (const Day day : LoneReadings(readings)) {
+    report.notes.push_back(
+        DateText(day) +
+        ": more than a year from the readings around it; a mistyped year?");
+  }
   return report;
 }
 

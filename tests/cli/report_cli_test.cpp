@@ -483,6 +483,36 @@ TEST(ReportCliTest, AChartHasAtMostAThousandPeriods) {
   EXPECT_EQ(testing::ParseChart(testing::ReadBytes(chart)).bars.size(), 91u);
 }
 
+TEST(ReportCliTest, NotesAReadingFarFromTheOthers) {
+  TempFolder folder;
+  // 90 days of 2024, one of them written with the year 0224.
+  std::string csv = ConsecutiveDays(89);
+  const size_t typo = csv.find("2024-02-15");
+  ASSERT_NE(typo, std::string::npos);
+  csv.replace(typo, 4, "0224");
+  const std::string path = folder.Write("Values.csv", csv);
+  const std::string note =
+      "0224-02-15: more than a year from the readings around it; a mistyped "
+      "year?";
+  ProcessResult json = Report(folder, {"--csv", path, "--format", "json"});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.err, note + "\n");
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(parsed.at("notes"), nlohmann::json::array({note}));
+  ProcessResult table = Report(folder, {"--csv", path});
+  EXPECT_EQ(table.exit_code, 0);
+  EXPECT_EQ(table.err, note + "\n");
+
+  // Readings once a year or less often are no mistake.
+  const std::string yearly = folder.Write(
+      "Yearly.csv", "2021-01-10;100\r\n2022-02-01;900\r\n2023-03-01;1700\r\n");
+  ProcessResult sparse = Report(folder, {"--csv", yearly, "--format", "json"});
+  ASSERT_EQ(sparse.exit_code, 0) << sparse.err;
+  EXPECT_EQ(sparse.err, "");
+  EXPECT_EQ(nlohmann::json::parse(sparse.out).at("notes"),
+            nlohmann::json::array());
+}
+
 #ifdef TORVALIN_TEST_LOCALES
 TEST(ReportCliTest, TheCommaLocaleWritesTheComma) {
   const std::vector<std::string> comma = {"LC_ALL=de_DE.UTF-8",

@@ -76,6 +76,23 @@ TEST(CalendarTest, PeriodsRunFromTheirFirstToTheirLastDay) {
   EXPECT_FALSE(ParsePeriodKind(""));
 }
 
+TEST(CalendarTest, AYearOnIsTheSameDateOrTheFirstOfMarch) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2023-03-01", "2024-03-01"}, {"2024-02-29", "2025-03-01"},
+      {"2023-02-28", "2024-02-28"}, {"2024-12-31", "2025-12-31"},
+      {"0224-02-15", "0225-02-15"}, {"9999-12-31", "10000-12-31"},
+  };
+  for (const auto& [day, year_on] : cases) {
+    const Day on = YearOn(*ParseDateText(day));
+    if (std::string_view(year_on).size() == 10) {
+      EXPECT_EQ(DateText(on), year_on) << day;
+    } else {
+      // Beyond the dates a file can hold.
+      EXPECT_EQ(on - *ParseDateText("9999-12-31"), std::chrono::days(366));
+    }
+  }
+}
+
 // Walks every day of some years and of the calendar's two ends: the
 // number of a period goes up by one exactly where its name changes.
 TEST(CalendarTest, PeriodNumbersCountThePeriodsBetweenDays) {

@@ -162,9 +162,19 @@ TEST(ReportFormatsTest, AnEmptyReportKeepsItsShape) {
   EXPECT_TRUE(json["periods"].empty());
   EXPECT_EQ(json["total"]["use"], 0);
   EXPECT_EQ(json["total"]["days"], 0);
+  EXPECT_EQ(json.at("notes"), nlohmann::json::array());
   EXPECT_EQ(FormatCsv(empty, ","),
             "Period;Use;Days;Estimated;Anomalies\r\nTotal;0,00;0;0;0\r\n");
   EXPECT_EQ(Lines(FormatTable(empty, ".")).size(), 3u);
+}
+
+TEST(ReportFormatsTest, JsonHoldsTheNotes) {
+  UseReport report = SampleReport(false, false);
+  report.notes = {"0224-03-15: first \"note\"", "2204-03-16: second"};
+  const nlohmann::json json = nlohmann::json::parse(FormatJson(report));
+  EXPECT_EQ(json.at("notes"), nlohmann::json(report.notes));
+  EXPECT_EQ(json.at("periods").size(), 2u);
+  EXPECT_TRUE(json.at("total").is_object());
 }
 
 TEST(ReportFormatsTest, JsonStringsAreEscaped) {

@@ -209,5 +209,16 @@ TEST(UseReportTest, CountsItsPeriodsWithoutBuildingThem) {
             (D("9999-12-31") - D("0001-01-01")).count());
 }
 
+TEST(UseReportTest, NotesEachLoneReading) {
+  const UseReport report = BuildReport(
+      Readings({"0224-03-15;99", "2024-03-14;100", "2024-03-16;104"}),
+      ReportOptions{});
+  EXPECT_EQ(report.notes,
+            std::vector<std::string>{"0224-03-15: more than a year from the "
+                                     "readings around it; a mistyped year?"});
+  EXPECT_TRUE(BuildReport(Readings({"2024-03-14;100", "2024-03-16;104"}), {})
+                  .notes.empty());
+}
+
 }  // namespace
 }  // namespace torvalin::report
