@@ -1,6 +1,8 @@
 #include "cli/report_command.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "cli/cli_settings.h"
 #include "cli/commands.h"
@@ -101,9 +103,29 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const ReportRequest request = MakeReportRequest(
       line, stored, resolved.config_path, resolved.ToRunSettings().csv_file);
 
+  std::vector<report::Reading> readings;
   try {
-    const report::UseReport use = report::BuildReport(
-        report::LoadReadings(request.csv_file), request.options);
+    readings = report::LoadReadings(request.csv_file);
+  } catch (const std::exception& failure) {
+    err << FailureText(failure) << '\n';
+    return kExitRunFailed;
+  }
+  // Checked before the report is built: --by day over a mistyped year
+  // makes millions of periods.
+  if (!request.chart_file.empty()) {
+    const long long periods =
+        report::CountReportPeriods(readings, request.options);
+    if (periods > report::kMaxChartPeriods) {
+      throw UsageError(std::to_string(periods) +
+                       " periods are too many for a chart: choose a longer "
+                       "period or --from/--to");
+    }
+  }
+
+  try {
+    const report::UseReport use =
+        report::BuildReport(readings, request.options);
+    for (const std::string& note : use.notes) err << note << '\n';
     if (!request.chart_file.empty()) {
       std::string subtitle = ExtractFileName(request.csv_file);
       if (use.first_day) {

@@ -29,10 +29,11 @@ ReportRequest MakeReportRequest(const CommandLine& line,
                                 const std::string& config_path,
                                 const std::string& csv_file);
 
-// Runs the report: prints it to |out| with the locale's decimal separator,
-// writes the chart, and gives the exit status: 0, or 1 with the message on
-// |err| when the CSV file cannot be read or the chart cannot be written.
-// Throws UsageError as MakeReportRequest does.
+// Runs the report: prints it to |out| with the locale's decimal separator
+// and its notes to |err|, writes the chart, and gives the exit status: 0,
+// or 1 with the message on |err| when the CSV file cannot be read or the
+// chart cannot be written. Throws UsageError as MakeReportRequest does,
+// and for a chart of more than report::kMaxChartPeriods periods.
 int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace torvalin::cli

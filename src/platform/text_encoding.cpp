@@ -27,35 +27,45 @@ std::size_t Utf16UnitsBegunBy(uint8_t byte) {
 
 std::size_t Utf8CharacterLength(std::string_view bytes) {
   if (bytes.empty()) return 0;
+  const Utf8Character character = DecodeUtf8Character(bytes);
+  return character.valid ? character.length : 0;
+}
+
+Utf8Character DecodeUtf8Character(std::string_view bytes) {
+  constexpr char32_t kReplacement = 0xFFFD;
   const auto byte = [&bytes](std::size_t i) {
     return static_cast<uint8_t>(bytes[i]);
   };
   const uint8_t lead = byte(0);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) return {lead, 1, true};
   // The ranges of the second byte leave out overlong forms (E0, F0),
   // surrogates (ED) and code points above U+10FFFF (F4); C0, C1 and F5..FF
   // would only begin overlong forms or such code points.
   std::size_t length;
+  char32_t code_point;
   uint8_t second_low = 0x80, second_high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
+    length = 2, code_point = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
+    length = 3, code_point = lead & 0x0F;
     if (lead == 0xE0) second_low = 0xA0;
     if (lead == 0xED) second_high = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
+    length = 4, code_point = lead & 0x07;
     if (lead == 0xF0) second_low = 0x90;
     if (lead == 0xF4) second_high = 0x8F;
   } else {
-    return 0;
+    return {kReplacement, 1, false};
   }
-  if (bytes.size() < length) return 0;
-  if (byte(1) < second_low || byte(1) > second_high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!IsContinuationByte(byte(i))) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const bool fits = i < bytes.size() &&
+                      (i == 1 ? byte(i) >= second_low && byte(i) <= second_high
+                              : IsContinuationByte(byte(i)));
+    // The bytes so far began a character that this one cannot go on.
+    if (!fits) return {kReplacement, i, false};
+    code_point = (code_point << 6) | (byte(i) & 0x3F);
   }
-  return length;
+  return {code_point, length, true};
 }
 
 char32_t Windows1252CodePoint(unsigned char byte) {

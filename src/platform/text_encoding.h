@@ -16,6 +16,17 @@ namespace torvalin {
 // surrogate or a code point above U+10FFFF.
 std::size_t Utf8CharacterLength(std::string_view bytes);
 
+// The first character of |bytes| (not empty) read as UTF-8. When the bytes
+// there form none, |valid| is false and |length| spans the maximal subpart
+// (the longest start of a well-formed sequence, at least one byte), which
+// Unicode replaces by one U+FFFD.
+struct Utf8Character {
+  char32_t code_point = 0;  // U+FFFD when not valid
+  std::size_t length = 0;
+  bool valid = false;
+};
+Utf8Character DecodeUtf8Character(std::string_view bytes);
+
 // The character of |byte| in Windows-1252. The five bytes that code page
 // leaves undefined keep their own code (C1 controls), as Windows'
 // conversion does.

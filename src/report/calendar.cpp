@@ -55,6 +55,12 @@ std::string DateText(Day day) {
   return text;
 }
 
+Day YearOn(Day day) {
+  const year_month_day date = Date(day);
+  // February 29 of a common year is taken as the day after February 28.
+  return Day((date.year() + std::chrono::years(1)) / date.month() / date.day());
+}
+
 Day PeriodStart(Day day, PeriodKind kind) {
   const year_month_day date = Date(day);
   switch (kind) {
@@ -83,6 +89,23 @@ Day PeriodLast(Day day, PeriodKind kind) {
       return Day(date.year() / std::chrono::December / 31);
   }
   return day;
+}
+
+long long PeriodNumber(Day day, PeriodKind kind) {
+  const year_month_day date = Date(day);
+  switch (kind) {
+    case PeriodKind::kDay:
+      return day.time_since_epoch().count();
+    case PeriodKind::kWeek:
+      // Every Monday lies a multiple of 7 days from 1969-12-29.
+      return (WeekStart(day).time_since_epoch().count() + 3) / 7;
+    case PeriodKind::kMonth:
+      return static_cast<long long>(static_cast<int>(date.year())) * 12 +
+             static_cast<unsigned>(date.month()) - 1;
+    case PeriodKind::kYear:
+      return static_cast<int>(date.year());
+  }
+  return day.time_since_epoch().count();
 }
 
 std::string PeriodName(Day day, PeriodKind kind) {

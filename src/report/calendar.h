@@ -19,6 +19,9 @@ std::optional<Day> ParseDateText(std::string_view text);
 // "yyyy-mm-dd".
 std::string DateText(Day day);
 
+// The same date a year after |day|; March 1 for February 29.
+Day YearOn(Day day);
+
 enum class PeriodKind { kDay, kWeek, kMonth, kYear };
 
 // The first day of the period of |kind| that holds |day|; weeks begin on
@@ -27,6 +30,10 @@ Day PeriodStart(Day day, PeriodKind kind);
 
 // The last day of the period of |kind| that holds |day|.
 Day PeriodLast(Day day, PeriodKind kind);
+
+// A number of the period of |kind| that holds |day|: consecutive periods
+// have consecutive numbers, so two differ by the periods between them.
+long long PeriodNumber(Day day, PeriodKind kind);
 
 // The name of the period of |kind| that holds |day|: "2024-03-05",
 // "2024-W09" (the ISO week, whose year is that of its Thursday),

@@ -43,6 +43,24 @@ std::vector<Reading> ReadingsCollector::Finish() {
   return result;
 }
 
+std::vector<Day> LoneReadings(const std::vector<Reading>& readings) {
+  // apart[i]: readings i and i + 1 lie more than a year apart.
+  std::vector<bool> apart;
+  for (size_t i = 0; i + 1 < readings.size(); ++i) {
+    apart.push_back(readings[i + 1].day > YearOn(readings[i].day));
+  }
+  const size_t gaps = apart.size();
+  std::vector<Day> lone;
+  for (size_t i = 0; i < readings.size(); ++i) {
+    if ((i > 0 && !apart[i - 1]) || (i < gaps && !apart[i])) continue;
+    // The readings beyond: i - 1 close to i - 2, or i + 1 close to i + 2.
+    const bool close_before = i >= 2 && !apart[i - 2];
+    const bool close_after = i + 1 < gaps && !apart[i + 1];
+    if (close_before || close_after) lone.push_back(readings[i].day);
+  }
+  return lone;
+}
+
 std::vector<Reading> LoadReadings(const std::string& path) {
   // The values file, read as LoadCSV reads it: a Ctrl-Z ends nothing.
   TextFileReader reader(path, CtrlZRule::kOrdinaryByte);

@@ -39,6 +39,13 @@ class ReadingsCollector {
   std::vector<Reading> readings_;  // in file order
 };
 
+// The days of the readings (in day order) that stand alone, most likely
+// with a mistyped year ("0224" for "2024"): more than a year (later than
+// YearOn) from each neighbour they have, while such a neighbour lies within
+// a year of its own other neighbour. So a user who reads once a year or
+// less often, and a file of two readings, get none.
+std::vector<Day> LoneReadings(const std::vector<Reading>& readings);
+
 // The readings of the CSV file at |path|, read with the text-file line
 // reader as LoadCSV reads it (a Ctrl-Z is an ordinary byte). Throws EInOutError
 // with the reader's message when the file cannot be read (a missing file

@@ -1,10 +1,10 @@
 #include "report/report_formats.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "report/decimal_number.h"
+#include "report/markup_escape.h"
 
 namespace torvalin::report {
 
@@ -128,6 +128,12 @@ std::string FormatJson(const UseReport& report) {
   out += report.periods.empty() ? "]" : "\n]";
   out += ", \"total\": ";
   AppendJsonObject(out, report.total, report, /*with_name=*/false);
+  out += ", \"notes\": [";
+  for (size_t i = 0; i < report.notes.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    out += JsonString(report.notes[i]);
+  }
+  out += report.notes.empty() ? "]" : "\n]";
   out += "}\n";
   return out;
 }
@@ -143,24 +149,6 @@ std::string FormatReport(const UseReport& report, ReportFormat format,
       return FormatJson(report);
   }
   return {};
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof(escaped), "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace torvalin::report

@@ -29,15 +29,12 @@ std::string FormatCsv(const UseReport& report,
                       std::string_view decimal_separator);
 
 // {"by": "month", "periods": [{"period": "2024-03", "use": 42.5, …}],
-// "total": {"use": …}}, numbers unrounded, "energy" and "cost" only when
-// asked. Ends in LF.
+// "total": {"use": …}, "notes": ["0224-03-15: …"]}, numbers unrounded,
+// "energy" and "cost" only when asked. Ends in LF.
 std::string FormatJson(const UseReport& report);
 
 std::string FormatReport(const UseReport& report, ReportFormat format,
                          std::string_view decimal_separator);
-
-// |text| as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
 
 }  // namespace torvalin::report
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/file_system.h"
 #include "report/decimal_number.h"
+#include "report/markup_escape.h"
 
 namespace torvalin::report {
 
@@ -121,39 +123,10 @@ void Rect(std::string& svg, std::string_view css_class, double x, double y,
 
 }  // namespace
 
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        // Control characters cannot stand in XML 1.0 at all.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
-          out += ' ';
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
-
 std::string UseChartSvg(const UseReport& report, const ChartText& text) {
+  if (static_cast<long long>(report.periods.size()) > kMaxChartPeriods) {
+    throw std::length_error("too many periods for a chart");
+  }
   const std::string& separator = text.decimal_separator;
   double highest = 0;
   for (const PeriodUse& period : report.periods) {

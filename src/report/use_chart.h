@@ -17,20 +17,24 @@ struct ChartText {
   std::string decimal_separator;  // of the numbers in the texts
 };
 
-// The chart as an SVG document. Every text in it is escaped. Elements the
-// tests (and stylesheets) can find: a <g class="period" data-period="…">
-// per period holding <rect class="measured"> and <rect class="estimated">
-// and, when it has anomalies, <path class="anomaly">; <text
-// class="period-label">, <text class="tick-label">, <text class="title">.
+// The most periods a chart draws: the bars are then less than a pixel
+// wide, and more would only make the file large (a day's bar takes some
+// 300 bytes: 3.6 million days would make a gigabyte).
+inline constexpr long long kMaxChartPeriods = 1000;
+
+// The chart as an SVG document; every text in it goes through XmlEscape.
+// Elements the tests (and stylesheets) can find: a <g class="period"
+// data-period="…"> per period holding <rect class="measured"> and <rect
+// class="estimated"> and, when it has anomalies, <path class="anomaly">;
+// <text class="period-label">, <text class="tick-label">, <text
+// class="title">. Throws std::length_error for more than kMaxChartPeriods
+// periods.
 std::string UseChartSvg(const UseReport& report, const ChartText& text);
 
 // Writes the chart to |path| through a replacement file, so that a crash
 // never leaves half a chart there. Throws as WriteFileReplacing does.
 void WriteUseChart(const std::string& path, const UseReport& report,
                    const ChartText& text);
-
-// |text| with "&", "<", ">", '"' and "'" written as XML entities.
-std::string XmlEscape(std::string_view text);
 
 }  // namespace torvalin::report
 

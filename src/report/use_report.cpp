@@ -32,6 +32,26 @@ void AddDays(PeriodUse& period, const UseSpan& span, long long count,
   }
 }
 
+struct DayRange {
+  Day first;
+  Day last;
+};
+
+// The days of |span| that give the report something under |options|.
+std::optional<DayRange> CountedDays(const UseSpan& span,
+                                    const ReportOptions& options) {
+  DayRange range{span.first, span.last};
+  if (options.from) range.first = std::max(range.first, *options.from);
+  if (options.to) range.last = std::min(range.last, *options.to);
+  // Of a fall, only its last day counts: it holds the anomaly.
+  if (span.kind == UseSpan::Kind::kNoUse) {
+    if (span.last > range.last || span.last < range.first) return std::nullopt;
+    range.first = span.last;
+  }
+  if (range.first > range.last) return std::nullopt;
+  return range;
+}
+
 }  // namespace
 
 UseReport BuildReport(const std::vector<Reading>& readings,
@@ -44,17 +64,12 @@ UseReport BuildReport(const std::vector<Reading>& readings,
 
   std::optional<Day> open_start;  // start of report.periods.back()
   for (const UseSpan& span : SpreadUse(readings)) {
-    Day first = span.first;
-    Day last = span.last;
-    if (options.from) first = std::max(first, *options.from);
-    if (options.to) last = std::min(last, *options.to);
     // Days that give the report nothing make no period.
-    if (span.kind == UseSpan::Kind::kNoUse) {
-      if (span.last > last || span.last < first) continue;
-      first = span.last;
-    }
+    const std::optional<DayRange> range = CountedDays(span, options);
+    if (!range) continue;
+    const Day last = range->last;
     // Periods are cut from the span in day order, one at a time.
-    for (Day day = first; day <= last;) {
+    for (Day day = range->first; day <= last;) {
       const Day start = PeriodStart(day, options.by);
       const Day end = std::min(PeriodLast(day, options.by), last);
       if (!open_start || *open_start != start) {
@@ -78,7 +93,28 @@ UseReport BuildReport(const std::vector<Reading>& readings,
     report.total.anomalies += period.anomalies;
   }
   Price(report.total, options);
+  for (const Day day : LoneReadings(readings)) {
+    report.notes.push_back(
+        DateText(day) +
+        ": more than a year from the readings around it; a mistyped year?");
+  }
   return report;
+}
+
+long long CountReportPeriods(const std::vector<Reading>& readings,
+                             const ReportOptions& options) {
+  long long count = 0;
+  std::optional<long long> open;  // the number of the last period counted
+  for (const UseSpan& span : SpreadUse(readings)) {
+    const std::optional<DayRange> range = CountedDays(span, options);
+    if (!range) continue;
+    const long long first = PeriodNumber(range->first, options.by);
+    const long long last = PeriodNumber(range->last, options.by);
+    // A span that begins in the period the one before ended in adds to it.
+    count += last - first + (open == first ? 0 : 1);
+    open = last;
+  }
+  return count;
 }
 
 }  // namespace torvalin::report

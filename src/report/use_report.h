@@ -45,11 +45,21 @@ struct UseReport {
   // The first and last day that counted; unset in an empty report.
   std::optional<Day> first_day;
   std::optional<Day> last_day;
+  // Sentences for the user about the readings, each beginning with a
+  // reading's date: "0224-03-15: more than a year from the readings
+  // around it; a mistyped year?" for each of LoneReadings.
+  std::vector<std::string> notes;
 };
 
 // The report of |readings| (in day order, as ReadingsCollector gives them).
 UseReport BuildReport(const std::vector<Reading>& readings,
                       const ReportOptions& options);
+
+// The number of periods BuildReport(readings, options) gives, counted
+// from the readings' days without building them (a chart has room for
+// only so many, and --by day over a mistyped year makes millions).
+long long CountReportPeriods(const std::vector<Reading>& readings,
+                             const ReportOptions& options);
 
 }  // namespace torvalin::report
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -371,6 +374,143 @@ TEST(ReportCliTest, WritesTheChartOfTheSamePeriods) {
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.err.rfind("Cannot create file \"", 0), 0u) << failed.err;
   EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
+}
+
+TEST(ReportCliTest, TheChartOfAFileWithAnyNameIsWellFormed) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string file_name;
+    std::string shown;  // in the chart's subtitle
+  };
+  const Case cases[] = {
+      {"M\xE4rz \x80.csv", "M" + fffd + "rz " + fffd + ".csv"},
+      {"\xED\xA0\x80.csv", fffd + fffd + fffd + ".csv"},
+      {"\xC0\xAF.csv", fffd + fffd + ".csv"},
+      {"a\xEF\xBF\xBE"
+       "b\xEF\xBF\xBF.csv",
+       "ab.csv"},
+      {"a\x01\x1F\x7F.csv", "a\x7F.csv"},
+      {"Gas \xC3\xA4 <&>.csv", "Gas \xC3\xA4 <&>.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempFolder folder;
+    const std::string csv = folder.Write(
+        c.file_name, "2024-03-01;100\r\n2024-03-02;101\r\n2024-03-04;105\r\n");
+    const std::string chart = folder.Path("chart.svg");
+    ProcessResult result = Report(folder, {"--csv", csv, "--chart", chart,
+                                           "--by", "day", "--format", "json"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::string svg = testing::ReadBytes(chart);
+    const testing::ParsedChart parsed = testing::ParseChart(svg);
+    EXPECT_EQ(parsed.subtitle, c.shown + ", 2024-03-02 to 2024-03-04");
+    testing::ExpectRenders(svg);
+    const std::vector<Row> rows = FromJson(result.out);
+    ASSERT_EQ(parsed.bars.size() + 1, rows.size());
+    for (size_t i = 0; i < parsed.bars.size(); ++i) {
+      EXPECT_EQ(parsed.bars[i].period, rows[i].period);
+    }
+  }
+}
+
+// Readings on |count| + 1 consecutive days from 2024-01-01: |count| days
+// of use.
+std::string ConsecutiveDays(int count) {
+  std::string csv = "Date;Value\r\n";
+  const std::chrono::sys_days first{std::chrono::year(2024) /
+                                    std::chrono::January / 1};
+  for (int i = 0; i <= count; ++i) {
+    const std::chrono::year_month_day day{first + std::chrono::days(i)};
+    char line[32];
+    std::snprintf(line, sizeof(line), "%04d-%02u-%02u;%d\r\n",
+                  static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()),
+                  static_cast<unsigned>(day.day()), 100 + i);
+    csv += line;
+  }
+  return csv;
+}
+
+TEST(ReportCliTest, AChartHasAtMostAThousandPeriods) {
+  TempFolder folder;
+  const std::string chart = folder.Path("chart.svg");
+  const std::string thousand = folder.Write("1000.csv", ConsecutiveDays(1000));
+  ProcessResult drawn =
+      Report(folder, {"--csv", thousand, "--by", "day", "--chart", chart});
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+  EXPECT_EQ(testing::ParseChart(testing::ReadBytes(chart)).bars.size(), 1000u);
+  std::filesystem::remove(chart);
+
+  struct Case {
+    std::string csv;
+    std::vector<std::string> options;
+    long long periods;
+  };
+  const Case too_many[] = {
+      {ConsecutiveDays(1001), {"--by", "day"}, 1001},
+      // 0001-01-02 to 9999-12-31: every day of the calendar but the first.
+      {"0001-01-01;1\r\n9999-12-31;2\r\n", {"--by", "day"}, 3652058},
+      {"0001-01-01;1\r\n9999-12-31;2\r\n", {"--by", "week"}, 521723},
+      {"0001-01-01;1\r\n9999-12-31;2\r\n", {"--by", "year"}, 9999},
+  };
+  for (const Case& c : too_many) {
+    SCOPED_TRACE(c.periods);
+    const std::string csv = folder.Write("Values.csv", c.csv);
+    std::vector<std::string> options = {"--csv", csv, "--chart", chart};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    ProcessResult refused = Report(folder, options);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.err.find(std::to_string(c.periods) +
+                               " periods are too many for a chart: choose a "
+                               "longer period or --from/--to\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(std::filesystem::exists(chart));
+  }
+
+  // Without a chart the periods are the user's choice; with --from and
+  // --to the chart has room again.
+  const std::string csv =
+      folder.Write("Values.csv", "0001-01-01;1\r\n9999-12-31;2\r\n");
+  ProcessResult years = Report(folder, {"--csv", csv, "--by", "year"});
+  EXPECT_EQ(years.exit_code, 0) << years.err;
+  EXPECT_EQ(FromTable(years.out).size(), 9999u + 1);
+  ProcessResult cut =
+      Report(folder, {"--csv", csv, "--by", "day", "--from", "2024-01-01",
+                      "--to", "2024-03-31", "--chart", chart});
+  ASSERT_EQ(cut.exit_code, 0) << cut.err;
+  EXPECT_EQ(testing::ParseChart(testing::ReadBytes(chart)).bars.size(), 91u);
+}
+
+TEST(ReportCliTest, NotesAReadingFarFromTheOthers) {
+  TempFolder folder;
+  // 90 days of 2024, one of them written with the year 0224.
+  std::string csv = ConsecutiveDays(89);
+  const size_t typo = csv.find("2024-02-15");
+  ASSERT_NE(typo, std::string::npos);
+  csv.replace(typo, 4, "0224");
+  const std::string path = folder.Write("Values.csv", csv);
+  const std::string note =
+      "0224-02-15: more than a year from the readings around it; a mistyped "
+      "year?";
+  ProcessResult json = Report(folder, {"--csv", path, "--format", "json"});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.err, note + "\n");
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(parsed.at("notes"), nlohmann::json::array({note}));
+  ProcessResult table = Report(folder, {"--csv", path});
+  EXPECT_EQ(table.exit_code, 0);
+  EXPECT_EQ(table.err, note + "\n");
+
+  // Readings once a year or less often are no mistake.
+  const std::string yearly = folder.Write(
+      "Yearly.csv", "2021-01-10;100\r\n2022-02-01;900\r\n2023-03-01;1700\r\n");
+  ProcessResult sparse = Report(folder, {"--csv", yearly, "--format", "json"});
+  ASSERT_EQ(sparse.exit_code, 0) << sparse.err;
+  EXPECT_EQ(sparse.err, "");
+  EXPECT_EQ(nlohmann::json::parse(sparse.out).at("notes"),
+            nlohmann::json::array());
 }
 
 #ifdef TORVALIN_TEST_LOCALES

@@ -40,6 +40,43 @@ std::size_t DecodedCharacterLength(const std::string& bytes) {
   return length;
 }
 
+// An ill-formed start gives the length of its maximal subpart: the bytes
+// that could still have begun a character.
+TEST(TextEncodingTest, DecodeUtf8CharacterGivesCodePointsAndMaximalSubparts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    char32_t code_point;
+    std::size_t length;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"ASCII", "Ab", U'A', 1, true},
+      {"two bytes", "\xC3\xBCx", U'\u00FC', 2, true},
+      {"three bytes", "\xE2\x82\xAC", U'\u20AC', 3, true},
+      {"four bytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
+      {"U+FFFE is a character", "\xEF\xBF\xBE", 0xFFFE, 3, true},
+      {"lead FF", "\xFF\x80", 0xFFFD, 1, false},
+      {"overlong NUL", "\xC0\x80", 0xFFFD, 1, false},
+      {"continuation byte alone", "\x80\x80", 0xFFFD, 1, false},
+      {"surrogate: ED takes no A0", "\xED\xA0\x80", 0xFFFD, 1, false},
+      {"overlong: E0 takes no 80", "\xE0\x80\x80", 0xFFFD, 1, false},
+      {"above U+10FFFF: F4 takes no 90", "\xF4\x90\x80\x80", 0xFFFD, 1, false},
+      {"cut short after two of three",
+       "\xE2\x82"
+       "A",
+       0xFFFD, 2, false},
+      {"cut short after three of four", "\xF0\x9F\x98", 0xFFFD, 3, false},
+      {"cut short by a lead", "\xF0\x9F\xC3\xBC", 0xFFFD, 2, false},
+  };
+  for (const Case& c : cases) {
+    const Utf8Character character = DecodeUtf8Character(c.bytes);
+    EXPECT_EQ(character.code_point, c.code_point) << c.name;
+    EXPECT_EQ(character.length, c.length) << c.name;
+    EXPECT_EQ(character.valid, c.valid) << c.name;
+  }
+}
+
 TEST(TextEncodingTest, Utf8CharacterLength) {
   struct Case {
     const char* name;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace torvalin::report {
 namespace {
 
@@ -70,6 +74,50 @@ TEST(CalendarTest, PeriodsRunFromTheirFirstToTheirLastDay) {
   }
   EXPECT_FALSE(ParsePeriodKind("Month"));
   EXPECT_FALSE(ParsePeriodKind(""));
+}
+
+TEST(CalendarTest, AYearOnIsTheSameDateOrTheFirstOfMarch) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2023-03-01", "2024-03-01"}, {"2024-02-29", "2025-03-01"},
+      {"2023-02-28", "2024-02-28"}, {"2024-12-31", "2025-12-31"},
+      {"0224-02-15", "0225-02-15"}, {"9999-12-31", "10000-12-31"},
+  };
+  for (const auto& [day, year_on] : cases) {
+    const Day on = YearOn(*ParseDateText(day));
+    if (std::string_view(year_on).size() == 10) {
+      EXPECT_EQ(DateText(on), year_on) << day;
+    } else {
+      // Beyond the dates a file can hold.
+      EXPECT_EQ(on - *ParseDateText("9999-12-31"), std::chrono::days(366));
+    }
+  }
+}
+
+// Walks every day of some years and of the calendar's two ends: the
+// number of a period goes up by one exactly where its name changes.
+TEST(CalendarTest, PeriodNumbersCountThePeriodsBetweenDays) {
+  for (const PeriodKind kind : {PeriodKind::kDay, PeriodKind::kWeek,
+                                PeriodKind::kMonth, PeriodKind::kYear}) {
+    for (const auto& [from, to] : {std::pair{"0001-01-01", "0003-03-01"},
+                                   std::pair{"2019-12-01", "2026-01-31"},
+                                   std::pair{"9997-11-01", "9999-12-31"}}) {
+      Day day = *ParseDateText(from);
+      long long number = PeriodNumber(day, kind);
+      std::string name = PeriodName(day, kind);
+      for (day += std::chrono::days(1); day <= *ParseDateText(to);
+           day += std::chrono::days(1)) {
+        const long long next = PeriodNumber(day, kind);
+        const std::string next_name = PeriodName(day, kind);
+        ASSERT_EQ(next - number, next_name == name ? 0 : 1)
+            << PeriodKindName(kind) << " " << DateText(day);
+        number = next;
+        name = next_name;
+      }
+    }
+  }
+  EXPECT_EQ(PeriodNumber(*ParseDateText("9999-12-31"), PeriodKind::kDay) -
+                PeriodNumber(*ParseDateText("0001-01-01"), PeriodKind::kDay),
+            3652058);
 }
 
 }  // namespace

@@ -156,5 +156,55 @@ TEST(ReadingsTest, LoadsWithTheLineReaderAndItsMessages) {
   }
 }
 
+TEST(ReadingsTest, ALoneReadingIsMoreThanAYearFromReadingsCloseToEachOther) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> days;
+    std::vector<const char*> lone;
+  };
+  const Case cases[] = {
+      {"a mistyped year at the start",
+       {"0224-02-15", "2024-02-14", "2024-02-16"},
+       {"0224-02-15"}},
+      {"a mistyped year at the end",
+       {"2024-02-14", "2024-02-16", "2204-02-15"},
+       {"2204-02-15"}},
+      {"one in the middle, years from both sides",
+       {"2020-01-01", "2020-01-02", "2022-06-01", "2024-01-01", "2024-01-02"},
+       {"2022-06-01"}},
+      {"one in the middle, close to one side",
+       {"2020-01-01", "2020-01-02", "2020-06-01", "2024-01-01"},
+       {"2024-01-01"}},
+      {"both ends",
+       {"1024-05-01", "2024-05-01", "2024-05-02", "3024-05-01"},
+       {"1024-05-01", "3024-05-01"}},
+      {"exactly a year is not more",
+       {"2023-03-01", "2024-03-01", "2024-03-02"},
+       {}},
+      {"a day more than a year",
+       {"2023-03-01", "2024-03-02", "2024-03-03"},
+       {"2023-03-01"}},
+      {"from February 29 a year on is March 1",
+       {"2024-02-29", "2025-03-01", "2025-03-02"},
+       {}},
+      {"two readings", {"0001-01-01", "9999-12-31"}, {}},
+      {"one reading", {"2024-01-01"}, {}},
+      {"none", {}, {}},
+      {"readings once a year or less often",
+       {"2020-01-10", "2021-02-01", "2022-03-01", "2024-01-01"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Reading> readings;
+    double value = 100;
+    for (const char* day : c.days)
+      readings.push_back({*ParseDateText(day), ++value});
+    std::vector<std::string> lone;
+    for (const Day day : LoneReadings(readings)) lone.push_back(DateText(day));
+    EXPECT_EQ(lone, std::vector<std::string>(c.lone.begin(), c.lone.end()))
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace torvalin::report

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report/decimal_number.h"
+#include "report/markup_escape.h"
 #include "support/decimal_separators.h"
 
 namespace torvalin::report {
@@ -161,14 +162,28 @@ TEST(ReportFormatsTest, AnEmptyReportKeepsItsShape) {
   EXPECT_TRUE(json["periods"].empty());
   EXPECT_EQ(json["total"]["use"], 0);
   EXPECT_EQ(json["total"]["days"], 0);
+  EXPECT_EQ(json.at("notes"), nlohmann::json::array());
   EXPECT_EQ(FormatCsv(empty, ","),
             "Period;Use;Days;Estimated;Anomalies\r\nTotal;0,00;0;0;0\r\n");
   EXPECT_EQ(Lines(FormatTable(empty, ".")).size(), 3u);
 }
 
+TEST(ReportFormatsTest, JsonHoldsTheNotes) {
+  UseReport report = SampleReport(false, false);
+  report.notes = {"0224-03-15: first \"note\"", "2204-03-16: second"};
+  const nlohmann::json json = nlohmann::json::parse(FormatJson(report));
+  EXPECT_EQ(json.at("notes"), nlohmann::json(report.notes));
+  EXPECT_EQ(json.at("periods").size(), 2u);
+  EXPECT_TRUE(json.at("total").is_object());
+}
+
 TEST(ReportFormatsTest, JsonStringsAreEscaped) {
   const std::string text = "a\"b\\c\nd\x01";
   EXPECT_EQ(nlohmann::json::parse(JsonString(text)).get<std::string>(), text);
+  // nlohmann-json takes only valid UTF-8.
+  EXPECT_EQ(nlohmann::json::parse(JsonString("M\xE4rz \xED\xA0\x80\x1F"))
+                .get<std::string>(),
+            "M\xEF\xBF\xBDrz \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\x1F");
   EXPECT_EQ(ParseReportFormat("json"), ReportFormat::kJson);
   EXPECT_FALSE(ParseReportFormat("xml"));
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "report/decimal_number.h"
+#include "report/markup_escape.h"
 #include "support/temp_folder.h"
 #include "svg_chart.h"
 
@@ -161,6 +163,25 @@ TEST(UseChartTest, EscapesEveryText) {
   EXPECT_EQ(chart.title, "Use per day: total 1<&>00");
   EXPECT_EQ(XmlEscape("<a href='x'>&\"</a>"),
             "&lt;a href=&apos;x&apos;&gt;&amp;&quot;&lt;/a&gt;");
+
+  // Bytes that are no UTF-8 (an encoded surrogate, a Windows-1252 byte),
+  // and characters XML 1.0 forbids: the chart still parses.
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::string mended =
+      UseChartSvg(report, {"\xED\xA0\x80 M\xE4rz\x01\xEF\xBF\xBE.csv", "."});
+  testing::ExpectRenders(mended);
+  EXPECT_EQ(ParseChart(mended).subtitle,
+            fffd + fffd + fffd + " M" + fffd + "rz.csv");
+}
+
+TEST(UseChartTest, DrawsAtMostKMaxChartPeriods) {
+  UseReport report =
+      ReportOf({"2024-03-01;1", "2024-03-02;2"}, PeriodKind::kDay);
+  report.periods.resize(kMaxChartPeriods, report.periods.front());
+  const std::string svg = UseChartSvg(report, {"", "."});
+  EXPECT_EQ(ParseChart(svg).bars.size(), 1000u);
+  report.periods.push_back(report.periods.front());
+  EXPECT_THROW(UseChartSvg(report, {"", "."}), std::length_error);
 }
 
 TEST(UseChartTest, AnEmptyReportStillGivesAChart) {

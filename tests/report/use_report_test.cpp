@@ -159,5 +159,66 @@ TEST(UseReportTest, ALongGapIsSpreadOverEveryPeriodItCrosses) {
   EXPECT_EQ(report.total.days, 366);
 }
 
+// CountReportPeriods counts what BuildReport builds, under every option.
+TEST(UseReportTest, CountsItsPeriodsWithoutBuildingThem) {
+  const std::vector<std::vector<std::string>> files = {
+      {},
+      {"2024-03-01;5"},
+      {"2024-03-01;5", "2024-03-02;7"},
+      // A gap across weeks, months and a year's end, a fall after a gap
+      // (only its last day counts), a fall on the next day.
+      {"2023-11-20;100", "2024-02-10;130", "2024-04-01;20", "2024-04-02;10",
+       "2024-04-03;12", "2024-04-30;40", "2024-05-01;41"},
+      {"0001-01-01;1", "0001-03-01;2", "9999-12-30;3", "9999-12-31;1"},
+  };
+  std::vector<ReportOptions> all_options;
+  for (const PeriodKind kind : {PeriodKind::kDay, PeriodKind::kWeek,
+                                PeriodKind::kMonth, PeriodKind::kYear}) {
+    for (const auto& [from, to] :
+         {std::pair<const char*, const char*>{nullptr, nullptr},
+          {"2024-01-03", nullptr},
+          {nullptr, "2024-04-01"},
+          {"2024-02-10", "2024-04-02"},
+          {"2024-04-04", "2024-04-29"},
+          {"9999-12-31", nullptr}}) {
+      ReportOptions options;
+      options.by = kind;
+      if (from) options.from = D(from);
+      if (to) options.to = D(to);
+      all_options.push_back(options);
+    }
+  }
+  for (const std::vector<std::string>& file : files) {
+    const std::vector<Reading> readings = Readings(file);
+    for (const ReportOptions& options : all_options) {
+      // Not millions of days built: that is what the count avoids.
+      const bool millions =
+          !readings.empty() && readings.front().day == D("0001-01-01") &&
+          options.by == PeriodKind::kDay && options.from != D("9999-12-31");
+      if (millions) continue;
+      EXPECT_EQ(
+          CountReportPeriods(readings, options),
+          static_cast<long long>(BuildReport(readings, options).periods.size()))
+          << file.size() << " readings, by " << PeriodKindName(options.by);
+    }
+  }
+  ReportOptions by_day;
+  by_day.by = PeriodKind::kDay;
+  // Every day of the calendar but the first.
+  EXPECT_EQ(CountReportPeriods(Readings(files.back()), by_day),
+            (D("9999-12-31") - D("0001-01-01")).count());
+}
+
+TEST(UseReportTest, NotesEachLoneReading) {
+  const UseReport report = BuildReport(
+      Readings({"0224-03-15;99", "2024-03-14;100", "2024-03-16;104"}),
+      ReportOptions{});
+  EXPECT_EQ(report.notes,
+            std::vector<std::string>{"0224-03-15: more than a year from the "
+                                     "readings around it; a mistyped year?"});
+  EXPECT_TRUE(BuildReport(Readings({"2024-03-14;100", "2024-03-16;104"}), {})
+                  .notes.empty());
+}
+
 }  // namespace
 }  // namespace torvalin::report
