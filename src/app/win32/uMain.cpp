@@ -61,7 +61,10 @@ TForm1::TForm1(HINSTANCE instance, form::ConfigFileLookup config_file_lookup)
   window_class.lpfnWndProc = &TForm1::WindowProc;
   window_class.hInstance = instance;
   window_class.hIcon = LoadIconW(instance, L"MAINICON");
-  window_class.hIconSm = window_class.hIcon;
+  // The icon's own small image, not the large one scaled down.
+  window_class.hIconSm = static_cast<HICON>(LoadImageW(
+      instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+      GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kWindowClass;
@@ -93,10 +96,14 @@ TForm1::TForm1(HINSTANCE instance, form::ConfigFileLookup config_file_lookup)
   CreateLabeledEdit(lbledtCsvFile, form::kCsvFileCaption, form::kCsvFileField,
                     kFirstEditId + 3);
   // Rich text mode, word wrap (no horizontal scrolling), no scroll bars,
-  // Return starts a new line; the selection hides without the focus.
-  redtLog = CreateControl(RICHEDIT_CLASSW, "",
-                          WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 0, 0,
-                          Scaled(form::kTableArea));
+  // Return starts a new line; the selection hides without the focus, and
+  // is where it was when the focus comes back. ES_AUTOVSCROLL lets the
+  // caret scroll the text into view.
+  redtLog = CreateControl(
+      RICHEDIT_CLASSW, "",
+      WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_SAVESEL,
+      0, 0, Scaled(form::kTableArea));
+  SetWindowSubclass(redtLog, &TForm1::TextAreaProc, 0, 0);
   // The control's own default limit of 64K characters.
   SendMessageW(redtLog, EM_EXLIMITTEXT, 0, 0);
   lblImpressum =
@@ -148,7 +155,9 @@ void TForm1::CreateLabeledEdit(HWND& edit, const char* caption,
   }
   const int left = Scale(bounds.left);
   const int top = Scale(bounds.top - form::kLabelGap);
-  CreateControl(L"STATIC", caption, SS_LEFT | SS_NOPREFIX, 0, 0,
+  // Never wrapped: where the control draws a pixel wider than measured,
+  // the caption loses that pixel, not its last word.
+  CreateControl(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0,
                 {left, top, left + extent.cx, top + Scale(form::kLabelHeight)});
   // A sunken border, no length limit.
   edit = CreateControl(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL,
@@ -158,16 +167,21 @@ void TForm1::CreateLabeledEdit(HWND& edit, const char* caption,
                     reinterpret_cast<DWORD_PTR>(this));
 }
 
-void TForm1::Show() { form_.Show(); }
-
-void TForm1::ShowForm() {
+void TForm1::Show() {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   GetStartupInfoW(&startup);
-  const int state = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0
-                        ? startup.wShowWindow
-                        : SW_SHOWNORMAL;
-  ShowWindow(window_.get(), state);
+  Show((startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow
+                                                     : SW_SHOWNORMAL);
+}
+
+void TForm1::Show(int show_state) {
+  show_state_ = show_state;
+  form_.Show();
+}
+
+void TForm1::ShowForm() {
+  ShowWindow(window_.get(), show_state_);
   UpdateWindow(window_.get());
 }
 
@@ -193,13 +207,24 @@ void TForm1::ShowError(const std::string& text) { error_box_.ShowError(text); }
 
 int TForm1::RunMessageLoop() {
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (HandleKey(message)) continue;
-    if (IsDialogMessageW(window_.get(), &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) Deliver(message);
   return static_cast<int>(message.wParam);
+}
+
+bool TForm1::DeliverPendingMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) return false;
+    Deliver(message);
+  }
+  return true;
+}
+
+void TForm1::Deliver(MSG& message) {
+  if (HandleKey(message)) return;
+  if (IsDialogMessageW(window_.get(), &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
 }
 
 bool TForm1::HandleKey(const MSG& message) {
@@ -208,6 +233,9 @@ bool TForm1::HandleKey(const MSG& message) {
     SendMessageW(btnDownloadLogfiles, BM_CLICK, 0, 0);
     return true;
   }
+  // Esc does nothing anywhere; the rich edit, which the dialog navigation
+  // puts in its dialog mode, would close the window with it.
+  if (message.wParam == VK_ESCAPE) return true;
   // The text area takes Return, but Tab moves the focus on.
   if (message.wParam == VK_TAB && message.hwnd == redtLog &&
       GetKeyState(VK_CONTROL) >= 0) {
@@ -247,7 +275,11 @@ void TForm1::ShowTable(const std::vector<std::string>& lines) {
   }
   SetText(redtLog, text);
   // The caret to the end, scrolled into view: the newest rows show.
-  SendMessageW(redtLog, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+  GETTEXTLENGTHEX count = {GTL_NUMCHARS | GTL_PRECISE, 1200};
+  const LONG end = static_cast<LONG>(SendMessageW(
+      redtLog, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&count), 0));
+  CHARRANGE caret = {end, end};
+  SendMessageW(redtLog, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&caret));
   SendMessageW(redtLog, EM_SCROLLCARET, 0, 0);
 }
 
@@ -303,11 +335,18 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       // the selection stays as it was.
       if (LOWORD(wparam) == WA_INACTIVE) {
         focus_before_deactivation_ = GetFocus();
+      } else if (HIWORD(wparam) != 0) {
+        // Active but minimised: no control may take the focus yet.
       } else if (focus_before_deactivation_ != nullptr &&
                  IsChild(window, focus_before_deactivation_)) {
         restoring_focus_ = true;
         SetFocus(focus_before_deactivation_);
         restoring_focus_ = false;
+        return 0;
+      } else if (!IsChild(window, GetFocus())) {
+        // The first activation that can take it (after a minimised start
+        // the focus set at showing was refused): as on a normal start.
+        FocusURLField();
         return 0;
       }
       break;
@@ -345,6 +384,21 @@ LRESULT CALLBACK TForm1::EditProc(HWND edit, UINT message, WPARAM wparam,
     }
   } else if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(edit, &TForm1::EditProc, 0);
+  }
+  return result;
+}
+
+LRESULT CALLBACK TForm1::TextAreaProc(HWND area, UINT message, WPARAM wparam,
+                                      LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  const LRESULT result = DefSubclassProc(area, message, wparam, lparam);
+  if (message == WM_GETDLGCODE) {
+    // The dialog navigation selects the whole text of a control that says
+    // it has a selection, as the focus comes by Tab; the text area keeps
+    // its caret where it was.
+    return result & ~static_cast<LRESULT>(DLGC_HASSETSEL);
+  }
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(area, &TForm1::TextAreaProc, 0);
   }
   return result;
 }

@@ -32,10 +32,14 @@ class TForm1 : private form::FormView {
 
   // Shows the window in the state the program was started with (a
   // shortcut's maximised or minimised), the URL field focused with its
-  // text selected.
+  // text selected; or in |show_state| (SW_SHOWNORMAL, ...).
   void Show();
+  void Show(int show_state);
   // Delivers messages until the window is closed; gives the exit code.
   int RunMessageLoop();
+  // Delivers the messages waiting, as RunMessageLoop does, and returns
+  // when there are none; false once the window has been closed. For tests.
+  bool DeliverPendingMessages();
   // Hides the window, then runs FormDestroy; the first time only.
   void Shutdown();
 
@@ -44,10 +48,16 @@ class TForm1 : private form::FormView {
                                      LPARAM lparam);
   static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wparam,
                                    LPARAM lparam, UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK TextAreaProc(HWND area, UINT message, WPARAM wparam,
+                                       LPARAM lparam, UINT_PTR id,
+                                       DWORD_PTR data);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   // Keys the window handles before the focused control: Return on the
-  // button presses it, Tab and Shift+Tab move the focus in tab order.
+  // button presses it, Tab and Shift+Tab move the focus in tab order, Esc
+  // does nothing.
   bool HandleKey(const MSG& message);
+  // One message of the loop, keys first, then the dialog navigation.
+  void Deliver(MSG& message);
   void FocusControl(HWND control);
 
   // form::FormView
@@ -84,6 +94,7 @@ class TForm1 : private form::FormView {
   HWND focus_before_deactivation_ = nullptr;
   bool restoring_focus_ = false;
   HCURSOR cursor_before_busy_ = nullptr;
+  int show_state_ = SW_SHOWNORMAL;
   win32::ErrorBox error_box_;  // not the base class of that name
   form::MainForm form_;
 };
