@@ -27,6 +27,9 @@ struct DayReport {
   std::string date_text;  // "yyyy-mm-dd"
   Outcome outcome;
   long double value = 0;  // for kFetched
+  // For kFailed, why, when it was more than a failed download: that the
+  // day was not tried. Empty otherwise.
+  std::string message;
 };
 
 // The run's surroundings, passed in so tests can fix the clock and locale.
@@ -37,10 +40,15 @@ struct RunEnvironment {
   std::function<void(const DayReport&)> on_day;  // may be empty
 };
 
-// Performs one run on |table|. A failed download skips its day; every other
-// failure ends the run at once with a torvalin::Exception carrying the
-// user's message, leaving the rows appended so far in |table| and the CSV
-// file as it was (unless saving it is what failed).
+// Performs one run on |table|. A day without a row is fetched; it fails,
+// and gets no row, so that the next run tries it again, when
+// - its download fails;
+// - three downloads in a row have ended by a time limit: the device is
+//   not asked for any of the days left.
+// The table is saved once every day has been done. Every other failure
+// ends the run at once with a torvalin::Exception carrying the user's
+// message, leaving the rows appended so far in |table| and the CSV file as
+// it was (unless saving it is what failed).
 void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
                       const RunEnvironment& environment);
 
