@@ -1,9 +1,11 @@
 #include "collection/collection_run.h"
 
 #include <cstdint>
+#include <exception>
 
 #include "collection/day_count.h"
 #include "collection/log_value.h"
+#include "platform/errors.h"
 #include "table/csv_file.h"
 
 namespace torvalin {
@@ -37,6 +39,7 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
   const std::int32_t day_count = StrToInt(settings.day_count);
   Downloader downloader(environment.download);
   int timeouts_in_a_row = 0;
+  std::exception_ptr first_bad_value;
 
   for (std::int32_t i = day_count; i >= 1; --i) {
     // The clock is read for every day, so a run that passes midnight
@@ -65,13 +68,23 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
       continue;
     }
 
-    const long double value =
-        LoadValue(local_path, environment.decimal_separator);
+    long double value = 0;
+    try {
+      value = LoadValue(local_path, environment.decimal_separator);
+    } catch (const EConvertError& bad_value) {
+      // Ending the run here would stop every later day until this one
+      // left the window of days; the run tells of it once it has saved.
+      if (!first_bad_value) first_bad_value = std::current_exception();
+      Report(environment, date_text, DayReport::Outcome::kFailed, 0,
+             bad_value.what());
+      continue;
+    }
     table.AppendRow(date_text, value, environment.decimal_separator);
     Report(environment, date_text, DayReport::Outcome::kFetched, value);
   }
 
   SaveCSV(table, settings.csv_file);
+  if (first_bad_value) std::rethrow_exception(first_bad_value);
 }
 
 }  // namespace torvalin

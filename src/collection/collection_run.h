@@ -27,8 +27,8 @@ struct DayReport {
   std::string date_text;  // "yyyy-mm-dd"
   Outcome outcome;
   long double value = 0;  // for kFetched
-  // For kFailed, why, when it was more than a failed download: that the
-  // day was not tried. Empty otherwise.
+  // For kFailed, why, when it was more than a failed download: the value
+  // that did not convert, or that the day was not tried. Empty otherwise.
   std::string message;
 };
 
@@ -43,12 +43,15 @@ struct RunEnvironment {
 // Performs one run on |table|. A day without a row is fetched; it fails,
 // and gets no row, so that the next run tries it again, when
 // - its download fails;
+// - the value of its log file does not convert: its file stays in the
+//   download folder and the report carries the EConvertError's message;
 // - three downloads in a row have ended by a time limit: the device is
 //   not asked for any of the days left.
-// The table is saved once every day has been done. Every other failure
-// ends the run at once with a torvalin::Exception carrying the user's
-// message, leaving the rows appended so far in |table| and the CSV file as
-// it was (unless saving it is what failed).
+// The table is saved once every day has been done; then, when a value did
+// not convert, the run throws the EConvertError of the first such day.
+// Every other failure ends the run at once with a torvalin::Exception
+// carrying the user's message, leaving the rows appended so far in
+// |table| and the CSV file as it was (unless saving it is what failed).
 void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
                       const RunEnvironment& environment);
 
