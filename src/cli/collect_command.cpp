@@ -26,7 +26,9 @@ void PrintDay(const DayReport& day, const std::string& decimal_separator,
           << FormatValueText(day.value, decimal_separator) << '\n';
       break;
     case DayReport::Outcome::kFailed:
-      err << day.date_text << "  failed\n";
+      err << day.date_text << "  failed";
+      if (!day.message.empty()) err << "  " << day.message;
+      err << '\n';
       break;
   }
 }

@@ -27,6 +27,9 @@ struct DayReport {
   std::string date_text;  // "yyyy-mm-dd"
   Outcome outcome;
   long double value = 0;  // for kFetched
+  // For kFailed, why, when it was more than a failed download: the value
+  // that did not convert, or that the day was not tried. Empty otherwise.
+  std::string message;
 };
 
 // The run's surroundings, passed in so tests can fix the clock and locale.
@@ -47,10 +50,18 @@ std::string LockFilePath(const std::string& csv_file);
 // the lock of LockFilePath for its whole length, from the load to the save,
 // so that a second one finds the first one's days (where the lock file
 // cannot be created, the save could not be either, and the run goes on
-// without it). A failed download skips its day; every other
-// failure ends the run at once with a torvalin::Exception carrying the
-// user's message, leaving the rows appended so far in |table| and the CSV
-// file as it was (unless saving it is what failed).
+// without it). A day without a row is fetched; it fails,
+// and gets no row, so that the next run tries it again, when
+// - its download fails;
+// - the value of its log file does not convert: its file stays in the
+//   download folder and the report carries the EConvertError's message;
+// - three downloads in a row have ended by a time limit: the device is
+//   not asked for any of the days left.
+// The table is saved once every day has been done; then, when a value did
+// not convert, the run throws the EConvertError of the first such day.
+// Every other failure ends the run at once with a torvalin::Exception
+// carrying the user's message, leaving the rows appended so far in
+// |table| and the CSV file as it was (unless saving it is what failed).
 void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
                       const RunEnvironment& environment);
 

@@ -226,15 +226,15 @@ struct Downloader::Session {
 
 namespace {
 
-// One GET of |url_text| whose successful body goes to |fd|. True on a 2xx
+// One GET of |url_text| whose successful body goes to |fd|. Done on a 2xx
 // answer whose header arrived whole and whose body was not cut short in a
 // way that the device would notice (a short "Content-Length" counts as
 // complete; a chunked body that ends early does not).
-bool Fetch(Downloader::Session& session, const std::string& url_text, int fd,
-           const DownloadOptions& options) {
-  if (!session.Ready()) return false;
+DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
+                     int fd, const DownloadOptions& options) {
+  if (!session.Ready()) return DownloadResult::kFailed;
   const auto request = ParseRequest(url_text);
-  if (!request) return false;
+  if (!request) return DownloadResult::kFailed;
 
   Exchange exchange;
   exchange.fd = fd;
@@ -291,19 +291,24 @@ bool Fetch(Downloader::Session& session, const std::string& url_text, int fd,
       curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) == CURLE_OK;
-  if (!ok) return false;
+  if (!ok) return DownloadResult::kFailed;
 
   const CURLcode result = curl_easy_perform(h);
-  if (exchange.write_failed || !IsSuccess(exchange.status) ||
-      !exchange.header_complete) {
-    return false;
+  if (exchange.write_failed) return DownloadResult::kFailed;
+  // curl's one code for the connect limit, the stall limit and the total
+  // limit alike, whatever had arrived by then.
+  if (result == CURLE_OPERATION_TIMEDOUT) return DownloadResult::kTimedOut;
+  if (!IsSuccess(exchange.status) || !exchange.header_complete) {
+    return DownloadResult::kFailed;
   }
-  if (result == CURLE_OK) return true;
+  if (result == CURLE_OK) return DownloadResult::kDone;
   // The device closed or reset the connection during the body: what came
   // is the file, unless the chunked coding shows that the body is
   // incomplete.
   return (result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) &&
-         !exchange.chunked;
+                 !exchange.chunked
+             ? DownloadResult::kDone
+             : DownloadResult::kFailed;
 }
 
 }  // namespace
@@ -313,8 +318,8 @@ Downloader::Downloader(const DownloadOptions& options)
 
 Downloader::~Downloader() = default;
 
-bool Downloader::DownloadFile(const std::string& url,
-                              const std::string& local_path) {
+DownloadResult Downloader::DownloadFile(const std::string& url,
+                                        const std::string& local_path) {
   const std::string folder = ExtractFileDir(local_path);
   if (folder.empty())
     throw EInOutError(
@@ -328,23 +333,26 @@ bool Downloader::DownloadFile(const std::string& url,
   // earlier file of that name as it was.
   ReplacementFile replacement(local_path);
   try {
-    if (!Fetch(*session_, url, replacement.fd(), options_)) return false;
+    const DownloadResult result =
+        Fetch(*session_, url, replacement.fd(), options_);
+    if (result != DownloadResult::kDone) return result;
     // No flush to the disk: the run reads the file for its value at once,
     // and the day's row holds that value itself; a day with a row is never
     // read from its file again. So a file lost in a crash costs nothing:
     // after a saved row the table has the value, without one the day is
     // fetched again and the file replaced.
     replacement.Commit(/*sync=*/false);
-    return true;
+    return DownloadResult::kDone;
   } catch (...) {
     // Any failure of the exchange is a failed download, nothing more.
-    return false;
+    return DownloadResult::kFailed;
   }
 }
 
 bool DownloadFile(const std::string& url, const std::string& local_path,
                   const DownloadOptions& options) {
-  return Downloader(options).DownloadFile(url, local_path);
+  return Downloader(options).DownloadFile(url, local_path) ==
+         DownloadResult::kDone;
 }
 
 }  // namespace torvalin

@@ -23,6 +23,14 @@ struct DownloadOptions {
   std::chrono::milliseconds total_timeout{300'000};
 };
 
+// How one download ended.
+enum class DownloadResult {
+  kDone,      // the file holds the body of a successful (2xx) answer
+  kFailed,    // failed, and left nothing behind
+  kTimedOut,  // the same, ended by a time limit: connecting, a stall, or
+              // the whole exchange
+};
+
 // Downloads one file after another, as a collection run does: libcurl's
 // handle, with its header list and its receive buffer, is made once for
 // all of them. The device sees each download as if it were the only one: a
@@ -36,8 +44,10 @@ class Downloader {
   Downloader(const Downloader&) = delete;
   Downloader& operator=(const Downloader&) = delete;
 
-  // As the function DownloadFile below.
-  bool DownloadFile(const std::string& url, const std::string& local_path);
+  // As the function DownloadFile below, telling also whether a failed
+  // download was ended by a time limit.
+  DownloadResult DownloadFile(const std::string& url,
+                              const std::string& local_path);
 
   struct Session;  // libcurl's part, kept out of this header
 

@@ -17,9 +17,27 @@ namespace {
 constexpr std::string_view kValueMarker = "Value: ";
 constexpr std::string_view kStatusMarker = " Error: no error";
 
+// A log's value text can be of any length; its message names no more
+// than this many characters of it.
+constexpr std::size_t kShownValueCharacters = 40;
+
 [[noreturn]] void ThrowNotAFloat(std::string_view text) {
   throw EConvertError("'" + std::string(text) +
                       "' is not a valid floating point value");
+}
+
+// |text| (valid UTF-8) cut to its first kShownValueCharacters characters,
+// with "…" (U+2026) after them when that cut something off.
+std::string ShownValueText(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool starts_character =
+        (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (starts_character && ++characters > kShownValueCharacters) {
+      return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
+    }
+  }
+  return std::string(text);
 }
 
 // The separator given, or "." when none is.
@@ -114,8 +132,8 @@ bool SurelyInRange(const ValueTextParts& parts) {
   return parts.integer_digits.size() + exponent <= kSafeDecimalExponent;
 }
 
-// The number of |parts|, taken from |text|; throws as StrToFloat does.
-long double Convert(const ValueTextParts& parts, std::string_view text) {
+// The number of |parts|; throws as StrToFloat does, naming |shown_text|.
+long double Convert(const ValueTextParts& parts, std::string_view shown_text) {
   // Digits and a decimal exponent alone, without a decimal point: that
   // form reads the same in every C locale, so no locale object is needed
   // (mingw has no _strtold_l, and its strtold reads the current locale's
@@ -142,7 +160,7 @@ long double Convert(const ValueTextParts& parts, std::string_view text) {
   // only a value too large does not convert.
   if (end != c_text.c_str() + c_text.size() ||
       (errno == ERANGE && std::isinf(value))) {
-    ThrowNotAFloat(text);
+    ThrowNotAFloat(shown_text);
   }
   return value;
 }
@@ -222,19 +240,19 @@ long double LoadValue(const std::string& file_name,
     // decoded line. The device writes "." as its decimal point.
     WriteValueText(raw_value, separator, value_text);
     if (!ParseValueText(value_text, separator, parts)) {
-      ThrowNotAFloat(value_text);
+      ThrowNotAFloat(ShownValueText(value_text));
     }
     if (SurelyInRange(parts)) {
       std::swap(last_value_text, value_text);
       pending = true;
     } else {
-      result = Convert(parts, value_text);
+      result = Convert(parts, ShownValueText(value_text));
       pending = false;
     }
   }
   if (pending) {
     ParseValueText(last_value_text, separator, parts);
-    result = Convert(parts, last_value_text);
+    result = Convert(parts, ShownValueText(last_value_text));
   }
   return result;
 }

@@ -23,7 +23,9 @@ long double StrToFloat(std::string_view text,
 // of the two, with every "." (the device's decimal point) replaced by
 // |decimal_separator|, converted by StrToFloat. 0 when no line matches.
 // Every matching line must convert; the first that does not ends the call
-// with its EConvertError. Reading failures throw EInOutError.
+// with its EConvertError, whose message names no more than the first 40
+// characters of the value text, followed by "…" (U+2026) when it is
+// longer. Reading failures throw EInOutError.
 long double LoadValue(const std::string& file_name,
                       std::string_view decimal_separator);
 

@@ -157,8 +157,11 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // another program holds it open, which is checked at once and the file
 // then held open, shared with nobody, until it is replaced. It takes the
 // permissions (and, where allowed, the owner) of the file it replaces; a
-// symbolic link stays and the file it points to is replaced. Unless
-// committed, it is removed when the object goes.
+// symbolic link stays and the file it points to is replaced. Until then it
+// is hidden: its name is "." + the file's name + ".tmp" + six letters or
+// digits, and on Windows, where a leading dot hides nothing, it has the
+// hidden attribute, which the file in place has only if the old one had.
+// Unless committed, it is removed when the object goes.
 class ReplacementFile {
  public:
   explicit ReplacementFile(const std::string& path);
@@ -187,6 +190,9 @@ class ReplacementFile {
   // The file being replaced, held open on Windows so that nobody opens it
   // before the move; null elsewhere.
   std::unique_ptr<void, HandleCloser> held_;
+  // On Windows the attributes the new file takes once in place; until then
+  // it is hidden as well. Unused elsewhere.
+  [[maybe_unused]] unsigned long attributes_ = 0;
 };
 
 // Replaces the content of the file at |path| with |bytes| so that a crash

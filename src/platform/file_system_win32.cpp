@@ -299,13 +299,19 @@ ReplacementFile::ReplacementFile(const std::string& path)
     refuse(SystemError(static_cast<int>(error)));
   }
 
+  attributes_ = attributes;
+  // A leading dot hides nothing on Windows: the new file is hidden by its
+  // attribute until it takes the old one's place.
+  const DWORD hidden_attributes =
+      (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN;
+
   std::mt19937 random = internal::SeededRandom();
   const std::error_code exists = SystemError(ERROR_FILE_EXISTS);
   for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
     temporary_ = internal::TemporaryPathBeside(target_, random);
     std::error_code error;
-    file_ =
-        FileDescriptor(OpenNewFileExclusively(temporary_, attributes, error));
+    file_ = FileDescriptor(
+        OpenNewFileExclusively(temporary_, hidden_attributes, error));
     if (!file_.valid() && error != exists) refuse(error);
   }
   if (!file_.valid()) refuse(exists);
@@ -324,6 +330,10 @@ ReplacementFile::~ReplacementFile() {
 void ReplacementFile::Commit(bool sync) {
   if ((sync && _commit(file_.get()) != 0) || !file_.Close()) {
     throw EWriteError("Stream write error");
+  }
+  // The move keeps the file's attributes: it shows before it is in place.
+  if (!SetFileAttributesW(WidePath(temporary_).c_str(), attributes_)) {
+    throw EFCreateError(CannotCreateFileMessage(path_, LastError()));
   }
   held_.reset();
   const DWORD flags =

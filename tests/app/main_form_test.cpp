@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "loopback/loopback_server.h"
 #include "settings/settings.h"
 #include "support/temp_folder.h"
 
@@ -98,6 +101,34 @@ TEST_F(MainFormTest, RunIsBusyShowsTableAndEndsBusyBeforeErrorBox) {
     form_.ButtonClick();
     EXPECT_EQ(view_.calls, c.calls) << c.day_count;
   }
+}
+
+// A day whose value does not convert: the run goes on and saves, the
+// table is shown with the other days, and only then the error box tells
+// of the bad value.
+TEST_F(MainFormTest, BadValueShowsTheErrorBoxAfterTheWholeRun) {
+  // The older day's log is good, the newer one's is not.
+  std::atomic<int> requests{0};
+  loopback::LoopbackServer meter([&requests](loopback::Connection& c) {
+    c.ReadRequestHead(std::chrono::seconds(10));
+    const std::string body =
+        ++requests == 1 ? "10:00:00.000 Value: 12.5 Error: no error\r\n"
+                        : "10:00:00.000 Value: nan Error: no error\r\n";
+    c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body);
+  });
+  Start();
+  view_.fields = {meter.BaseUrl() + "/log/", "2", folder_.Path("logs/"),
+                  folder_.Path("Values.csv")};
+  form_.ButtonClick();
+  EXPECT_EQ(view_.calls,
+            (Calls{"SetBusy on", "FieldTexts", "ShowTable 2", "SetBusy off",
+                   "ReleaseMouseCapture",
+                   "ShowError 'nan' is not a valid floating point value."}));
+  EXPECT_EQ(requests, 2);
+  ASSERT_EQ(form_.Table().lines().size(), 2u);
+  EXPECT_EQ(testing::ReadBytes(folder_.Path("Values.csv")),
+            form_.Table().Text());
 }
 
 TEST_F(MainFormTest, ShutdownHidesThenSavesOnce) {

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -203,6 +205,60 @@ TEST_F(CliEndToEndTest, OutputThatCannotBeWrittenIsExitOne) {
 }
 #endif
 
+// A day whose value does not convert fails with its message on its line,
+// and the run goes on, saves, and ends with the first such message and
+// exit 1. Failed downloads alone keep their plain line and exit 0.
+TEST(CliDayFailureTest, BadValueIsExitOneAndAFailedDownloadIsNot) {
+  TempFolder folder;
+  MeterServer bad("10:00:00.000 Value: nan Error: no error\r\n");
+  struct Case {
+    const char* name;
+    std::string url;
+    int exit_code;
+    std::string day_line_end;  // after the date
+    std::string last_lines;    // after the days' lines
+    std::string out;
+    std::size_t log_files;  // kept in the download folder
+  };
+  const Case cases[] = {
+      {"bad value", bad.FolderUrl(), 1,
+       "  failed  'nan' is not a valid floating point value",
+       "'nan' is not a valid floating point value.\n", "", 2},
+      {"failed download", "ftp://127.0.0.1/", 0, "  failed", "",
+       "Date;Value\r\n", 0},
+  };
+  const std::regex date("\\d{4}-\\d{2}-\\d{2}");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder.Path("logs"));
+    ProcessResult result =
+        RunProcess(TORVALIN_CLI_PATH,
+                   {"collect", "--url", c.url, "--days", "2", "--dir",
+                    folder.Path("logs/"), "--csv", folder.Path("Values.csv")});
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    std::string rest = result.err;
+    for (int day = 0; day < 2; ++day) {
+      const size_t end = rest.find('\n');
+      ASSERT_NE(end, std::string::npos) << result.err;
+      const std::string line = rest.substr(0, end);
+      rest.erase(0, end + 1);
+      ASSERT_GE(line.size(), 10u) << line;
+      EXPECT_TRUE(std::regex_match(line.substr(0, 10), date)) << line;
+      EXPECT_EQ(line.substr(10), c.day_line_end);
+    }
+    EXPECT_EQ(rest, c.last_lines);
+    // Saved in both cases, without a row for either day.
+    EXPECT_EQ(ReadBytes(folder.Path("Values.csv")), "Date;Value\r\n");
+    std::error_code no_folder;
+    const auto logs = fs::directory_iterator(folder.Path("logs"), no_folder);
+    EXPECT_EQ(
+        static_cast<std::size_t>(std::distance(logs, fs::directory_iterator())),
+        c.log_files);
+  }
+  EXPECT_EQ(bad.targets().size(), 2u);
+}
+
 #ifdef TORVALIN_TEST_LOCALES
 // Under the user's comma locale the device's "." becomes ",": values are
 // written with "," and a bad one is named as the user would type it.
@@ -229,7 +285,8 @@ TEST(CliLocaleTest, CommaLocaleWritesAndReadsTheComma) {
   EXPECT_NE(failed.err.find("'12,3abc' is not a valid floating point value.\n"),
             std::string::npos)
       << failed.err;
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("Other.csv")));
+  // Saved after the run, without a row for either bad day.
+  EXPECT_EQ(ReadBytes(folder.Path("Other.csv")), "Date;Value\r\n");
 }
 
 // ps_AF writes U+066B, two bytes in UTF-8, as its decimal separator: the

@@ -222,30 +222,87 @@ TEST_F(CollectionRunTest, PresentDaysGetNoRequestAndFailedDaysNoRow) {
   EXPECT_EQ(files, std::vector<std::string>{"log_2024-03-01.txt"});
 }
 
-TEST_F(CollectionRunTest, ConversionFailureEndsTheRunBeforeTheSave) {
+struct BadValueCase {
+  const char* name;
+  std::string log;          // the bad day's log
+  std::string shown_value;  // the value text as the message names it
+};
+
+void PrintTo(const BadValueCase& c, std::ostream* os) { *os << c.name; }
+
+std::string NotAFloat(const std::string& text) {
+  return "'" + text + "' is not a valid floating point value";
+}
+
+class BadValueRunTest : public CollectionRunTest,
+                        public ::testing::WithParamInterface<BadValueCase> {};
+
+// A day whose value does not convert fails as a failed download does and
+// holds up no other day; the run saves, then throws the first such day's
+// failure.
+TEST_P(BadValueRunTest, DayFailsWithItsMessageAndTheOtherDaysAreCollected) {
   const std::string loaded = "Date;Value\r\n2024-01-01;1,00\r\n";
   folder_.Write("values.csv", loaded);
-  server_.AddLog("2024-02-04", LogLine("1.5"));
-  server_.AddLog("2024-02-05", LogLine("2.5"));
-  server_.AddLog("2024-02-06", LogLine("12.3abc"));
-  server_.AddLog("2024-02-07", LogLine("4.5"));
+  settings_.day_count = "5";  // 2024-02-29 to 2024-03-04
+  server_.AddLog("2024-02-29", LogLine("1.5"));
+  server_.AddLog("2024-03-01", GetParam().log);
+  server_.AddLog("2024-03-02", LogLine("2.5"));
+  // 2024-03-03 is not on the device: a plain failed download.
+  server_.AddLog("2024-03-04", LogLine("12.3abc"));
 
-  try {
-    Run();
-    ADD_FAILURE() << "the run went on";
-  } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "'12,3abc' is not a valid floating point value");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    reports_.clear();
+    try {
+      Run();
+      ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.what(), NotAFloat(GetParam().shown_value));
+    }
+    const std::string expected =
+        loaded + "2024-02-29;1,50\r\n2024-03-02;2,50\r\n";
+    EXPECT_EQ(Csv(), expected);
+    EXPECT_EQ(table_.Text(), expected);
+
+    ASSERT_EQ(reports_.size(), 5u);
+    const DayReport::Outcome failed = DayReport::Outcome::kFailed;
+    const DayReport::Outcome fetched =
+        run == 1 ? DayReport::Outcome::kFetched : DayReport::Outcome::kPresent;
+    EXPECT_EQ(reports_[0].outcome, fetched);
+    EXPECT_EQ(reports_[1].outcome, failed);
+    EXPECT_EQ(reports_[1].message, NotAFloat(GetParam().shown_value));
+    EXPECT_EQ(reports_[2].outcome, fetched);
+    EXPECT_EQ(reports_[3].outcome, failed);
+    EXPECT_EQ(reports_[3].message, "");
+    EXPECT_EQ(reports_[4].outcome, failed);
+    EXPECT_EQ(reports_[4].message, NotAFloat("12,3abc"));
+    // The bad days' files stay for the user to look at.
+    EXPECT_EQ(ReadBytes(settings_.download_folder + "log_2024-03-01.txt"),
+              GetParam().log);
+    EXPECT_TRUE(std::filesystem::exists(settings_.download_folder +
+                                        "log_2024-03-04.txt"));
   }
-
-  EXPECT_EQ(Csv(), loaded);
-  EXPECT_EQ(table_.lines(),
-            (std::vector<std::string>{"Date;Value", "2024-01-01;1,00",
-                                      "2024-02-04;1,50", "2024-02-05;2,50"}));
+  // Without a row, the failed days are asked for again by the next run.
   EXPECT_EQ(server_.targets(),
-            Targets({"2024-02-04", "2024-02-05", "2024-02-06"}));
-  EXPECT_TRUE(std::filesystem::exists(settings_.download_folder +
-                                      "log_2024-02-06.txt"));
+            Targets({"2024-02-29", "2024-03-01", "2024-03-02", "2024-03-03",
+                     "2024-03-04", "2024-03-01", "2024-03-03", "2024-03-04"}));
 }
+
+const std::string kTenThousandDigits = "1" + std::string(9'999, '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadValueRunTest,
+    ::testing::Values(
+        BadValueCase{"NotANumber", LogLine("nan"), "nan"},
+        // Beyond the range of long double; named by its first 40
+        // characters.
+        BadValueCase{"TenThousandDigits", LogLine(kTenThousandDigits),
+                     kTenThousandDigits.substr(0, 40) + "\xE2\x80\xA6"},
+        BadValueCase{"TwoMarkersOnALine",
+                     "12:00:00.000 Value: 1.5 Value: 2.5 Error: no error\r\n",
+                     "1,5 Value: 2,5"},
+        BadValueCase{"LettersAfterTheNumber", LogLine("12.3abc"), "12,3abc"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CollectionRunTest, DayCountBelowOneMakesNoRequestButSaves) {
   for (const char* day_count : {"0", "-5"}) {

@@ -335,6 +335,44 @@ TEST_F(DownloadTest, UnusableUrlsFailWithoutConnecting) {
   EXPECT_EQ(ConnectionsBeforeProbe(server), 0u);
 }
 
+// A run gives up on a device that lets its downloads run into a time
+// limit, so the Downloader tells that ending from every other failure.
+TEST_F(DownloadTest, DownloaderTellsATimeLimitFromOtherFailures) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Ending ending;
+    DownloadResult result;
+  };
+  const Case cases[] = {
+      {"success", Ok("day"), Ending::kClose, DownloadResult::kDone},
+      {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+       Ending::kClose, DownloadResult::kFailed},
+      {"closed at once", "", Ending::kClose, DownloadResult::kFailed},
+      {"reset in the body",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab",
+       Ending::kReset, DownloadResult::kFailed},
+      {"silent from the start", "", Ending::kStall, DownloadResult::kTimedOut},
+      {"silent in the body", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nab",
+       Ending::kStall, DownloadResult::kTimedOut},
+      {"silent in a failed answer's body",
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nab", Ending::kStall,
+       DownloadResult::kTimedOut},
+  };
+  DownloadOptions options;
+  options.stall_timeout = std::chrono::seconds(1);
+  options.total_timeout = std::chrono::seconds(4);
+  Downloader downloader(options);
+  ScriptedServer server({Ok("day")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.SetReply({c.bytes, c.ending});
+    EXPECT_EQ(downloader.DownloadFile(server.BaseUrl() + "/log.txt",
+                                      target_.string()),
+              c.result);
+  }
+}
+
 // A run downloads one file after another through one Downloader. The
 // server keeps every connection open after its answer until the client
 // closes it, and takes the next connection only then: a connection kept
@@ -363,7 +401,7 @@ TEST_F(DownloadTest, EveryFileOfADownloaderHasAConnectionOfItsOwn) {
     server.SetReply({day.answer, Ending::kStall});
     const fs::path file = folder_ / "days" / day.name;
     EXPECT_EQ(downloader.DownloadFile(server.BaseUrl() + "/" + day.name,
-                                      file.string()),
+                                      file.string()) == DownloadResult::kDone,
               day.file.has_value());
     EXPECT_EQ(ReadFile(file), day.file);
     expected_requests.push_back(

@@ -73,6 +73,18 @@ const LogCase kLogCases[] = {
     {"an earlier value beyond the range fails",
      "Value: 1E5000 Error: no error\nValue: 2 Error: no error\n", std::nullopt,
      "1E5000"},
+    // The message names the first 40 characters of a longer text, a
+    // decimal separator of two bytes, or a byte decoded to two, as one.
+    {"a bad text of 40 characters is named whole",
+     "Value: 1.2222222222222222222222222222222222222x Error: no error\n",
+     std::nullopt, "1#2222222222222222222222222222222222222x"},
+    {"a longer one by its first 40 characters",
+     "Value: 1.2222222222222222222222222222222222222xy Error: no error\n",
+     std::nullopt, "1#2222222222222222222222222222222222222x\xE2\x80\xA6"},
+    {"characters, not bytes, are counted",
+     "Value: \xE9xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx Error: no error\n",
+     std::nullopt,
+     "\xC3\xA9xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\xE2\x80\xA6"},
     {"an earlier value near the range converts",
      "Value: 1E301 Error: no error\nValue: 2 Error: no error\n", 2},
 };

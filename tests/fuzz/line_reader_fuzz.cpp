@@ -1,6 +1,7 @@
 // The text-file line reader and LoadValue on any file content: the reader
 // gives the lines that an independent splitter finds in the same bytes,
 // and LoadValue gives the value (or the failure) of the last matching line.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "collection/log_value.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
+#include "platform/text_encoding.h"
 #include "table/text_file_reader.h"
 
 namespace torvalin::fuzz {
@@ -46,6 +48,17 @@ std::vector<std::string> ReferenceLines(std::string_view bytes) {
   return lines;
 }
 
+// |text| as LoadValue's message names it: its first 40 characters, and
+// "\xE2\x80\xA6" (U+2026) when more follow.
+std::string ShownValueText(const std::string& text) {
+  size_t end = 0;
+  for (int characters = 0; characters < 40 && end < text.size(); ++characters) {
+    end += std::max<size_t>(
+        1, Utf8CharacterLength(std::string_view(text).substr(end)));
+  }
+  return end < text.size() ? text.substr(0, end) + "\xE2\x80\xA6" : text;
+}
+
 // What LoadValue must give for |lines|: a value or a conversion message.
 struct Outcome {
   long double value = 0;
@@ -74,8 +87,11 @@ Outcome ReferenceValue(const std::vector<std::string>& lines,
     }
     try {
       outcome.value = StrToFloat(text, separator);
-    } catch (const EConvertError& error) {
-      outcome.failure = error.what();
+    } catch (const EConvertError&) {
+      // A failure carries its text as a C string: a NUL ends it.
+      outcome.failure = std::string(
+          ("'" + ShownValueText(text) + "' is not a valid floating point value")
+              .c_str());
       return outcome;
     }
   }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -557,6 +558,51 @@ TEST_F(WriteFileReplacingTest, ReplacedFileKeepsItsAttributes) {
       0u);
 }
 #endif
+
+#ifdef _WIN32
+bool IsHidden(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+#endif
+
+// The new file is hidden until it takes the old one's place: by its
+// leading dot, and on Windows, where a dot hides nothing, by its
+// attribute, which the file in place then no longer has.
+TEST_F(WriteFileReplacingTest, NewFileIsHiddenUntilItIsInPlace) {
+  const std::string path = folder_.Path("Values.csv");
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+    if (replacing) WriteBytes(path, "old\r\n");
+    ReplacementFile replacement(path);
+    std::vector<std::string> entries = folder_.Entries();
+    std::erase(entries, "Values.csv");
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string temporary = entries[0];
+    EXPECT_TRUE(std::regex_match(
+        temporary, std::regex(R"(\.Values\.csv\.tmp[A-Za-z0-9]{6})")))
+        << temporary;
+#ifdef _WIN32
+    EXPECT_TRUE(IsHidden(folder_.Path(temporary)));
+    // Wine shows a leading dot as the attribute; a second name without
+    // one shows that the file itself has it. The name can go only once
+    // the file is closed, which shares it with nobody.
+    const std::string link = folder_.Path("link");
+    ASSERT_TRUE(CreateHardLinkW(WideFromUtf8(link).c_str(),
+                                WideFromUtf8(folder_.Path(temporary)).c_str(),
+                                nullptr));
+    EXPECT_TRUE(IsHidden(link));
+#endif
+    ASSERT_TRUE(WriteAllBytes(replacement.fd(), "new\r\n"));
+    replacement.Commit(/*sync=*/false);
+#ifdef _WIN32
+    ASSERT_TRUE(DeleteFileW(WideFromUtf8(link).c_str()));
+    EXPECT_FALSE(IsHidden(path));
+#endif
+    ExpectUntouched("Values.csv", "new\r\n");
+  }
+}
 
 #ifndef _WIN32
 TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,11 +67,13 @@ void SendAndStall(Connection& connection, std::string_view bytes) {
 }
 
 // The meter on the loopback: every day's log is served, except that the
-// hostile day gets |misbehaviour|. Records the request targets.
+// hostile days get |misbehaviour|. Records the request targets.
 class MisbehavingMeter {
  public:
-  explicit MisbehavingMeter(Misbehaviour misbehaviour)
+  explicit MisbehavingMeter(Misbehaviour misbehaviour,
+                            std::set<std::string> hostile_days = {kHostileDay})
       : misbehaviour_(std::move(misbehaviour)),
+        hostile_days_(std::move(hostile_days)),
         server_([this](Connection& connection) { Serve(connection); }) {}
 
   std::string FolderUrl() const { return server_.BaseUrl() + kLogFolder; }
@@ -90,7 +95,7 @@ class MisbehavingMeter {
     }
     const std::string prefix = std::string(kLogFolder) + "log_";
     const std::string date = target.substr(prefix.size(), 10);
-    if (date == kHostileDay) {
+    if (hostile_days_.count(date) != 0) {
       misbehaviour_(connection);
     } else {
       connection.Send(Ok(LogOf(date)));
@@ -98,6 +103,7 @@ class MisbehavingMeter {
   }
 
   Misbehaviour misbehaviour_;
+  const std::set<std::string> hostile_days_;
   mutable std::mutex mutex_;
   std::vector<std::string> targets_;
   loopback::LoopbackServer server_;  // last: stops before the rest goes
@@ -140,11 +146,12 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
-// A run over the three days before 5 March 2024, into a folder of its own.
+// A run over the |day_count| days before 5 March 2024, into a folder of its
+// own.
 struct ShortRun {
-  explicit ShortRun(const std::string& url) {
+  explicit ShortRun(const std::string& url, const char* day_count = "3") {
     settings.url = url;
-    settings.day_count = "3";
+    settings.day_count = day_count;
     settings.download_folder = folder.Path("logs/");
     settings.csv_file = folder.Path("Values.csv");
     environment.clock = March5;
@@ -270,6 +277,84 @@ INSTANTIATE_TEST_SUITE_P(
                       c.Send("HTTP/1.1 200 OK\r\nContent-");
                       c.Reset();
                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A device that holds every download until a time limit ends it would
+// hold a run of weeks for hours: after three such days in a row the run
+// asks for none of the days left. A day that ends otherwise starts the
+// count afresh.
+struct TimeLimitCase {
+  const char* name;
+  Misbehaviour misbehaviour;
+  std::set<std::string> hostile_days;
+  // Per day of the five, oldest first: 'f' fetched, 'x' a failed download,
+  // 'n' failed without being asked for.
+  std::string outcomes;
+};
+
+void PrintTo(const TimeLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeLimitRunTest : public ::testing::TestWithParam<TimeLimitCase> {};
+
+TEST_P(TimeLimitRunTest, ThreeTimeLimitsInARowEndTheRequests) {
+  const TimeLimitCase& c = GetParam();
+  MisbehavingMeter meter(c.misbehaviour, c.hostile_days);
+  ShortRun run(meter.FolderUrl(), "5");
+  run.Go();
+
+  const std::vector<std::string> days = {
+      "2024-02-29", "2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04"};
+  ASSERT_EQ(run.reports.size(), days.size());
+  std::vector<std::string> asked;
+  std::string rows = "Date;Value\r\n";
+  for (size_t d = 0; d < days.size(); ++d) {
+    SCOPED_TRACE(days[d]);
+    const DayReport& day = run.reports[d];
+    EXPECT_EQ(day.date_text, days[d]);
+    if (c.outcomes[d] != 'n') {
+      asked.push_back(std::string(kLogFolder) + "log_" + days[d] + ".txt");
+    }
+    if (c.outcomes[d] == 'f') {
+      EXPECT_EQ(day.outcome, DayReport::Outcome::kFetched);
+      rows += days[d] + ";12.50\r\n";
+      continue;
+    }
+    EXPECT_EQ(day.outcome, DayReport::Outcome::kFailed);
+    EXPECT_EQ(day.message,
+              c.outcomes[d] == 'n'
+                  ? "not tried: the device timed out three times in a row"
+                  : "");
+  }
+  EXPECT_EQ(meter.targets(), asked);
+  EXPECT_EQ(testing::ReadBytes(run.settings.csv_file), rows);
+}
+
+const std::set<std::string> kEveryDay = {
+    "2024-02-29", "2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, TimeLimitRunTest,
+    ::testing::Values(
+        TimeLimitCase{"StallsOnEveryDay",
+                      [](Connection& c) { SendAndStall(c, "HTTP/1.1 200 OK"); },
+                      kEveryDay, "xxxnn"},
+        // Two bytes a second pass the stall limit; the total limit ends
+        // each day.
+        TimeLimitCase{"DripsOnEveryDay",
+                      [](Connection& c) { Trickle(c, kAnswer, 500ms); },
+                      kEveryDay, "xxxnn"},
+        TimeLimitCase{"StallsNotInARow",
+                      [](Connection& c) { SendAndStall(c, "HTTP/1.1 200 OK"); },
+                      {"2024-02-29", "2024-03-01", "2024-03-03", "2024-03-04"},
+                      "xxfxx"},
+        // A download that fails otherwise breaks the row as well: here the
+        // device closes the connection at once on the middle day.
+        TimeLimitCase{
+            "StallsAroundAClose",
+            [calls = std::make_shared<std::atomic<int>>(0)](Connection& c) {
+              if (++*calls != 3) SendAndStall(c, "HTTP/1.1 200 OK");
+            },
+            kEveryDay, "xxxxx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A device without TLS behind an "https" URL: every day fails, none leaves
