@@ -1,0 +1,139 @@
+// The tariff ledger (Tariffs.csv): one dated row per change of factor,
+// price, standing charge or instalment, each holding from its day to the
+// day before the next row's.
+#ifndef TORVALIN_REPORT_TARIFF_LEDGER_H_
+#define TORVALIN_REPORT_TARIFF_LEDGER_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+#include "report/calendar.h"
+
+namespace torvalin::report {
+
+// What holds from one row's day on, its empty cells filled from the row
+// before.
+struct Tariff {
+  Day from{};
+  // kWh per unit of reading (Factor, or CalorificValue × ZNumber); none
+  // when the ledger gives none: such days have no energy.
+  std::optional<double> factor = std::nullopt;
+  double price = 0;       // per kWh with a factor, else per unit of reading
+  double per_day = 0;     // the standing charge of every day
+  double instalment = 0;  // paid each month
+  int line = 0;           // of the file, from 1; 0 for a row not from a file
+};
+
+// Which of the value columns the file names; a ledger without Price and
+// PerDay prices nothing, though every day it holds costs 0.
+struct TariffColumns {
+  bool factor = false;  // Factor, or CalorificValue and ZNumber
+  bool price = false;
+  bool per_day = false;
+  bool instalment = false;
+};
+
+// A ledger file that cannot be read as one: a bad header or a bad row.
+// The message is "<file>:<line>:<column>: <detail>", or
+// "<file>:<line>: <detail>" where no single column is at fault (column 0).
+class TariffLedgerError : public Exception {
+ public:
+  TariffLedgerError(const std::string& file, int line, int column,
+                    const std::string& detail);
+
+  const std::string& file() const { return file_; }
+  int line() const { return line_; }
+  int column() const { return column_; }
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string file_;
+  int line_;
+  int column_;
+  std::string detail_;
+};
+
+// The rows in day order, each From once, and the tariff holding on a day.
+class TariffLedger {
+ public:
+  TariffLedger() = default;
+  // Sorts |rows| by From; throws std::invalid_argument when two share one
+  // (the file reader reports those itself, naming both lines).
+  explicit TariffLedger(std::vector<Tariff> rows, TariffColumns columns = {});
+
+  const std::vector<Tariff>& rows() const { return rows_; }
+  const TariffColumns& columns() const { return columns_; }
+  bool empty() const { return rows_.empty(); }
+
+  // The row holding on |day|, by binary search; nullptr before the first
+  // row. Valid as long as the ledger.
+  const Tariff* HoldingOn(Day day) const;
+
+ private:
+  std::vector<Tariff> rows_;
+  TariffColumns columns_;
+};
+
+// Reads a ledger line by line: the first line names the columns (in any
+// order, case-insensitive: From, Factor or CalorificValue and ZNumber,
+// Price, PerDay, Instalment; only From is required), the others are rows
+// when their From cell holds a date and are skipped like notes otherwise.
+// Throws TariffLedgerError naming |file| for a bad header, a bad number, a
+// negative value, a From like "2024-02-30" or a cell in a column without a
+// name; Finish throws it for two rows with one From.
+class TariffLedgerReader {
+ public:
+  explicit TariffLedgerReader(std::string file);
+
+  void AddLine(std::string_view line);
+
+  // The ledger of the lines added, its empty cells filled from the row
+  // before in day order.
+  TariffLedger Finish();
+
+ private:
+  enum Field {
+    kFactor,
+    kCalorificValue,
+    kZNumber,
+    kPrice,
+    kPerDay,
+    kInstalment,
+    kFieldCount
+  };
+  static constexpr int kFromColumn = -1;
+  static constexpr int kUnnamedColumn = -2;
+
+  struct Row {
+    Day from;
+    int line = 0;
+    std::optional<double> cells[kFieldCount];  // none: an empty cell
+  };
+
+  void ReadHeader(std::string_view line);
+  void ReadRow(std::string_view line);
+  [[noreturn]] void Fail(int column, const std::string& detail) const;
+
+  std::string file_;
+  int line_ = 0;  // of the line being read
+  bool has_header_ = false;
+  size_t from_column_ = 0;  // from 0
+  // The Field of each column of the header, or kFromColumn, or
+  // kUnnamedColumn.
+  std::vector<int> column_fields_;
+  bool has_field_[kFieldCount] = {};
+  std::vector<Row> rows_;
+};
+
+// The ledger of the file at |path|, read with the text-file line reader as
+// the values file is (a Ctrl-Z is an ordinary byte); messages name the file
+// as |path|. Throws EInOutError when the file cannot be read and
+// TariffLedgerError when it is no good ledger.
+TariffLedger LoadTariffLedger(const std::string& path);
+
+}  // namespace torvalin::report
+
+#endif  // TORVALIN_REPORT_TARIFF_LEDGER_H_
