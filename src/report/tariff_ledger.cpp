@@ -1,6 +1,7 @@
 #include "report/tariff_ledger.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -53,11 +54,21 @@ bool LooksLikeADate(std::string_view text) {
   return true;
 }
 
+// |pieces| one after the other. Appended rather than added up: GCC 12 at
+// -O3 (the Windows build) takes "text" + std::string for an overlapping
+// copy and fails the build with -Werror.
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (const std::string_view piece : pieces) joined += piece;
+  return joined;
+}
+
 std::string ErrorMessage(const std::string& file, int line, int column,
                          const std::string& detail) {
-  std::string message = file + ":" + std::to_string(line);
-  if (column > 0) message += ":" + std::to_string(column);
-  return message + ": " + detail;
+  const std::string place =
+      column > 0 ? Joined({std::to_string(line), ":", std::to_string(column)})
+                 : std::to_string(line);
+  return Joined({file, ":", place, ": ", detail});
 }
 
 }  // namespace
@@ -134,14 +145,14 @@ void TariffLedgerReader::ReadHeader(std::string_view line) {
           });
       // A misspelt "Price" would otherwise silently cost nothing.
       if (known == std::end(kNames)) {
-        Fail(column, "unknown column '" + std::string(name) + "'");
+        Fail(column, Joined({"unknown column '", name, "'"}));
       }
       field = known->second;
       const bool named_before = field == kFromColumn
                                     ? has_from
                                     : has_field_[static_cast<size_t>(field)];
       if (named_before) {
-        Fail(column, "column " + std::string(known->first) + " named twice");
+        Fail(column, Joined({"column ", known->first, " named twice"}));
       }
       if (field == kFromColumn) {
         has_from = true;
@@ -172,7 +183,7 @@ void TariffLedgerReader::ReadRow(std::string_view line) {
   if (!from) {
     if (LooksLikeADate(from_text)) {
       Fail(static_cast<int>(from_column_) + 1,
-           "'" + std::string(from_text) + "' is not a date");
+           Joined({"'", from_text, "' is not a date"}));
     }
     return;  // a note
   }
@@ -186,11 +197,11 @@ void TariffLedgerReader::ReadRow(std::string_view line) {
         i < column_fields_.size() ? column_fields_[i] : kUnnamedColumn;
     if (field == kFromColumn || text.empty()) continue;
     if (field == kUnnamedColumn) {
-      Fail(column, "'" + std::string(text) + "' is in a column without a name");
+      Fail(column, Joined({"'", text, "' is in a column without a name"}));
     }
     const std::optional<double> value = ParseDecimalNumber(text);
-    if (!value) Fail(column, "'" + std::string(text) + "' is not a number");
-    if (*value < 0) Fail(column, "'" + std::string(text) + "' is negative");
+    if (!value) Fail(column, Joined({"'", text, "' is not a number"}));
+    if (*value < 0) Fail(column, Joined({"'", text, "' is negative"}));
     row.cells[field] = *value;
   }
   rows_.push_back(row);
@@ -217,8 +228,8 @@ TariffLedger TariffLedgerReader::Finish() {
   if (repeat != nullptr) {
     line_ = repeat->line;
     Fail(static_cast<int>(from_column_) + 1,
-         DateText(repeat->from) + " is the From of line " +
-             std::to_string(first->line) + " too");
+         Joined({DateText(repeat->from), " is the From of line ",
+                 std::to_string(first->line), " too"}));
   }
 
   std::vector<Tariff> tariffs;
