@@ -1,85 +1,14 @@
 #include "report/tariff_ledger.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "report/decimal_number.h"
 #include "table/text_file_reader.h"
 
 namespace torvalin::report {
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// The cells of |line| between its semicolons.
-std::vector<std::string_view> Cells(std::string_view line) {
-  std::vector<std::string_view> cells;
-  for (;;) {
-    const size_t semicolon = line.find(';');
-    cells.push_back(line.substr(0, semicolon));
-    if (semicolon == std::string_view::npos) return cells;
-    line.remove_prefix(semicolon + 1);
-  }
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// "dddd-dd-dd": a text meant as a date, so one that is none
-// ("2024-02-30") is a mistake rather than a note.
-bool LooksLikeADate(std::string_view text) {
-  if (text.size() != 10) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool dash = i == 4 || i == 7;
-    if (dash ? text[i] != '-' : !IsDigit(text[i])) return false;
-  }
-  return true;
-}
-
-// |pieces| one after the other. Appended rather than added up: GCC 12 at
-// -O3 (the Windows build) takes "text" + std::string for an overlapping
-// copy and fails the build with -Werror.
-std::string Joined(std::initializer_list<std::string_view> pieces) {
-  std::string joined;
-  for (const std::string_view piece : pieces) joined += piece;
-  return joined;
-}
-
-std::string ErrorMessage(const std::string& file, int line, int column,
-                         const std::string& detail) {
-  const std::string place =
-      column > 0 ? Joined({std::to_string(line), ":", std::to_string(column)})
-                 : std::to_string(line);
-  return Joined({file, ":", place, ": ", detail});
-}
-
-}  // namespace
-
-TariffLedgerError::TariffLedgerError(const std::string& file, int line,
-                                     int column, const std::string& detail)
-    : Exception(ErrorMessage(file, line, column, detail)),
-      file_(file),
-      line_(line),
-      column_(column),
-      detail_(detail) {}
 
 TariffLedger::TariffLedger(std::vector<Tariff> rows, TariffColumns columns)
     : rows_(std::move(rows)), columns_(columns) {
@@ -106,7 +35,7 @@ TariffLedgerReader::TariffLedgerReader(std::string file)
     : file_(std::move(file)) {}
 
 void TariffLedgerReader::Fail(int column, const std::string& detail) const {
-  throw TariffLedgerError(file_, line_, column, detail);
+  throw DatedFileError(file_, line_, column, detail);
 }
 
 void TariffLedgerReader::AddLine(std::string_view line) {
@@ -120,9 +49,7 @@ void TariffLedgerReader::AddLine(std::string_view line) {
 }
 
 void TariffLedgerReader::ReadHeader(std::string_view line) {
-  // A spreadsheet saving UTF-8 may begin the file with a byte-order mark.
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (line.starts_with(kByteOrderMark)) line.remove_prefix(3);
+  line = WithoutByteOrderMark(line);
   static constexpr std::pair<std::string_view, int> kNames[] = {
       {"From", kFromColumn},
       {"Factor", kFactor},
@@ -133,15 +60,15 @@ void TariffLedgerReader::ReadHeader(std::string_view line) {
       {"Instalment", kInstalment},
   };
   bool has_from = false;
-  const std::vector<std::string_view> cells = Cells(line);
+  const std::vector<std::string_view> cells = SplitCells(line);
   for (size_t i = 0; i < cells.size(); ++i) {
     const int column = static_cast<int>(i) + 1;
-    const std::string_view name = Trimmed(cells[i]);
+    const std::string_view name = TrimBlanks(cells[i]);
     int field = kUnnamedColumn;
     if (!name.empty()) {
       const auto known = std::find_if(
           std::begin(kNames), std::end(kNames), [name](const auto& known_name) {
-            return EqualsIgnoringCase(name, known_name.first);
+            return EqualsIgnoringAsciiCase(name, known_name.first);
           });
       // A misspelt "Price" would otherwise silently cost nothing.
       if (known == std::end(kNames)) {
@@ -176,9 +103,9 @@ void TariffLedgerReader::ReadHeader(std::string_view line) {
 }
 
 void TariffLedgerReader::ReadRow(std::string_view line) {
-  const std::vector<std::string_view> cells = Cells(line);
+  const std::vector<std::string_view> cells = SplitCells(line);
   if (from_column_ >= cells.size()) return;
-  const std::string_view from_text = Trimmed(cells[from_column_]);
+  const std::string_view from_text = TrimBlanks(cells[from_column_]);
   const std::optional<Day> from = ParseDateText(from_text);
   if (!from) {
     if (LooksLikeADate(from_text)) {
@@ -192,7 +119,7 @@ void TariffLedgerReader::ReadRow(std::string_view line) {
   row.line = line_;
   for (size_t i = 0; i < cells.size(); ++i) {
     const int column = static_cast<int>(i) + 1;
-    const std::string_view text = Trimmed(cells[i]);
+    const std::string_view text = TrimBlanks(cells[i]);
     const int field =
         i < column_fields_.size() ? column_fields_[i] : kUnnamedColumn;
     if (field == kFromColumn || text.empty()) continue;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/errors.h"
 #include "report/calendar.h"
+#include "report/dated_file.h"
 
 namespace torvalin::report {
 
@@ -34,26 +34,6 @@ struct TariffColumns {
   bool price = false;
   bool per_day = false;
   bool instalment = false;
-};
-
-// A ledger file that cannot be read as one: a bad header or a bad row.
-// The message is "<file>:<line>:<column>: <detail>", or
-// "<file>:<line>: <detail>" where no single column is at fault (column 0).
-class TariffLedgerError : public Exception {
- public:
-  TariffLedgerError(const std::string& file, int line, int column,
-                    const std::string& detail);
-
-  const std::string& file() const { return file_; }
-  int line() const { return line_; }
-  int column() const { return column_; }
-  const std::string& detail() const { return detail_; }
-
- private:
-  std::string file_;
-  int line_;
-  int column_;
-  std::string detail_;
 };
 
 // The rows in day order, each From once, and the tariff holding on a day.
@@ -81,7 +61,7 @@ class TariffLedger {
 // order, case-insensitive: From, Factor or CalorificValue and ZNumber,
 // Price, PerDay, Instalment; only From is required), the others are rows
 // when their From cell holds a date and are skipped like notes otherwise.
-// Throws TariffLedgerError naming |file| for a bad header, a bad number, a
+// Throws DatedFileError naming |file| for a bad header, a bad number, a
 // negative value, a From like "2024-02-30" or a cell in a column without a
 // name; Finish throws it for two rows with one From.
 class TariffLedgerReader {
@@ -131,7 +111,7 @@ class TariffLedgerReader {
 // The ledger of the file at |path|, read with the text-file line reader as
 // the values file is (a Ctrl-Z is an ordinary byte); messages name the file
 // as |path|. Throws EInOutError when the file cannot be read and
-// TariffLedgerError when it is no good ledger.
+// DatedFileError when it is no good ledger.
 TariffLedger LoadTariffLedger(const std::string& path);
 
 }  // namespace torvalin::report

@@ -169,7 +169,7 @@ TEST_F(TariffLedgerFileTest, ABadFileNamesLineAndColumn) {
     try {
       LoadTariffLedger(path);
       ADD_FAILURE() << "no error";
-    } catch (const TariffLedgerError& error) {
+    } catch (const DatedFileError& error) {
       EXPECT_EQ(error.what(), path + c.message);
       EXPECT_EQ(error.file(), path);
       EXPECT_EQ(error.line(), c.line);
@@ -199,7 +199,7 @@ TEST_F(TariffLedgerFileTest, TwoRowsWithOneDateNameBothLines) {
     try {
       LoadTariffLedger(path);
       ADD_FAILURE() << "no error";
-    } catch (const TariffLedgerError& error) {
+    } catch (const DatedFileError& error) {
       EXPECT_EQ(error.what(), path + c.message);
     }
   }
