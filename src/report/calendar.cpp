@@ -1,6 +1,7 @@
 #include "report/calendar.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace torvalin::report {
 
@@ -27,6 +28,28 @@ int Year(Day day) { return static_cast<int>(Date(day).year()); }
 Day WeekStart(Day day) {
   const std::chrono::weekday weekday(day);
   return day - days((weekday.c_encoding() + 6) % 7);
+}
+
+// The ISO year and week number of |day|.
+std::pair<int, int> IsoWeek(Day day) {
+  // The ISO week belongs to the year of its Thursday, and its number counts
+  // the Thursdays of that year up to it.
+  const Day thursday = WeekStart(day) + days(3);
+  const int year = Year(thursday);
+  const Day first = Day(std::chrono::year(year) / std::chrono::January / 1);
+  return {year, static_cast<int>((thursday - first).count() / 7 + 1)};
+}
+
+// Monday of ISO week 1 of |year|: the week that holds January 4.
+Day IsoYearStart(int year) {
+  return WeekStart(Day(std::chrono::year(year) / std::chrono::January / 4));
+}
+
+Day BillStart(Day day, BillingStart start) {
+  const std::chrono::year year = Date(day).year();
+  const Day this_year = Day(year / start);
+  return this_year <= day ? this_year
+                          : Day((year - std::chrono::years(1)) / start);
 }
 
 }  // namespace
@@ -61,9 +84,45 @@ Day YearOn(Day day) {
   return Day((date.year() + std::chrono::years(1)) / date.month() / date.day());
 }
 
-Day PeriodStart(Day day, PeriodKind kind) {
+Day YearBefore(Day day) {
   const year_month_day date = Date(day);
-  switch (kind) {
+  const year_month_day before{date.year() - std::chrono::years(1), date.month(),
+                              date.day()};
+  if (before.ok()) return Day(before);
+  return Day(before.year() / before.month() / std::chrono::last);
+}
+
+Day MonthsOn(Day day, int months) {
+  const year_month_day date = Date(day);
+  const std::chrono::year_month month =
+      date.year() / date.month() + std::chrono::months(months);
+  const year_month_day on{month.year(), month.month(), date.day()};
+  if (on.ok()) return Day(on);
+  return Day(month / std::chrono::last);
+}
+
+std::optional<BillingStart> ParseBillingStart(std::string_view text) {
+  if (text.size() != 5 || text[2] != '-') return std::nullopt;
+  const int month = Digits(text.substr(0, 2));
+  const int day = Digits(text.substr(3, 2));
+  if (month < 1 || month > 12 || day < 1) return std::nullopt;
+  const BillingStart start{std::chrono::month(static_cast<unsigned>(month)),
+                           std::chrono::day(static_cast<unsigned>(day))};
+  if (!start.ok() || start == std::chrono::February / 29) return std::nullopt;
+  return start;
+}
+
+std::string BillingStartText(BillingStart start) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "%02u-%02u",
+                static_cast<unsigned>(start.month()),
+                static_cast<unsigned>(start.day()));
+  return text;
+}
+
+Day PeriodStart(Day day, PeriodScheme scheme) {
+  const year_month_day date = Date(day);
+  switch (scheme.kind) {
     case PeriodKind::kDay:
       return day;
     case PeriodKind::kWeek:
@@ -72,13 +131,15 @@ Day PeriodStart(Day day, PeriodKind kind) {
       return Day(date.year() / date.month() / 1);
     case PeriodKind::kYear:
       return Day(date.year() / std::chrono::January / 1);
+    case PeriodKind::kBill:
+      return BillStart(day, scheme.billing_start);
   }
   return day;
 }
 
-Day PeriodLast(Day day, PeriodKind kind) {
+Day PeriodLast(Day day, PeriodScheme scheme) {
   const year_month_day date = Date(day);
-  switch (kind) {
+  switch (scheme.kind) {
     case PeriodKind::kDay:
       return day;
     case PeriodKind::kWeek:
@@ -87,13 +148,15 @@ Day PeriodLast(Day day, PeriodKind kind) {
       return Day(date.year() / date.month() / std::chrono::last);
     case PeriodKind::kYear:
       return Day(date.year() / std::chrono::December / 31);
+    case PeriodKind::kBill:
+      return YearOn(BillStart(day, scheme.billing_start)) - days(1);
   }
   return day;
 }
 
-long long PeriodNumber(Day day, PeriodKind kind) {
+long long PeriodNumber(Day day, PeriodScheme scheme) {
   const year_month_day date = Date(day);
-  switch (kind) {
+  switch (scheme.kind) {
     case PeriodKind::kDay:
       return day.time_since_epoch().count();
     case PeriodKind::kWeek:
@@ -104,22 +167,19 @@ long long PeriodNumber(Day day, PeriodKind kind) {
              static_cast<unsigned>(date.month()) - 1;
     case PeriodKind::kYear:
       return static_cast<int>(date.year());
+    case PeriodKind::kBill:
+      return Year(BillStart(day, scheme.billing_start));
   }
   return day.time_since_epoch().count();
 }
 
-std::string PeriodName(Day day, PeriodKind kind) {
-  char text[16];
-  switch (kind) {
+std::string PeriodName(Day day, PeriodScheme scheme) {
+  switch (scheme.kind) {
     case PeriodKind::kDay:
       return DateText(day);
     case PeriodKind::kWeek: {
-      // The ISO week belongs to the year of its Thursday, and its number
-      // counts the Thursdays of that year up to it.
-      const Day thursday = WeekStart(day) + days(3);
-      const int year = Year(thursday);
-      const Day first = Day(std::chrono::year(year) / std::chrono::January / 1);
-      const int week = static_cast<int>((thursday - first).count() / 7 + 1);
+      const auto [year, week] = IsoWeek(day);
+      char text[16];
       std::snprintf(text, sizeof(text), "%04d-W%02d", year % 10000, week);
       return text;
     }
@@ -127,8 +187,29 @@ std::string PeriodName(Day day, PeriodKind kind) {
       return DateText(day).substr(0, 7);
     case PeriodKind::kYear:
       return DateText(day).substr(0, 4);
+    case PeriodKind::kBill:
+      return DateText(BillStart(day, scheme.billing_start));
   }
   return DateText(day);
+}
+
+std::optional<Day> PreviousPeriodStart(Day start, PeriodScheme scheme) {
+  const Day first = PeriodStart(start, scheme);
+  switch (scheme.kind) {
+    case PeriodKind::kWeek: {
+      const auto [year, week] = IsoWeek(first);
+      const Day before = IsoYearStart(year - 1) + days(7 * (week - 1));
+      // Week 53 of a year before that has 52 would be week 1 of this one.
+      if (IsoWeek(before).first != year - 1) return std::nullopt;
+      return before;
+    }
+    case PeriodKind::kDay:
+    case PeriodKind::kMonth:
+    case PeriodKind::kYear:
+    case PeriodKind::kBill:
+      return YearBefore(first);
+  }
+  return std::nullopt;
 }
 
 std::string_view PeriodKindName(PeriodKind kind) {
@@ -141,13 +222,16 @@ std::string_view PeriodKindName(PeriodKind kind) {
       return "month";
     case PeriodKind::kYear:
       return "year";
+    case PeriodKind::kBill:
+      return "bill";
   }
   return "";
 }
 
 std::optional<PeriodKind> ParsePeriodKind(std::string_view name) {
-  for (PeriodKind kind : {PeriodKind::kDay, PeriodKind::kWeek,
-                          PeriodKind::kMonth, PeriodKind::kYear}) {
+  for (PeriodKind kind :
+       {PeriodKind::kDay, PeriodKind::kWeek, PeriodKind::kMonth,
+        PeriodKind::kYear, PeriodKind::kBill}) {
     if (name == PeriodKindName(kind)) return kind;
   }
   return std::nullopt;

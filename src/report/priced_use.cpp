@@ -45,6 +45,7 @@ std::vector<PricedSpan> PriceSpans(const std::vector<UseSpan>& spans,
       part.use.fell = span.fell && last == span.last;
       const double use =
           span.kind == UseSpan::Kind::kNoUse ? 0 : span.daily_use;
+      part.tariff = tariff;
       part.daily = ChargeDay(use, tariff);
       if (last == span.last) break;
       first = next->from;

@@ -27,7 +27,8 @@ struct PricedSpan {
   // The span cut to the days of one row; |fell| is kept only by the part
   // holding the span's last day, where the reading fell.
   UseSpan use;
-  DayCharge daily;  // of each of its days
+  const Tariff* tariff = nullptr;  // the ledger's row holding; none before
+  DayCharge daily;                 // of each of its days
 
   long long DayCount() const { return use.DayCount(); }
   // Of all its days; none where its days have none.

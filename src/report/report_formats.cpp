@@ -10,27 +10,124 @@ namespace torvalin::report {
 
 namespace {
 
+// |value| with two decimals, or an empty cell for none.
+std::string Amount(const std::optional<double>& value,
+                   std::string_view separator) {
+  return value ? FormatTwoDecimals(*value, separator) : std::string();
+}
+
+// The columns of the report, each with its cell of a period: the five of
+// every report, then those that apply.
+struct Column {
+  const char* name;
+  std::string (*cell)(const PeriodUse&, std::string_view separator);
+  bool (*applies)(const UseReport&);
+};
+
+bool Always(const UseReport&) { return true; }
+bool WithEnergy(const UseReport& report) { return report.has_energy; }
+bool WithCost(const UseReport& report) { return report.has_cost; }
+bool WithPaid(const UseReport& report) { return report.has_paid; }
+bool WithPrevious(const UseReport& report) { return report.has_previous; }
+bool WithPreviousCost(const UseReport& report) {
+  return report.has_previous && report.has_cost;
+}
+bool WithForecast(const UseReport& report) { return report.has_forecast; }
+bool WithForecastEnergy(const UseReport& report) {
+  return report.has_forecast && report.has_energy;
+}
+bool WithForecastCost(const UseReport& report) {
+  return report.has_forecast && report.has_cost;
+}
+
+std::optional<double> PreviousUse(const PeriodUse& period) {
+  if (!period.previous) return std::nullopt;
+  return period.previous->use;
+}
+
+constexpr Column kColumns[] = {
+    {"Period", [](const PeriodUse& p, std::string_view) { return p.name; },
+     Always},
+    {"Use",
+     [](const PeriodUse& p, std::string_view s) {
+       return FormatTwoDecimals(p.use, s);
+     },
+     Always},
+    {"Days",
+     [](const PeriodUse& p, std::string_view) {
+       return std::to_string(p.days);
+     },
+     Always},
+    {"Estimated",
+     [](const PeriodUse& p, std::string_view) {
+       return std::to_string(p.estimated);
+     },
+     Always},
+    {"Anomalies",
+     [](const PeriodUse& p, std::string_view) {
+       return std::to_string(p.anomalies);
+     },
+     Always},
+    {"Energy",
+     [](const PeriodUse& p, std::string_view s) { return Amount(p.energy, s); },
+     WithEnergy},
+    {"Cost",
+     [](const PeriodUse& p, std::string_view s) { return Amount(p.cost, s); },
+     WithCost},
+    {"Paid",
+     [](const PeriodUse& p, std::string_view s) { return Amount(p.paid, s); },
+     WithPaid},
+    {"Balance",
+     [](const PeriodUse& p, std::string_view s) {
+       return Amount(p.balance, s);
+     },
+     WithPaid},
+    {"Previous",
+     [](const PeriodUse& p, std::string_view s) {
+       return Amount(PreviousUse(p), s);
+     },
+     WithPrevious},
+    {"PreviousCost",
+     [](const PeriodUse& p, std::string_view s) {
+       return Amount(p.previous ? p.previous->cost : std::nullopt, s);
+     },
+     WithPreviousCost},
+    {"Change",
+     [](const PeriodUse& p, std::string_view s) { return Amount(p.change, s); },
+     WithPrevious},
+    {"Forecast",
+     [](const PeriodUse& p, std::string_view s) {
+       return Amount(p.forecast ? std::optional(p.forecast->use) : std::nullopt,
+                     s);
+     },
+     WithForecast},
+    {"ForecastEnergy",
+     [](const PeriodUse& p, std::string_view s) {
+       return Amount(p.forecast ? p.forecast->energy : std::nullopt, s);
+     },
+     WithForecastEnergy},
+    {"ForecastCost",
+     [](const PeriodUse& p, std::string_view s) {
+       return Amount(p.forecast ? p.forecast->cost : std::nullopt, s);
+     },
+     WithForecastCost},
+};
+
 // The cells of one line of the table or the CSV file, in column order.
 std::vector<std::string> Cells(const PeriodUse& period, const UseReport& report,
                                std::string_view separator) {
-  std::vector<std::string> cells = {
-      period.name, FormatTwoDecimals(period.use, separator),
-      std::to_string(period.days), std::to_string(period.estimated),
-      std::to_string(period.anomalies)};
-  if (report.has_energy) {
-    cells.push_back(FormatTwoDecimals(period.energy.value_or(0), separator));
-  }
-  if (report.has_cost) {
-    cells.push_back(FormatTwoDecimals(period.cost.value_or(0), separator));
+  std::vector<std::string> cells;
+  for (const Column& column : kColumns) {
+    if (column.applies(report)) cells.push_back(column.cell(period, separator));
   }
   return cells;
 }
 
 std::vector<std::string> Header(const UseReport& report) {
-  std::vector<std::string> header = {"Period", "Use", "Days", "Estimated",
-                                     "Anomalies"};
-  if (report.has_energy) header.push_back("Energy");
-  if (report.has_cost) header.push_back("Cost");
+  std::vector<std::string> header;
+  for (const Column& column : kColumns) {
+    if (column.applies(report)) header.emplace_back(column.name);
+  }
   return header;
 }
 
@@ -41,19 +138,40 @@ size_t Width(std::string_view text) {
       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+std::string JsonNumber(const std::optional<double>& value) {
+  return value ? FormatShortest(*value) : "null";
+}
+
+// {"use": …, "energy": …, "cost": …}, energy and cost where the report has
+// them.
+std::string JsonFigures(const UseFigures& figures, const UseReport& report) {
+  std::string out = "{\"use\": " + FormatShortest(figures.use);
+  if (report.has_energy) out += ", \"energy\": " + JsonNumber(figures.energy);
+  if (report.has_cost) out += ", \"cost\": " + JsonNumber(figures.cost);
+  return out + "}";
+}
+
 void AppendJsonObject(std::string& out, const PeriodUse& period,
-                      const UseReport& report, bool with_name) {
+                      const UseReport& report, bool is_total) {
   out += '{';
-  if (with_name) out += "\"period\": " + JsonString(period.name) + ", ";
+  if (!is_total) out += "\"period\": " + JsonString(period.name) + ", ";
   out += "\"use\": " + FormatShortest(period.use);
   out += ", \"days\": " + std::to_string(period.days);
   out += ", \"estimated\": " + std::to_string(period.estimated);
   out += ", \"anomalies\": " + std::to_string(period.anomalies);
-  if (report.has_energy) {
-    out += ", \"energy\": " + FormatShortest(period.energy.value_or(0));
+  if (report.has_energy) out += ", \"energy\": " + JsonNumber(period.energy);
+  if (report.has_cost) out += ", \"cost\": " + JsonNumber(period.cost);
+  if (report.has_paid) {
+    out += ", \"paid\": " + JsonNumber(period.paid);
+    out += ", \"balance\": " + JsonNumber(period.balance);
   }
-  if (report.has_cost) {
-    out += ", \"cost\": " + FormatShortest(period.cost.value_or(0));
+  if (report.has_previous && !is_total) {
+    out += ", \"previous\": ";
+    out += period.previous ? JsonFigures(*period.previous, report) : "null";
+    out += ", \"change\": " + JsonNumber(period.change);
+  }
+  if (period.forecast) {
+    out += ", \"forecast\": " + JsonFigures(*period.forecast, report);
   }
   out += '}';
 }
@@ -123,11 +241,11 @@ std::string FormatJson(const UseReport& report) {
       "{\"by\": " + JsonString(PeriodKindName(report.by)) + ", \"periods\": [";
   for (size_t i = 0; i < report.periods.size(); ++i) {
     out += i == 0 ? "\n  " : ",\n  ";
-    AppendJsonObject(out, report.periods[i], report, /*with_name=*/true);
+    AppendJsonObject(out, report.periods[i], report, /*is_total=*/false);
   }
   out += report.periods.empty() ? "]" : "\n]";
   out += ", \"total\": ";
-  AppendJsonObject(out, report.total, report, /*with_name=*/false);
+  AppendJsonObject(out, report.total, report, /*is_total=*/true);
   out += ", \"notes\": [";
   for (size_t i = 0; i < report.notes.size(); ++i) {
     out += i == 0 ? "\n  " : ",\n  ";

@@ -89,6 +89,8 @@ std::string AxisTitle(PeriodKind kind) {
       return "Month";
     case PeriodKind::kYear:
       return "Year";
+    case PeriodKind::kBill:
+      return "Billing year";
   }
   return "";
 }

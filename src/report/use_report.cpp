@@ -1,98 +1,304 @@
 #include "report/use_report.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "report/priced_use.h"
+#include "report/use_forecast.h"
 
 namespace torvalin::report {
 
 namespace {
 
-// Energy and cost of |period| under |options|.
-void Price(PeriodUse& period, const ReportOptions& options) {
-  if (options.factor) period.energy = period.use * *options.factor;
-  if (options.price) {
-    period.cost =
-        (period.energy ? *period.energy : period.use) * *options.price;
-  }
-}
-
-// Adds |count| days of |span| to |period|.
-void AddDays(PeriodUse& period, const UseSpan& span, long long count,
-             bool holds_last_day) {
-  if (span.kind != UseSpan::Kind::kNoUse) {
-    const double use = span.daily_use * static_cast<double>(count);
-    period.use += use;
-    period.days += count;
-    if (span.kind == UseSpan::Kind::kEstimated) {
-      period.estimated += count;
-      period.estimated_use += use;
-    }
-    if (span.too_high) period.anomalies += count;
-  } else if (span.fell && holds_last_day) {
-    period.anomalies += 1;
-  }
-}
+using std::chrono::days;
 
 struct DayRange {
   Day first;
   Day last;
+
+  long long DayCount() const { return (last - first).count() + 1; }
 };
 
-// The days of |span| that give the report something under |options|.
-std::optional<DayRange> CountedDays(const UseSpan& span,
-                                    const ReportOptions& options) {
-  DayRange range{span.first, span.last};
-  if (options.from) range.first = std::max(range.first, *options.from);
-  if (options.to) range.last = std::min(range.last, *options.to);
-  // Of a fall, only its last day counts: it holds the anomaly.
-  if (span.kind == UseSpan::Kind::kNoUse) {
-    if (span.last > range.last || span.last < range.first) return std::nullopt;
-    range.first = span.last;
+// The use and the days of a period under one ledger row.
+struct TariffShare {
+  const Tariff* tariff = nullptr;
+  double use = 0;
+  long long days = 0;
+};
+
+// A period being summed, with its use under each row that held in it.
+struct OpenPeriod {
+  PeriodUse figures;
+  std::vector<TariffShare> shares;
+};
+
+void AddShare(std::vector<TariffShare>& shares, const Tariff* tariff,
+              double use, long long days) {
+  if (shares.empty() || shares.back().tariff != tariff) {
+    shares.push_back({tariff, 0, 0});
   }
+  shares.back().use += use;
+  shares.back().days += days;
+}
+
+// Energy and cost of |period| from its shares: the use under each row
+// times that row's factor and price, plus its standing charge per day.
+void Price(PeriodUse& period, const std::vector<TariffShare>& shares) {
+  for (const TariffShare& share : shares) {
+    if (share.tariff == nullptr) continue;
+    const Tariff& tariff = *share.tariff;
+    std::optional<double> energy;
+    if (tariff.factor) {
+      energy = share.use * *tariff.factor;
+      period.energy = period.energy.value_or(0) + *energy;
+    }
+    period.cost = period.cost.value_or(0) +
+                  energy.value_or(share.use) * tariff.price +
+                  static_cast<double>(share.days) * tariff.per_day;
+  }
+}
+
+// Adds |count| days of |part| to |period|.
+void AddDays(OpenPeriod& period, const PricedSpan& part, long long count,
+             bool holds_last_day) {
+  PeriodUse& figures = period.figures;
+  const UseSpan& span = part.use;
+  double use = 0;
+  if (span.kind != UseSpan::Kind::kNoUse) {
+    use = span.daily_use * static_cast<double>(count);
+    figures.use += use;
+    figures.days += count;
+    if (span.kind == UseSpan::Kind::kEstimated) {
+      figures.estimated += count;
+      figures.estimated_use += use;
+    }
+    if (span.too_high) figures.anomalies += count;
+  } else if (span.fell && holds_last_day) {
+    figures.anomalies += 1;
+  }
+  AddShare(period.shares, part.tariff, use, count);
+}
+
+// The days the readings cover (from the day after the first reading to the
+// last reading), cut by |from| and |to|.
+std::optional<DayRange> CoveredDays(const std::vector<Reading>& readings,
+                                    std::optional<Day> from,
+                                    std::optional<Day> to) {
+  if (readings.size() < 2) return std::nullopt;
+  DayRange range{readings.front().day + days(1), readings.back().day};
+  if (from) range.first = std::max(range.first, *from);
+  if (to) range.last = std::min(range.last, *to);
   if (range.first > range.last) return std::nullopt;
   return range;
+}
+
+// The days of |part| that give the report something, within |covered|.
+std::optional<DayRange> CountedDays(const PricedSpan& part,
+                                    const DayRange& covered) {
+  const UseSpan& span = part.use;
+  DayRange range{std::max(span.first, covered.first),
+                 std::min(span.last, covered.last)};
+  if (range.first > range.last) return std::nullopt;
+  // Of a fall, only the day it holds the anomaly counts, unless a standing
+  // charge is paid on every day.
+  const bool charged = part.tariff != nullptr && part.tariff->per_day > 0;
+  if (span.kind == UseSpan::Kind::kNoUse && !charged) {
+    if (!span.fell || span.last > range.last) return std::nullopt;
+    range.first = span.last;
+  }
+  return range;
+}
+
+// The ledger that prices the report: |options|' tariffs with the factor
+// and price of the options put in every row, and where the options give a
+// price, a row of their own from |first_day| on that the ledger starts
+// after. Without tariffs, the options alone are one row from |first_day|.
+TariffLedger PricingLedger(const ReportOptions& options, Day first_day) {
+  if (!options.factor && !options.price) return options.tariffs;
+  std::vector<Tariff> rows = options.tariffs.rows();
+  TariffColumns columns = options.tariffs.columns();
+  for (Tariff& row : rows) {
+    if (options.factor) row.factor = options.factor;
+    if (options.price) row.price = *options.price;
+  }
+  if (rows.empty() || (options.price && first_day < rows.front().from)) {
+    Tariff own;
+    own.from = first_day;
+    own.factor = options.factor;
+    own.price = options.price.value_or(0);
+    rows.insert(rows.begin(), own);
+  }
+  columns.factor = columns.factor || options.factor.has_value();
+  columns.price = columns.price || options.price.has_value();
+  return TariffLedger(std::move(rows), columns);
+}
+
+// The instalments falling due in the billing year of |period| (one a month
+// from its first day) on or before |last_paid|, each that of the row
+// holding on its day.
+double PaidIn(const PeriodUse& period, const TariffLedger& ledger,
+              const DayRange& paid_days) {
+  double paid = 0;
+  for (int month = 0; month < 12; ++month) {
+    const Day due = MonthsOn(period.start, month);
+    if (due < paid_days.first || due > paid_days.last) continue;
+    if (const Tariff* tariff = ledger.HoldingOn(due)) {
+      paid += tariff->instalment;
+    }
+  }
+  return paid;
+}
+
+UseFigures FiguresOf(const PeriodUse& period) {
+  return {period.use, period.energy, period.cost};
+}
+
+// Fills in each period's previous one from |whole|, the report of every
+// covered day.
+void AddPrevious(UseReport& report, const UseReport& whole,
+                 PeriodScheme scheme) {
+  for (PeriodUse& period : report.periods) {
+    const std::optional<Day> start = PreviousPeriodStart(period.start, scheme);
+    if (!start) continue;
+    const auto found = std::lower_bound(
+        whole.periods.begin(), whole.periods.end(), *start,
+        [](const PeriodUse& p, Day day) { return p.start < day; });
+    if (found == whole.periods.end() || found->start != *start) continue;
+    period.previous = FiguresOf(*found);
+    if (found->use > 0) {
+      period.change = (period.use - found->use) / found->use * 100;
+    }
+  }
+}
+
+// The open period's expected whole: its figures so far and the priced
+// forecast of its days after the last reading.
+void AddForecast(UseReport& report, const std::vector<UseSpan>& spans,
+                 const TariffLedger& ledger, const DayRange& covered,
+                 Day last_reading, PeriodScheme scheme) {
+  if (report.periods.empty() || covered.last != last_reading) return;
+  PeriodUse& open = report.periods.back();
+  const Day last = PeriodLast(last_reading, scheme);
+  if (open.start != PeriodStart(last_reading, scheme) || last == last_reading) {
+    return;
+  }
+  const Day first = last_reading + days(1);
+  const std::vector<double> use = ForecastUse(
+      UseHistory(spans), std::max(open.start, covered.first), first, last);
+  if (use.empty()) return;
+  UseFigures forecast = FiguresOf(open);
+  Day day = first;
+  for (const double day_use : use) {
+    const DayCharge charge = ChargeDay(day_use, ledger.HoldingOn(day));
+    forecast.use += day_use;
+    if (charge.energy)
+      forecast.energy = forecast.energy.value_or(0) + *charge.energy;
+    if (charge.cost) forecast.cost = forecast.cost.value_or(0) + *charge.cost;
+    day += days(1);
+  }
+  open.forecast = forecast;
+  report.has_forecast = true;
+}
+
+UseReport Build(const std::vector<Reading>& readings,
+                const std::vector<UseSpan>& spans, const ReportOptions& options,
+                std::optional<Day> from, std::optional<Day> to) {
+  const PeriodScheme scheme(options.by, options.billing_start);
+  UseReport report;
+  report.by = options.by;
+  report.total.name = "Total";
+  const std::optional<DayRange> covered = CoveredDays(readings, from, to);
+  if (!covered) return report;
+
+  const TariffLedger ledger = PricingLedger(options, readings.front().day);
+  const TariffColumns& columns = ledger.columns();
+  report.has_energy = columns.factor;
+  report.has_cost = columns.price || columns.per_day || columns.instalment;
+  report.has_paid = options.by == PeriodKind::kBill && columns.instalment;
+
+  std::vector<OpenPeriod> periods;
+  for (const PricedSpan& part : PriceSpans(spans, ledger)) {
+    // Days that give the report nothing make no period.
+    const std::optional<DayRange> range = CountedDays(part, *covered);
+    if (!range) continue;
+    // Periods are cut from the part in day order, one at a time.
+    for (Day day = range->first; day <= range->last;) {
+      const Day start = PeriodStart(day, scheme);
+      const Day end = std::min(PeriodLast(day, scheme), range->last);
+      if (periods.empty() || periods.back().figures.start != start) {
+        PeriodUse& figures = periods.emplace_back().figures;
+        figures.name = PeriodName(day, scheme);
+        figures.start = start;
+      }
+      AddDays(periods.back(), part, (end - day).count() + 1,
+              end == part.use.last);
+      if (!report.first_day) report.first_day = day;
+      report.last_day = end;
+      day = end + days(1);
+    }
+  }
+
+  std::vector<TariffShare> total_shares;
+  report.periods.reserve(periods.size());
+  for (OpenPeriod& open : periods) {
+    PeriodUse& period = open.figures;
+    Price(period, open.shares);
+    // The total's shares add up the periods', so that with one row its
+    // energy is the total use times the factor, as each period's is.
+    for (const TariffShare& share : open.shares) {
+      AddShare(total_shares, share.tariff, share.use, share.days);
+    }
+    report.total.use += period.use;
+    report.total.estimated_use += period.estimated_use;
+    report.total.days += period.days;
+    report.total.estimated += period.estimated;
+    report.total.anomalies += period.anomalies;
+    report.periods.push_back(std::move(period));
+  }
+  Price(report.total, total_shares);
+
+  if (report.has_paid) {
+    // Instalments fall due up to the last reading, within --from/--to.
+    const DayRange paid_days{
+        from.value_or(Day::min()),
+        std::min(readings.back().day, to.value_or(Day::max()))};
+    for (PeriodUse& period : report.periods) {
+      period.paid = PaidIn(period, ledger, paid_days);
+      period.balance = period.cost.value_or(0) - *period.paid;
+      report.total.paid = report.total.paid.value_or(0) + *period.paid;
+    }
+    report.total.balance =
+        report.total.cost.value_or(0) - report.total.paid.value_or(0);
+  }
+
+  if (!options.tariffs.empty()) {
+    const Day first_row = ledger.rows().front().from;
+    if (covered->first < first_row) {
+      const long long without =
+          DayRange{covered->first, std::min(covered->last, first_row - days(1))}
+              .DayCount();
+      report.notes.push_back("no tariff before " + DateText(first_row) + ": " +
+                             std::to_string(without) + " days without cost");
+    }
+  }
+  if (options.forecast) {
+    AddForecast(report, spans, ledger, *covered, readings.back().day, scheme);
+  }
+  return report;
 }
 
 }  // namespace
 
 UseReport BuildReport(const std::vector<Reading>& readings,
                       const ReportOptions& options) {
-  UseReport report;
-  report.by = options.by;
-  report.has_energy = options.factor.has_value();
-  report.has_cost = options.price.has_value();
-  report.total.name = "Total";
-
-  std::optional<Day> open_start;  // start of report.periods.back()
-  for (const UseSpan& span : SpreadUse(readings)) {
-    // Days that give the report nothing make no period.
-    const std::optional<DayRange> range = CountedDays(span, options);
-    if (!range) continue;
-    const Day last = range->last;
-    // Periods are cut from the span in day order, one at a time.
-    for (Day day = range->first; day <= last;) {
-      const Day start = PeriodStart(day, options.by);
-      const Day end = std::min(PeriodLast(day, options.by), last);
-      if (!open_start || *open_start != start) {
-        report.periods.emplace_back().name = PeriodName(day, options.by);
-        open_start = start;
-      }
-      AddDays(report.periods.back(), span, (end - day).count() + 1,
-              end == span.last);
-      if (!report.first_day) report.first_day = day;
-      report.last_day = end;
-      day = end + std::chrono::days(1);
-    }
+  const std::vector<UseSpan> spans = SpreadUse(readings);
+  UseReport report = Build(readings, spans, options, options.from, options.to);
+  if (options.compare) {
+    // A year before counts whatever --from and --to say.
+    AddPrevious(report, Build(readings, spans, options, {}, {}),
+                PeriodScheme(options.by, options.billing_start));
+    report.has_previous = true;
   }
-
-  for (PeriodUse& period : report.periods) {
-    Price(period, options);
-    report.total.use += period.use;
-    report.total.estimated_use += period.estimated_use;
-    report.total.days += period.days;
-    report.total.estimated += period.estimated;
-    report.total.anomalies += period.anomalies;
-  }
-  Price(report.total, options);
   for (const Day day : LoneReadings(readings)) {
     report.notes.push_back(
         DateText(day) +
@@ -103,14 +309,19 @@ UseReport BuildReport(const std::vector<Reading>& readings,
 
 long long CountReportPeriods(const std::vector<Reading>& readings,
                              const ReportOptions& options) {
+  const std::optional<DayRange> covered =
+      CoveredDays(readings, options.from, options.to);
+  if (!covered) return 0;
+  const PeriodScheme scheme(options.by, options.billing_start);
+  const TariffLedger ledger = PricingLedger(options, readings.front().day);
   long long count = 0;
   std::optional<long long> open;  // the number of the last period counted
-  for (const UseSpan& span : SpreadUse(readings)) {
-    const std::optional<DayRange> range = CountedDays(span, options);
+  for (const PricedSpan& part : PriceSpans(SpreadUse(readings), ledger)) {
+    const std::optional<DayRange> range = CountedDays(part, *covered);
     if (!range) continue;
-    const long long first = PeriodNumber(range->first, options.by);
-    const long long last = PeriodNumber(range->last, options.by);
-    // A span that begins in the period the one before ended in adds to it.
+    const long long first = PeriodNumber(range->first, scheme);
+    const long long last = PeriodNumber(range->last, scheme);
+    // A part that begins in the period the one before ended in adds to it.
     count += last - first + (open == first ? 0 : 1);
     open = last;
   }

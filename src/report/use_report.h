@@ -1,5 +1,7 @@
-// The use of each period (day, ISO week, month or year) of the readings,
-// with energy and cost, and the totals: what `torvalin-cli report` shows.
+// The use of each period (day, ISO week, month, year or billing year) of
+// the readings, with energy and cost under the tariffs, the instalments
+// paid, the same period a year before and the open period's forecast, and
+// the totals: what `torvalin-cli report` shows.
 #ifndef TORVALIN_REPORT_USE_REPORT_H_
 #define TORVALIN_REPORT_USE_REPORT_H_
 
@@ -10,44 +12,78 @@
 #include "report/calendar.h"
 #include "report/daily_use.h"
 #include "report/readings.h"
+#include "report/tariff_ledger.h"
 
 namespace torvalin::report {
 
 struct ReportOptions {
   PeriodKind by = PeriodKind::kMonth;
+  BillingStart billing_start = kDefaultBillingStart;  // of PeriodKind::kBill
   // Only the days from |from| to |to| (both included) count; the use is
   // spread over the days first, so a gap across a boundary gives each side
   // its share.
   std::optional<Day> from;
   std::optional<Day> to;
-  std::optional<double> factor;  // energy per unit of reading
-  std::optional<double> price;   // per unit of energy, or of reading
+  // The dated tariffs; without rows, |factor| and |price| alone price the
+  // use, as one row from the first reading on.
+  TariffLedger tariffs;
+  // Energy per unit of reading and the price per unit of energy (or of
+  // reading); with |tariffs|, each wins over the ledger's on every day.
+  std::optional<double> factor;
+  std::optional<double> price;
+  bool compare = false;   // add the same period a year before
+  bool forecast = false;  // add the open period's expected whole
+};
+
+// Use, energy and cost of a period a year before, or of a forecast.
+struct UseFigures {
+  double use = 0;
+  std::optional<double> energy;
+  std::optional<double> cost;
 };
 
 struct PeriodUse {
   std::string name;  // "2024-03"; "Total" for the totals
+  Day start{};       // the period's first day (of the calendar)
   double use = 0;
   double estimated_use = 0;  // the part of |use| on estimated days
   long long days = 0;        // days with a use
   long long estimated = 0;   // of those, estimated
   long long anomalies = 0;   // days flagged as anomalies
+  // Sums over the days that have one; none where no day has.
   std::optional<double> energy;
   std::optional<double> cost;
+  // Of a billing year with instalments: what fell due in it up to the last
+  // reading, and the cost less that (positive: a payment is due).
+  std::optional<double> paid;
+  std::optional<double> balance;
+  // With ReportOptions::compare: the same period a year before, none when
+  // no day of it is covered, and the change of use in percent, none
+  // without a previous use.
+  std::optional<UseFigures> previous;
+  std::optional<double> change;
+  // Of the open period with ReportOptions::forecast: its expected whole.
+  std::optional<UseFigures> forecast;
 };
 
 struct UseReport {
   PeriodKind by = PeriodKind::kMonth;
   bool has_energy = false;
   bool has_cost = false;
-  // Only periods that hold a day with a use or an anomaly, in day order.
+  bool has_paid = false;      // paid and balance
+  bool has_previous = false;  // previous and change
+  bool has_forecast = false;
+  // Only periods that hold a day with a use, an anomaly or a standing
+  // charge, in day order.
   std::vector<PeriodUse> periods;
   PeriodUse total;
   // The first and last day that counted; unset in an empty report.
   std::optional<Day> first_day;
   std::optional<Day> last_day;
-  // Sentences for the user about the readings, each beginning with a
-  // reading's date: "0224-03-15: more than a year from the readings
-  // around it; a mistyped year?" for each of LoneReadings.
+  // Sentences for the user about the readings and the tariffs: "0224-03-15:
+  // more than a year from the readings around it; a mistyped year?" for
+  // each of LoneReadings, "no tariff before 2024-01-01: 31 days without
+  // cost".
   std::vector<std::string> notes;
 };
 
