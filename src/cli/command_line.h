@@ -37,6 +37,11 @@ struct CommandLine {
   std::optional<std::string> price;
   std::optional<std::string> format;
   std::optional<std::string> chart;
+  std::optional<std::string> tariffs;
+  std::optional<std::string> billing_start;
+  std::optional<std::string> temperatures;
+  bool compare = false;
+  bool forecast = false;
 };
 
 // Parses the arguments after the program name; a command takes only the

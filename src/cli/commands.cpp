@@ -40,7 +40,8 @@ constexpr Option kQuiet{.name = "--quiet",
                         .text = nullptr,
                         .flag = &CommandLine::quiet};
 constexpr Option kBy{"--by", "", "PERIOD",
-                     "day, week (ISO), month (default) or year",
+                     "day, week (ISO), month (default), year or bill\n"
+                     "(the billing year)",
                      &CommandLine::by};
 constexpr Option kFrom{"--from", "", "DATE",
                        "count the days from DATE (yyyy-mm-dd) on",
@@ -61,11 +62,33 @@ constexpr Option kChart{"--chart", "", "FILE",
                         "also write an SVG chart of the periods to FILE",
                         &CommandLine::chart};
 
+constexpr Option kTariffs{"--tariffs", "", "FILE",
+                          "the dated tariffs; default [REPORT] Tariffs,\n"
+                          "else Tariffs.csv beside the CSV file",
+                          &CommandLine::tariffs};
+constexpr Option kBillingStart{"--billing-start", "", "MM-DD",
+                               "the billing year's first day; default\n"
+                               "[REPORT] BillingStart, else 01-01",
+                               &CommandLine::billing_start};
+constexpr Option kCompare{.name = "--compare",
+                          .short_name = "",
+                          .value = "",
+                          .help = "add the same period a year before",
+                          .text = nullptr,
+                          .flag = &CommandLine::compare};
+constexpr Option kForecast{.name = "--forecast",
+                           .short_name = "",
+                           .value = "",
+                           .help = "add where the open period is heading",
+                           .text = nullptr,
+                           .flag = &CommandLine::forecast};
+
 // The usage lists them in two groups: a run's, then the report's own.
 constexpr const Option* kRunGroup[] = {&kUrl, &kDays,   &kDir,
                                        &kCsv, &kConfig, &kQuiet};
-constexpr const Option* kReportGroup[] = {&kBy,    &kFrom,   &kTo,   &kFactor,
-                                          &kPrice, &kFormat, &kChart};
+constexpr const Option* kReportGroup[] = {
+    &kBy,           &kFrom,    &kTo,       &kFactor, &kPrice, &kTariffs,
+    &kBillingStart, &kCompare, &kForecast, &kFormat, &kChart};
 constexpr std::span<const Option* const> kOptionGroups[] = {kRunGroup,
                                                             kReportGroup};
 
@@ -75,10 +98,12 @@ constexpr std::span<const Option* const> kOptionGroups[] = {kRunGroup,
 // settings.
 constexpr const Option* kCollectOptions[] = {&kUrl, &kDays,   &kDir,
                                              &kCsv, &kConfig, &kQuiet};
-constexpr const Option* kSettingsOptions[] = {&kUrl, &kDays, &kDir, &kCsv,
-                                              &kConfig};
+constexpr const Option* kSettingsOptions[] = {
+    &kUrl, &kDays, &kDir, &kCsv, &kConfig, &kTariffs, &kBillingStart};
 constexpr const Option* kReportOptions[] = {
-    &kCsv, &kConfig, &kBy, &kFrom, &kTo, &kFactor, &kPrice, &kFormat, &kChart};
+    &kCsv,      &kConfig, &kBy,      &kFrom,         &kTo,
+    &kFactor,   &kPrice,  &kTariffs, &kBillingStart, &kCompare,
+    &kForecast, &kFormat, &kChart};
 
 int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
   out << "torvalin-cli " TORVALIN_VERSION "\n";
@@ -100,16 +125,20 @@ constexpr Command kCommands[] = {
      kCollectOptions, RunCollect},
     {"settings", "[--config FILE] [OPTIONS]",
      "Prints the settings file collect would read and why,\n"
-     "and the four settings it would use and where each\n"
-     "comes from.",
+     "the four settings it would use and the report's files\n"
+     "and billing start, and where each comes from.",
      kSettingsOptions, RunSettingsCommand},
     {"report",
      "[--csv FILE] [--config FILE]\n"
-     "[--by day|week|month|year] [--from DATE]\n"
+     "[--by day|week|month|year|bill] [--from DATE]\n"
      "[--to DATE] [--factor X] [--price P]\n"
+     "[--tariffs FILE] [--billing-start MM-DD]\n"
+     "[--compare] [--forecast]\n"
      "[--format table|csv|json] [--chart FILE]",
      "Prints the gas use per period from the CSV file's\n"
-     "readings, with energy and cost when asked.",
+     "readings, with energy and cost under the tariffs,\n"
+     "the instalments paid, the year before and the\n"
+     "forecast when asked.",
      kReportOptions, RunReport},
     {"--help", "", "", {}, RunHelp},
     {"--version", "", "", {}, RunVersion},
@@ -125,7 +154,7 @@ constexpr std::string_view kUsageEnd =
     "writable, else ~/.config/torvalin/config.ini ($XDG_CONFIG_HOME).\n"
     "Texts are used as they stand: nothing is trimmed, no \"/\" added.\n"
     "Exit status: 0 success, 1 the run (or the report's file) failed,\n"
-    "2 bad usage.\n";
+    "2 bad usage (or a bad row in the tariffs' or temperatures' file).\n";
 
 // |text| with every line after the first indented by |indent| spaces.
 std::string Indented(std::string_view text, std::size_t indent) {

@@ -11,6 +11,7 @@
 #include "platform/locale_settings.h"
 #include "report/decimal_number.h"
 #include "report/readings.h"
+#include "report/tariff_ledger.h"
 #include "report/use_chart.h"
 #include "settings/ini_file.h"
 
@@ -52,7 +53,33 @@ std::optional<double> AmountOption(const std::optional<std::string>& option,
                    " needs " + wanted + ", not '" + *text + "'");
 }
 
+// The choice of |option|, else of |stored|, else |fallback| as the default.
+SettingChoice Choose(std::string_view key,
+                     const std::optional<std::string>& option,
+                     const std::optional<std::string>& stored,
+                     std::string fallback) {
+  if (option) return {key, *option, Source::kOption};
+  if (stored) return {key, *stored, Source::kFile};
+  return {key, std::move(fallback), Source::kDefault};
+}
+
 }  // namespace
+
+ReportChoices ResolveReportChoices(const CommandLine& line,
+                                   const report::ReportSettings& stored,
+                                   const std::string& csv_file) {
+  ReportChoices choices;
+  choices.tariffs =
+      Choose(report::kTariffsKey, line.tariffs, stored.tariffs,
+             PathBeside(csv_file, report::kDefaultTariffsFileName));
+  // A ledger named by the user must be there; the default one may not be.
+  choices.tariffs_found = choices.tariffs.source != Source::kDefault ||
+                          FileExists(choices.tariffs.value);
+  choices.billing_start =
+      Choose(report::kBillingStartKey, line.billing_start, stored.billing_start,
+             report::BillingStartText(report::kDefaultBillingStart));
+  return choices;
+}
 
 ReportRequest MakeReportRequest(const CommandLine& line,
                                 const report::ReportSettings& stored,
@@ -67,8 +94,9 @@ ReportRequest MakeReportRequest(const CommandLine& line,
   if (line.by) {
     const auto by = report::ParsePeriodKind(*line.by);
     if (!by) {
-      throw UsageError("option --by must be day, week, month or year, not '" +
-                       *line.by + "'");
+      throw UsageError(
+          "option --by must be day, week, month, year or bill, not '" +
+          *line.by + "'");
     }
     request.options.by = *by;
   }
@@ -92,6 +120,30 @@ ReportRequest MakeReportRequest(const CommandLine& line,
   request.options.price =
       AmountOption(line.price, stored.price, "--price", report::kPriceKey,
                    config_path, /*zero_allowed=*/true);
+  request.options.compare = line.compare;
+  request.options.forecast = line.forecast;
+
+  const ReportChoices choices = ResolveReportChoices(line, stored, csv_file);
+  const std::optional<report::BillingStart> billing_start =
+      report::ParseBillingStart(choices.billing_start.value);
+  if (!billing_start) {
+    const std::string wanted = " needs a day MM-DD other than 02-29, not '" +
+                               choices.billing_start.value + "'";
+    if (choices.billing_start.source == Source::kOption) {
+      throw UsageError("option --billing-start" + wanted);
+    }
+    throw UsageError(std::string(report::kBillingStartKey) + " in section [" +
+                     std::string(report::kReportSection) + "] of " +
+                     config_path + wanted);
+  }
+  request.options.billing_start = *billing_start;
+  if (choices.tariffs.value.empty() &&
+      choices.tariffs.source == Source::kOption) {
+    throw UsageError("option --tariffs needs a file name");
+  }
+  if (choices.tariffs_found && !choices.tariffs.value.empty()) {
+    request.tariffs_file = choices.tariffs.value;
+  }
   return request;
 }
 
@@ -100,12 +152,18 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const ResolvedSettings resolved = ResolveSettings(line);
   const report::ReportSettings stored =
       report::LoadReportSettings(TIniFile(resolved.config_path));
-  const ReportRequest request = MakeReportRequest(
-      line, stored, resolved.config_path, resolved.ToRunSettings().csv_file);
+  ReportRequest request = MakeReportRequest(line, stored, resolved.config_path,
+                                            resolved.ToRunSettings().csv_file);
 
   std::vector<report::Reading> readings;
   try {
     readings = report::LoadReadings(request.csv_file);
+    if (!request.tariffs_file.empty()) {
+      request.options.tariffs = report::LoadTariffLedger(request.tariffs_file);
+    }
+  } catch (const report::DatedFileError& failure) {
+    err << failure.what() << '\n';
+    return kExitUsage;
   } catch (const std::exception& failure) {
     err << FailureText(failure) << '\n';
     return kExitRunFailed;

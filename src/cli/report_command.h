@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/cli_settings.h"
 #include "cli/command_line.h"
 #include "report/report_formats.h"
 #include "report/report_settings.h"
@@ -17,13 +18,31 @@ struct ReportRequest {
   report::ReportOptions options;
   report::ReportFormat format = report::ReportFormat::kTable;
   std::string csv_file;
-  std::string chart_file;  // empty: no chart
+  std::string chart_file;    // empty: no chart
+  std::string tariffs_file;  // empty: no ledger
 };
+
+// Where the report takes its files and its billing start from: the
+// option, the settings file's [REPORT] key, or the default.
+struct ReportChoices {
+  SettingChoice tariffs;        // empty value: none
+  bool tariffs_found = false;   // a default ledger is used only where it is
+  SettingChoice billing_start;  // "MM-DD"
+};
+
+// |line|'s options win over |stored|; the default ledger is
+// report::kDefaultTariffsFileName beside |csv_file|. Only looks whether it
+// is there.
+ReportChoices ResolveReportChoices(const CommandLine& line,
+                                   const report::ReportSettings& stored,
+                                   const std::string& csv_file);
 
 // The report |line| asks for: its options win over |stored| (the settings
 // file's [REPORT] keys, read from |config_path|), the CSV file is the one
-// collect would use. Throws UsageError for a bad period, format, date,
-// factor or price.
+// collect would use, the ledger's file is
+// chosen. Throws UsageError for a bad
+// period, format, date, factor, price or billing start, and for an empty
+// --tariffs.
 ReportRequest MakeReportRequest(const CommandLine& line,
                                 const report::ReportSettings& stored,
                                 const std::string& config_path,
@@ -32,8 +51,10 @@ ReportRequest MakeReportRequest(const CommandLine& line,
 // Runs the report: prints it to |out| with the locale's decimal separator
 // and its notes to |err|, writes the chart, and gives the exit status: 0,
 // or 1 with the message on |err| when the CSV file cannot be read or the
-// chart cannot be written. Throws UsageError as MakeReportRequest does,
-// and for a chart of more than report::kMaxChartPeriods periods.
+// chart cannot be written, or 2 with the message on |err| for a ledger
+// that is no good one (report::DatedFileError). Throws UsageError as
+// MakeReportRequest does, and for a chart of more than report::kMaxChartPeriods
+// periods.
 int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace torvalin::cli

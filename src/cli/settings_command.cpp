@@ -4,6 +4,7 @@
 
 #include "cli/cli_settings.h"
 #include "cli/commands.h"
+#include "cli/report_command.h"
 #include "platform/file_system.h"
 #include "settings/ini_file.h"
 
@@ -24,6 +25,18 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
     out << item.key << '=' << item.value << "  (" << SourceName(item.source)
         << ")\n";
   }
+  // The report's own files; its factor and price are in the settings file
+  // for all to read.
+  const ReportChoices report_choices = ResolveReportChoices(
+      line, report::LoadReportSettings(TIniFile(resolved.config_path)),
+      resolved.ToRunSettings().csv_file);
+  out << report_choices.tariffs.key << '=' << report_choices.tariffs.value
+      << "  (" << SourceName(report_choices.tariffs.source)
+      << (report_choices.tariffs_found ? "" : "; not there: no tariffs")
+      << ")\n";
+  out << report_choices.billing_start.key << '='
+      << report_choices.billing_start.value << "  ("
+      << SourceName(report_choices.billing_start.source) << ")\n";
   return kExitSuccess;
 }
 

@@ -154,4 +154,11 @@ std::string ExtractFileName(std::string_view path) {
   return std::string(name);
 }
 
+std::string PathBeside(std::string_view path, std::string_view name) {
+  std::string beside(
+      path.substr(0, path.size() - ExtractFileName(path).size()));
+  beside += name;
+  return beside;
+}
+
 }  // namespace torvalin

@@ -51,6 +51,11 @@ std::string ExtractFileDir(std::string_view path);
 // "b.txt").
 std::string ExtractFileName(std::string_view path);
 
+// The path of the file |name| in the folder of |path|: |path| with its
+// file name part replaced ("/a/b.csv" and "Tariffs.csv" give
+// "/a/Tariffs.csv", "b.csv" gives "Tariffs.csv").
+std::string PathBeside(std::string_view path, std::string_view name);
+
 // Creates |dir| together with all its missing parent folders. True when the
 // folder exists afterwards; false for the empty text.
 bool ForceDirectories(const std::string& dir);

@@ -10,10 +10,14 @@ namespace torvalin::report {
 
 namespace {
 
-// |value| with two decimals, or an empty cell for none.
+// The text of a figure a period has none of: a blank CSV cell, and in the
+// table a dash, so that every line has a word in each column.
+constexpr std::string_view kNoFigure = "-";
+
+// |value| with two decimals, or kNoFigure for none.
 std::string Amount(const std::optional<double>& value,
                    std::string_view separator) {
-  return value ? FormatTwoDecimals(*value, separator) : std::string();
+  return value ? FormatTwoDecimals(*value, separator) : std::string(kNoFigure);
 }
 
 // The columns of the report, each with its cell of a period: the five of
@@ -228,11 +232,16 @@ std::string FormatCsv(const UseReport& report,
     }
     out += "\r\n";
   };
+  const auto append_period = [&](const PeriodUse& period) {
+    std::vector<std::string> cells = Cells(period, report, decimal_separator);
+    for (std::string& cell : cells) {
+      if (cell == kNoFigure) cell.clear();
+    }
+    append_line(cells);
+  };
   append_line(Header(report));
-  for (const PeriodUse& period : report.periods) {
-    append_line(Cells(period, report, decimal_separator));
-  }
-  append_line(Cells(report.total, report, decimal_separator));
+  for (const PeriodUse& period : report.periods) append_period(period);
+  append_period(report.total);
   return out;
 }
 

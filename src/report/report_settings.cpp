@@ -4,8 +4,12 @@ namespace torvalin::report {
 
 ReportSettings LoadReportSettings(const TIniFile& ini) {
   const std::string section(kReportSection);
-  return {ini.FindString(section, std::string(kFactorKey)),
-          ini.FindString(section, std::string(kPriceKey))};
+  const auto find = [&ini, &section](std::string_view key) {
+    return ini.FindString(section, std::string(key));
+  };
+  return {find(kFactorKey),       find(kPriceKey),
+          find(kTariffsKey),      find(kBillingStartKey),
+          find(kTemperaturesKey), find(kHeatingLimitKey)};
 }
 
 }  // namespace torvalin::report

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "report/decimal_number.h"
@@ -25,6 +26,8 @@ constexpr double kLabelGap = 8;
 constexpr char kMeasuredColour[] = "#2f6aa6";
 constexpr char kEstimatedColour[] = "#a8c6e8";
 constexpr char kAnomalyColour[] = "#d03a2a";
+constexpr char kPreviousColour[] = "#6b6b6b";
+constexpr char kForecastFill[] = "url(#forecast-hatch)";
 
 // A coordinate with at most two decimals, "." whatever the locale.
 std::string Num(double value) {
@@ -131,8 +134,13 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   }
   const std::string& separator = text.decimal_separator;
   double highest = 0;
+  const auto reach = [&highest](double use) {
+    if (std::isfinite(use)) highest = std::max(highest, use);
+  };
   for (const PeriodUse& period : report.periods) {
-    if (std::isfinite(period.use)) highest = std::max(highest, period.use);
+    reach(period.use);
+    if (period.previous) reach(period.previous->use);
+    if (period.forecast) reach(period.forecast->use);
   }
   const double step = TickStep(highest > 0 ? highest : 1);
   const double top = std::max(step, std::ceil(highest / step - 1e-9) * step);
@@ -145,6 +153,12 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
       Num(kWidth) + "\" height=\"" + Num(kHeight) + "\" viewBox=\"0 0 " +
       Num(kWidth) + " " + Num(kHeight) +
       "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n"
+      "<defs><pattern id=\"forecast-hatch\" width=\"6\" height=\"6\" "
+      "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
+      "<rect width=\"6\" height=\"6\" fill=\"#ffffff\"/>"
+      "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"" +
+      std::string(kMeasuredColour) +
+      "\" stroke-width=\"3\"/></pattern></defs>\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   Text(svg, "title", kPlotLeft, 26, "start", Title(report, separator),
        " font-size=\"16\" font-weight=\"bold\" fill=\"#222222\"");
@@ -169,13 +183,17 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   // A bar per period: the measured part below, the estimated part above.
   const size_t count = report.periods.size();
   const double slot = (kPlotRight - kPlotLeft) / std::max<size_t>(count, 1);
-  const double bar_width = std::max(slot * 0.8, std::min(slot, 1.0));
+  // With the year before, its outlined bar stands left of each bar.
+  const double pair = report.has_previous ? 2 : 1;
+  const double bar_width =
+      std::max(slot * 0.8 / pair, std::min(slot / pair, 1.0));
   svg += "<g class=\"bars\">\n";
   for (size_t i = 0; i < count; ++i) {
     const PeriodUse& period = report.periods[i];
     const double use = std::isfinite(period.use) ? period.use : 0;
     const double estimated = std::clamp(period.estimated_use, 0.0, use);
-    const double x = kPlotLeft + i * slot + (slot - bar_width) / 2;
+    const double x =
+        kPlotLeft + i * slot + (slot + (pair - 1) * bar_width - bar_width) / 2;
     const double measured_top = y_of(use - estimated);
     const double bar_top = y_of(use);
     svg += "<g class=\"period\" data-period=\"" + XmlEscape(period.name) +
@@ -189,6 +207,19 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
          kPlotBottom - measured_top, kMeasuredColour);
     Rect(svg, "estimated", x, bar_top, bar_width, measured_top - bar_top,
          kEstimatedColour);
+    if (period.forecast && period.forecast->use > use) {
+      const double forecast_top = y_of(period.forecast->use);
+      Rect(svg, "forecast", x, forecast_top, bar_width, bar_top - forecast_top,
+           kForecastFill);
+    }
+    if (period.previous && std::isfinite(period.previous->use)) {
+      const double previous_top = y_of(std::max(period.previous->use, 0.0));
+      svg += "<rect class=\"previous\" x=\"" + Num(x - bar_width + 0.5) +
+             "\" y=\"" + Num(previous_top) + "\" width=\"" +
+             Num(std::max(bar_width - 1, 0.5)) + "\" height=\"" +
+             Num(kPlotBottom - previous_top) + "\" fill=\"none\" stroke=\"" +
+             kPreviousColour + "\" stroke-width=\"1\"/>\n";
+    }
     if (period.anomalies > 0) {
       // A small triangle pointing down at the bar's top.
       const double middle = x + bar_width / 2;
@@ -238,12 +269,21 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
     const char* label;
     const char* colour;
   };
-  const Entry entries[] = {{"measured", kMeasuredColour},
-                           {"estimated", kEstimatedColour},
-                           {"anomaly", kAnomalyColour}};
-  double x = kPlotRight - 250;
+  std::vector<Entry> entries = {{"measured", kMeasuredColour},
+                                {"estimated", kEstimatedColour},
+                                {"anomaly", kAnomalyColour}};
+  if (report.has_forecast) entries.push_back({"forecast", kForecastFill});
+  if (report.has_previous) entries.push_back({"year before", "none"});
+  double x = kPlotRight - 85 * static_cast<double>(entries.size()) + 5;
   for (const Entry& entry : entries) {
-    Rect(svg, "legend-swatch", x, legend_y - 9, 12, 10, entry.colour);
+    if (std::string_view(entry.colour) == "none") {
+      svg += "<rect class=\"legend-swatch\" x=\"" + Num(x + 0.5) + "\" y=\"" +
+             Num(legend_y - 8.5) +
+             "\" width=\"11\" height=\"9\" fill=\"none\" stroke=\"" +
+             kPreviousColour + "\" stroke-width=\"1\"/>\n";
+    } else {
+      Rect(svg, "legend-swatch", x, legend_y - 9, 12, 10, entry.colour);
+    }
     Text(svg, "legend-label", x + 16, legend_y, "start", entry.label);
     x += 85;
   }

@@ -262,13 +262,15 @@ UseReport Build(const std::vector<Reading>& readings,
     const DayRange paid_days{
         from.value_or(Day::min()),
         std::min(readings.back().day, to.value_or(Day::max()))};
+    report.total.paid = 0;
     for (PeriodUse& period : report.periods) {
       period.paid = PaidIn(period, ledger, paid_days);
-      period.balance = period.cost.value_or(0) - *period.paid;
-      report.total.paid = report.total.paid.value_or(0) + *period.paid;
+      if (period.cost) period.balance = *period.cost - *period.paid;
+      *report.total.paid += *period.paid;
     }
-    report.total.balance =
-        report.total.cost.value_or(0) - report.total.paid.value_or(0);
+    if (report.total.cost) {
+      report.total.balance = *report.total.cost - *report.total.paid;
+    }
   }
 
   if (!options.tariffs.empty()) {
@@ -278,7 +280,9 @@ UseReport Build(const std::vector<Reading>& readings,
           DayRange{covered->first, std::min(covered->last, first_row - days(1))}
               .DayCount();
       report.notes.push_back("no tariff before " + DateText(first_row) + ": " +
-                             std::to_string(without) + " days without cost");
+                             std::to_string(without) +
+                             (without == 1 ? " day" : " days") +
+                             " without cost");
     }
   }
   if (options.forecast) {

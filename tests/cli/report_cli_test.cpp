@@ -273,7 +273,7 @@ TEST(ReportCliTest, BadInputGivesItsExitStatus) {
       {{"--colour"}, "unknown option '--colour'"},
       {{"--url", "http://127.0.0.1/"}, "unknown option '--url'"},
       {{"--quiet"}, "unknown option '--quiet'"},
-      {{"--by", "fortnight"}, "--by must be day, week, month or year"},
+      {{"--by", "fortnight"}, "--by must be day, week, month, year or bill"},
       {{"--format", "xml"}, "--format must be table, csv or json"},
       {{"--from", "2024-02-30"}, "--from needs a date yyyy-mm-dd"},
       {{"--to", "1.3.2024"}, "--to needs a date yyyy-mm-dd"},
@@ -284,6 +284,10 @@ TEST(ReportCliTest, BadInputGivesItsExitStatus) {
       {{"--price", "1.234,5"}, "--price needs a number of 0 or more"},
       {{"--chart", ""}, "--chart needs a file name"},
       {{"--by"}, "option --by needs a value"},
+      {{"--billing-start", "02-29"}, "--billing-start needs a day MM-DD"},
+      {{"--billing-start", "13-01"}, "--billing-start needs a day MM-DD"},
+      {{"--billing-start", "9-1"}, "--billing-start needs a day MM-DD"},
+      {{"--tariffs", ""}, "--tariffs needs a file name"},
   };
   for (const Case& c : usage_errors) {
     std::vector<std::string> options = {"--csv", csv};

@@ -107,6 +107,26 @@ TEST(ExtractFileNameTest, NamePartOfPaths) {
   }
 }
 
+TEST(PathBesideTest, ReplacesTheFileNamePart) {
+  struct Case {
+    const char* path;
+    const char* beside;
+  };
+  const Case cases[] = {
+      {"Values.csv", "Tariffs.csv"},
+      {"/home/anna/Gas/Values.csv", "/home/anna/Gas/Tariffs.csv"},
+      {"/Values.csv", "/Tariffs.csv"},
+      {"a//Values.csv", "a//Tariffs.csv"},
+#ifdef _WIN32
+      {"C:\\Gas\\Values.csv", "C:\\Gas\\Tariffs.csv"},
+      {"C:Values.csv", "C:Tariffs.csv"},
+#endif
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathBeside(c.path, "Tariffs.csv"), c.beside) << c.path;
+  }
+}
+
 TEST(IsFolderSeparatorTest, SlashEverywhereBackslashOnWindows) {
   EXPECT_TRUE(IsFolderSeparator('/'));
 #ifdef _WIN32

@@ -1,0 +1,291 @@
+// The report under a tariff ledger: cost per day and period, billing years
+// and their instalments, the year before and the forecast. Every expected
+// figure below is worked out by hand from the readings and the rows.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/tariff_ledger.h"
+#include "report/use_report.h"
+
+namespace torvalin::report {
+namespace {
+
+std::vector<Reading> Readings(const std::vector<std::string>& lines) {
+  ReadingsCollector collector;
+  for (const std::string& line : lines) collector.AddLine(line);
+  return collector.Finish();
+}
+
+TariffLedger Ledger(const std::vector<std::string>& lines) {
+  TariffLedgerReader reader("Tariffs.csv");
+  for (const std::string& line : lines) reader.AddLine(line);
+  return reader.Finish();
+}
+
+Day D(const char* text) { return *ParseDateText(text); }
+
+const PeriodUse* Find(const UseReport& report, const std::string& name) {
+  for (const PeriodUse& period : report.periods) {
+    if (period.name == name) return &period;
+  }
+  ADD_FAILURE() << "no period " << name;
+  return nullptr;
+}
+
+void ExpectAmount(const std::optional<double>& actual,
+                  std::optional<double> expected, const std::string& what) {
+  ASSERT_EQ(actual.has_value(), expected.has_value()) << what;
+  if (expected) EXPECT_NEAR(*actual, *expected, 1e-9) << what;
+}
+
+struct PeriodCase {
+  const char* name;
+  double use;
+  std::optional<double> energy;
+  std::optional<double> cost;
+};
+
+struct LedgerCase {
+  const char* what;
+  std::vector<std::string> readings;
+  std::vector<std::string> ledger;
+  PeriodKind by;
+  std::vector<PeriodCase> periods;
+  std::vector<std::string> notes;
+};
+
+TEST(TariffReportTest, EachDayIsPricedByTheRowHoldingOnIt) {
+  const LedgerCase cases[] = {
+      {"a price change on the 15th: 14 days at 1, 17 at 2",
+       {"2024-02-29;100", "2024-03-31;131"},
+       {"From;Price", "2024-03-01;1", "2024-03-15;2"},
+       PeriodKind::kMonth,
+       {{"2024-03", 31, std::nullopt, 14 * 1.0 + 17 * 2.0}},
+       {}},
+      {"the standing charge of a gap without a rise and of the days after "
+       "a fall, which have no use",
+       {"2024-03-01;100", "2024-03-05;100", "2024-03-08;90"},
+       {"From;Price;PerDay", "2024-01-01;1;0,5"},
+       PeriodKind::kMonth,
+       {{"2024-03", 0, std::nullopt, 7 * 0.5}},
+       {}},
+      {"the factor is the calorific value times the z-number",
+       {"2024-03-01;100", "2024-03-02;110"},
+       {"From;CalorificValue;ZNumber;Price", "2024-01-01;11,2;0,95;0,1"},
+       PeriodKind::kDay,
+       {{"2024-03-02", 10, 10 * 11.2 * 0.95, 10 * 11.2 * 0.95 * 0.1}},
+       {}},
+      {"an empty cell takes the row before's: the factor stays 10",
+       {"2024-03-01;100", "2024-03-02;101", "2024-03-03;103"},
+       {"From;Factor;Price;PerDay", "2024-03-01;10;0,1;1", "2024-03-03;;0,2;"},
+       PeriodKind::kDay,
+       {{"2024-03-02", 1, 10, 10 * 0.1 + 1},
+        {"2024-03-03", 2, 20, 20 * 0.2 + 1}},
+       {}},
+      {"the days before the first row have neither energy nor cost",
+       {"2023-11-30;100", "2024-01-31;162"},
+       {"From;Factor;Price", "2024-01-01;10;0,1"},
+       PeriodKind::kMonth,
+       {{"2023-12", 31, std::nullopt, std::nullopt}, {"2024-01", 31, 310, 31}},
+       {"no tariff before 2024-01-01: 31 days without cost"}},
+  };
+  for (const LedgerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReportOptions options;
+    options.by = c.by;
+    options.tariffs = Ledger(c.ledger);
+    const UseReport report = BuildReport(Readings(c.readings), options);
+    ASSERT_EQ(report.periods.size(), c.periods.size());
+    double total_use = 0;
+    std::optional<double> total_cost;
+    for (const PeriodCase& expected : c.periods) {
+      const PeriodUse* period = Find(report, expected.name);
+      if (period == nullptr) continue;
+      EXPECT_NEAR(period->use, expected.use, 1e-9);
+      ExpectAmount(period->energy, expected.energy, "energy");
+      ExpectAmount(period->cost, expected.cost, "cost");
+      total_use += expected.use;
+      if (expected.cost) total_cost = total_cost.value_or(0) + *expected.cost;
+    }
+    EXPECT_NEAR(report.total.use, total_use, 1e-9);
+    ExpectAmount(report.total.cost, total_cost, "total cost");
+    EXPECT_EQ(report.notes, c.notes);
+  }
+}
+
+TEST(TariffReportTest, WithoutAPerDayChargeTheDaysAfterAFallShowOnlyItsDay) {
+  // As without a ledger: 2 to 3 give nothing, 4 holds the anomaly.
+  ReportOptions options;
+  options.by = PeriodKind::kDay;
+  options.tariffs = Ledger({"From;Price", "2024-01-01;1"});
+  const UseReport report = BuildReport(
+      Readings({"2024-03-01;100", "2024-03-04;3", "2024-03-05;4"}), options);
+  ASSERT_EQ(report.periods.size(), 2u);
+  EXPECT_EQ(report.periods[0].name, "2024-03-04");
+  EXPECT_EQ(report.periods[0].anomalies, 1);
+  ExpectAmount(report.periods[0].cost, 0.0, "cost of the fall");
+  ExpectAmount(report.periods[1].cost, 1.0, "cost of the rise");
+}
+
+TEST(TariffReportTest, OptionsWinOverTheLedgerOnEveryDay) {
+  const std::vector<Reading> readings =
+      Readings({"2023-12-31;100", "2024-01-02;102", "2024-01-03;104"});
+  ReportOptions options;
+  options.by = PeriodKind::kDay;
+  options.tariffs = Ledger({"From;Factor;Price;PerDay", "2024-01-02;10;0,1;1"});
+  options.price = 0.5;
+  const UseReport report = BuildReport(readings, options);
+  // 01-01, before the ledger, takes the option's price per unit of reading;
+  // the ledger's factor and standing charge stand after it.
+  ExpectAmount(Find(report, "2024-01-01")->energy, std::nullopt, "energy");
+  ExpectAmount(Find(report, "2024-01-01")->cost, 1 * 0.5, "cost");
+  ExpectAmount(Find(report, "2024-01-03")->cost, 2 * 10 * 0.5 + 1, "cost");
+  EXPECT_TRUE(report.notes.empty());
+
+  options.price.reset();
+  options.factor = 2;
+  const UseReport with_factor = BuildReport(readings, options);
+  ExpectAmount(Find(with_factor, "2024-01-03")->energy, 2 * 2.0, "energy");
+  ExpectAmount(Find(with_factor, "2024-01-03")->cost, 2 * 2 * 0.1 + 1, "cost");
+  ExpectAmount(Find(with_factor, "2024-01-01")->cost, std::nullopt, "cost");
+}
+
+TEST(TariffReportTest, BillingYearsAddTheInstalmentsDueUpToTheLastReading) {
+  // 10 units a day from 2024-09-01 to 2025-03-15 (196 days), 0.1 each; 50
+  // due on the first of each month, 60 from 2025-01-01: four of 50 and
+  // three of 60 by 2025-03-01; the 2025-04-01 one lies after the reading.
+  ReportOptions options;
+  options.by = PeriodKind::kBill;
+  options.billing_start = std::chrono::September / 1;
+  options.tariffs =
+      Ledger({"From;Price;Instalment", "2024-09-01;0,1;50", "2025-01-01;;60"});
+  const UseReport report =
+      BuildReport(Readings({"2024-08-31;1000", "2025-03-15;2960"}), options);
+  ASSERT_TRUE(report.has_paid);
+  ASSERT_EQ(report.periods.size(), 1u);
+  const PeriodUse& year = report.periods[0];
+  EXPECT_EQ(year.name, "2024-09-01");
+  EXPECT_NEAR(year.use, 1960, 1e-9);
+  ExpectAmount(year.cost, 196, "cost");
+  ExpectAmount(year.paid, 4 * 50 + 3 * 60, "paid");
+  ExpectAmount(year.balance, 196 - (4 * 50 + 3 * 60.0), "balance");
+  ExpectAmount(report.total.balance, *year.balance, "total balance");
+
+  // The month view has no instalments.
+  options.by = PeriodKind::kMonth;
+  EXPECT_FALSE(
+      BuildReport(Readings({"2024-08-31;1000", "2025-03-15;2960"}), options)
+          .has_paid);
+}
+
+// Daily readings from |first| to |last|, rising by |daily| a day.
+std::vector<std::string> Daily(const char* first, const char* last,
+                               double start, double daily) {
+  std::vector<std::string> lines;
+  double value = start;
+  for (Day day = D(first); day <= D(last); day += std::chrono::days(1)) {
+    lines.push_back(DateText(day) + ";" + std::to_string(value));
+    value += daily;
+  }
+  return lines;
+}
+
+TEST(TariffReportTest, ComparesEachPeriodWithTheSameOneAYearBefore) {
+  struct Case {
+    const char* what;
+    PeriodKind by;
+    const char* period;
+    std::optional<double> previous;
+  };
+  // 1 a day through 2019 and 2020, 2 a day from 2021 on.
+  std::vector<std::string> lines = Daily("2018-12-31", "2020-12-31", 1, 1);
+  for (const std::string& line :
+       Daily("2021-01-01", "2021-03-31", 732 + 2, 2)) {
+    lines.push_back(line);
+  }
+  const std::vector<Reading> readings = Readings(lines);
+  const Case cases[] = {
+      {"a month", PeriodKind::kMonth, "2021-03", 31},
+      {"2020-W53: 2019 has no week 53", PeriodKind::kWeek, "2020-W53",
+       std::nullopt},
+      {"2021-W01 and 2020-W01", PeriodKind::kWeek, "2021-W01", 7},
+      {"February 29 and February 28 of the year before", PeriodKind::kDay,
+       "2020-02-29", 1},
+      {"a day whose year before has no reading", PeriodKind::kDay, "2019-01-05",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReportOptions options;
+    options.by = c.by;
+    options.compare = true;
+    options.from = D("2019-01-01");  // the year before counts all the same
+    const UseReport report = BuildReport(readings, options);
+    EXPECT_TRUE(report.has_previous);
+    const PeriodUse* period = Find(report, c.period);
+    ASSERT_NE(period, nullptr);
+    ASSERT_EQ(period->previous.has_value(), c.previous.has_value());
+    if (!c.previous) {
+      EXPECT_FALSE(period->change);
+      continue;
+    }
+    EXPECT_NEAR(period->previous->use, *c.previous, 1e-9);
+    ASSERT_TRUE(period->change);
+    EXPECT_NEAR(*period->change,
+                (period->use - *c.previous) / *c.previous * 100, 1e-9);
+  }
+  ReportOptions from_2021;
+  from_2021.compare = true;
+  from_2021.from = D("2021-01-01");
+  const UseReport report = BuildReport(readings, from_2021);
+  ASSERT_EQ(report.periods.size(), 3u);
+  ASSERT_TRUE(report.periods[0].previous);
+  EXPECT_NEAR(report.periods[0].previous->use, 31, 1e-9);
+  EXPECT_NEAR(*report.periods[0].change, 100, 1e-9);
+}
+
+TEST(TariffReportTest, ForecastsTheOpenPeriodFromTheYearBeforeOrTheRecentMean) {
+  // The year before: 2 a day in January 2023. This January's ten days so
+  // far use 29 (2 on the 1st, then 3 a day) against 20 then: the 21 days
+  // left are forecast at 2 × 29 / 20 each.
+  std::vector<std::string> lines = Daily("2022-12-31", "2024-01-01", 100, 2);
+  const double at_new_year = 100 + 2 * 366;
+  for (const std::string& line :
+       Daily("2024-01-02", "2024-01-10", at_new_year + 3, 3)) {
+    lines.push_back(line);
+  }
+  ReportOptions options;
+  options.forecast = true;
+  options.tariffs = Ledger({"From;Price;PerDay", "2022-01-01;0,1;1"});
+  const UseReport with_year_before = BuildReport(Readings(lines), options);
+  ASSERT_TRUE(with_year_before.has_forecast);
+  const PeriodUse& january = with_year_before.periods.back();
+  EXPECT_EQ(january.name, "2024-01");
+  ASSERT_TRUE(january.forecast);
+  // January 1 rose by 2, the nine days after by 3 each.
+  EXPECT_NEAR(january.use, 2 + 27, 1e-9);
+  const double scale = 29.0 / 20;  // over the same ten days of 2023
+  EXPECT_NEAR(january.forecast->use, 29 + 21 * 2 * scale, 1e-9);
+  ExpectAmount(january.forecast->cost, (29 + 21 * 2 * scale) * 0.1 + 31 * 1.0,
+               "forecast cost");
+  for (size_t i = 0; i + 1 < with_year_before.periods.size(); ++i) {
+    EXPECT_FALSE(with_year_before.periods[i].forecast);
+  }
+
+  // Without a year before: the mean of the last 28 measured days, here
+  // the nine of January.
+  const UseReport without =
+      BuildReport(Readings(Daily("2024-01-01", "2024-01-10", 100, 3)), options);
+  ASSERT_TRUE(without.periods.back().forecast);
+  EXPECT_NEAR(without.periods.back().forecast->use, 27 + 21 * 3, 1e-9);
+
+  // A period that ends with the last reading has nothing left to forecast.
+  options.by = PeriodKind::kDay;
+  EXPECT_FALSE(BuildReport(Readings(lines), options).has_forecast);
+}
+
+}  // namespace
+}  // namespace torvalin::report
