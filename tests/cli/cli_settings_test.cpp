@@ -119,6 +119,34 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereEachValueComesFrom) {
   EXPECT_TRUE(server_.targets().empty());
 }
 
+TEST_F(CliSettingsTest, SettingsCommandTellsWhereTheReportsFilesComeFrom) {
+  const std::string csv = (root_ / "Gas.csv").string();
+  const std::string beside = (root_ / "Tariffs.csv").string();
+  WriteBytes(root_ / "bin" / "config.ini",
+             "[REPORT]\r\nBillingStart=09-01\r\n");
+  ProcessResult absent = RunProcess(cli_.string(), {"settings", "--csv", csv});
+  ASSERT_EQ(absent.exit_code, 0) << absent.err;
+  EXPECT_NE(absent.out.find("\nTariffs=" + beside +
+                            "  (default; not there: no tariffs)\n"
+                            "BillingStart=09-01  (file)\n"),
+            std::string::npos)
+      << absent.out;
+
+  WriteBytes(root_ / "Tariffs.csv", "From;Price\n2024-01-01;0,1\n");
+  ProcessResult found = RunProcess(cli_.string(), {"settings", "--csv", csv});
+  EXPECT_NE(found.out.find("\nTariffs=" + beside + "  (default)\n"),
+            std::string::npos)
+      << found.out;
+
+  ProcessResult option =
+      RunProcess(cli_.string(), {"settings", "--csv", csv, "--tariffs",
+                                 "/data/t.csv", "--billing-start", "04-01"});
+  EXPECT_NE(option.out.find("\nTariffs=/data/t.csv  (option)\n"
+                            "BillingStart=04-01  (option)\n"),
+            std::string::npos)
+      << option.out;
+}
+
 #ifndef _WIN32
 // A named pipe in place of "config.ini" held every command for ever in its
 // read. It is no file to read: the commands go on with the defaults, and

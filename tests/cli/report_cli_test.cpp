@@ -542,5 +542,96 @@ TEST(ReportCliTest, TheCommaLocaleWritesTheComma) {
 }
 #endif
 
+// The costs of the JSON report's periods, by name.
+std::vector<std::pair<std::string, double>> Costs(const std::string& out) {
+  std::vector<std::pair<std::string, double>> costs;
+  const nlohmann::json json = nlohmann::json::parse(out);
+  for (const nlohmann::json& period : json.at("periods")) {
+    costs.emplace_back(period.at("period"), period.at("cost").get<double>());
+  }
+  return costs;
+}
+
+TEST(ReportCliTest, TheLedgerComesFromBesideTheCsvFileTheSettingsOrTheOption) {
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Values.csv", "2024-03-01;100\r\n2024-03-03;104\r\n");
+  using CostList = std::vector<std::pair<std::string, double>>;
+
+  // No ledger: as without one, no cost at all.
+  ProcessResult none = Report(folder, {"--csv", csv, "--format", "json"});
+  ASSERT_EQ(none.exit_code, 0) << none.err;
+  EXPECT_FALSE(nlohmann::json::parse(none.out)["total"].contains("cost"));
+
+  folder.Write("Tariffs.csv", "From;Price\r\n2024-01-01;1\r\n");
+  ProcessResult beside = Report(folder, {"--csv", csv, "--format", "json"});
+  ASSERT_EQ(beside.exit_code, 0) << beside.err;
+  EXPECT_EQ(Costs(beside.out), (CostList{{"2024-03", 4.0}}));
+
+  const std::string stored =
+      folder.Write("Stored.csv", "From;Price;PerDay\n2024-03-02;2;1\n");
+  const std::string ini =
+      folder.Write("config.ini", "[REPORT]\r\nTariffs=" + stored + "\r\n");
+  ProcessResult from_settings =
+      RunProcess(TORVALIN_CLI_PATH, {"report", "--config", ini, "--csv", csv,
+                                     "--format", "json", "--by", "day"});
+  ASSERT_EQ(from_settings.exit_code, 0) << from_settings.err;
+  // 03-02, its first day, and 03-03 use 2 each.
+  EXPECT_EQ(Costs(from_settings.out), (CostList{{"2024-03-02", 2 * 2 + 1.0},
+                                                {"2024-03-03", 2 * 2 + 1.0}}));
+
+  const std::string option =
+      folder.Write("Option.csv", "From;Factor;Price\n2024-03-03;10;0,1\n");
+  ProcessResult from_option = RunProcess(
+      TORVALIN_CLI_PATH, {"report", "--config", ini, "--csv", csv, "--format",
+                          "json", "--by", "day", "--tariffs", option});
+  ASSERT_EQ(from_option.exit_code, 0) << from_option.err;
+  const nlohmann::json json = nlohmann::json::parse(from_option.out);
+  EXPECT_TRUE(json["periods"][0]["cost"].is_null());
+  EXPECT_DOUBLE_EQ(json["periods"][1]["cost"].get<double>(), 2 * 10 * 0.1);
+  EXPECT_EQ(
+      json["notes"],
+      nlohmann::json({"no tariff before 2024-03-03: 1 day without cost"}));
+  EXPECT_EQ(from_option.err,
+            "no tariff before 2024-03-03: 1 day without cost\n");
+
+  // A ledger the user names must be there.
+  ProcessResult missing =
+      Report(folder, {"--csv", csv, "--tariffs", folder.Path("none.csv")});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "The specified file was not found.\n");
+}
+
+TEST(ReportCliTest, ABadLedgerRowIsExitTwoNamingItsPlaceAndWritesNothing) {
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Values.csv", "2024-03-01;100\r\n2024-03-03;104\r\n");
+  struct Case {
+    const char* ledger;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"From;Price\r\n2024-01-01;abc\r\n", ":2:2: 'abc' is not a number"},
+      {"From;Price\r\n2024-01-01;-0,1\r\n", ":2:2: '-0,1' is negative"},
+      {"From;Price\r\n2024-02-30;1\r\n", ":2:1: '2024-02-30' is not a date"},
+      {"From;Prize\r\n", ":1:2: unknown column 'Prize'"},
+      {"From;Price\r\n2024-01-01;1\r\n2024-01-01;2\r\n",
+       ":3:1: 2024-01-01 is the From of line 2 too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ledger);
+    const std::string ledger = folder.Write("Tariffs.csv", c.ledger);
+    const std::string chart = folder.Path("chart.svg");
+    for (const char* format : {"table", "csv", "json"}) {
+      ProcessResult result =
+          Report(folder, {"--csv", csv, "--format", format, "--chart", chart});
+      EXPECT_EQ(result.exit_code, 2);
+      EXPECT_EQ(result.err, ledger + c.place + "\n");
+      EXPECT_EQ(result.out, "");
+      EXPECT_FALSE(std::filesystem::exists(chart));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torvalin

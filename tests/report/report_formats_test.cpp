@@ -188,5 +188,100 @@ TEST(ReportFormatsTest, JsonStringsAreEscaped) {
   EXPECT_FALSE(ParseReportFormat("xml"));
 }
 
+// A billing year without a tariff, and one priced, compared and forecast.
+UseReport BillReport() {
+  UseReport report;
+  report.by = PeriodKind::kBill;
+  report.has_energy = report.has_cost = report.has_paid = true;
+  report.has_previous = report.has_forecast = true;
+  PeriodUse& first = report.periods.emplace_back();
+  first.name = "2024-09-01";
+  first.use = 5;
+  first.days = 5;
+  first.paid = 0;
+  PeriodUse& second = report.periods.emplace_back();
+  second.name = "2025-09-01";
+  second.use = 15;
+  second.days = 10;
+  second.energy = 150;
+  second.cost = 17.5;
+  second.paid = 20;
+  second.balance = -2.5;
+  second.previous = UseFigures{10, 100, std::nullopt};
+  second.change = 50;
+  second.forecast = UseFigures{30.25, 302.5, 35};
+  report.total.name = "Total";
+  report.total.use = 20;
+  report.total.days = 15;
+  report.total.energy = 150;
+  report.total.cost = 17.5;
+  report.total.paid = 20;
+  report.total.balance = -2.5;
+  return report;
+}
+
+TEST(ReportFormatsTest, BillsComparisonsAndForecastsHaveColumnsOfTheirOwn) {
+  const UseReport report = BillReport();
+  EXPECT_EQ(FormatCsv(report, ","),
+            "Period;Use;Days;Estimated;Anomalies;Energy;Cost;Paid;Balance;"
+            "Previous;PreviousCost;Change;Forecast;ForecastEnergy;"
+            "ForecastCost\r\n"
+            "2024-09-01;5,00;5;0;0;;;0,00;;;;;;;\r\n"
+            "2025-09-01;15,00;10;0;0;150,00;17,50;20,00;-2,50;10,00;;50,00;"
+            "30,25;302,50;35,00\r\n"
+            "Total;20,00;15;0;0;150,00;17,50;20,00;-2,50;;;;;;\r\n");
+
+  // Every line of the table has a word in each column: a dash for none.
+  const std::vector<std::string> lines = Lines(FormatTable(report, "."));
+  ASSERT_EQ(lines.size(), 5u);
+  const auto words = [](const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> all;
+    for (std::string word; in >> word;) all.push_back(word);
+    return all;
+  };
+  EXPECT_EQ(words(lines[0]).size(), 15u);
+  EXPECT_EQ(words(lines[1]), (std::vector<std::string>{
+                                 "2024-09-01", "5.00", "5", "0", "0", "-", "-",
+                                 "0.00", "-", "-", "-", "-", "-", "-", "-"}));
+  EXPECT_EQ(words(lines[2]).size(), 15u);
+  EXPECT_EQ(words(lines[4]).size(), 15u);
+
+  const nlohmann::json json = nlohmann::json::parse(FormatJson(report));
+  EXPECT_EQ(json["by"], "bill");
+  const nlohmann::json& first = json["periods"][0];
+  EXPECT_TRUE(first.at("energy").is_null());
+  EXPECT_TRUE(first.at("cost").is_null());
+  EXPECT_EQ(first.at("paid"), 0);
+  EXPECT_TRUE(first.at("balance").is_null());
+  EXPECT_TRUE(first.at("previous").is_null());
+  EXPECT_TRUE(first.at("change").is_null());
+  EXPECT_FALSE(first.contains("forecast"));
+  const nlohmann::json& second = json["periods"][1];
+  EXPECT_EQ(
+      second.at("previous"),
+      nlohmann::json::parse(R"({"use": 10, "energy": 100, "cost": null})"));
+  EXPECT_EQ(second.at("change"), 50);
+  EXPECT_EQ(
+      second.at("forecast"),
+      nlohmann::json::parse(R"({"use": 30.25, "energy": 302.5, "cost": 35})"));
+  EXPECT_EQ(second.at("balance"), -2.5);
+  const nlohmann::json& total = json["total"];
+  EXPECT_EQ(total.at("paid"), 20);
+  EXPECT_FALSE(total.contains("previous"));
+  EXPECT_FALSE(total.contains("forecast"));
+
+  // None of these columns without their figures.
+  const UseReport plain = SampleReport(true, true);
+  EXPECT_EQ(Lines(FormatCsv(plain, "."), "\r\n")[0],
+            "Period;Use;Days;Estimated;Anomalies;Energy;Cost");
+  const nlohmann::json plain_json = nlohmann::json::parse(FormatJson(plain));
+  for (const char* key :
+       {"paid", "balance", "previous", "change", "forecast"}) {
+    EXPECT_FALSE(plain_json["periods"][0].contains(key)) << key;
+    EXPECT_FALSE(plain_json["total"].contains(key)) << key;
+  }
+}
+
 }  // namespace
 }  // namespace torvalin::report
