@@ -1,6 +1,7 @@
 // torvalin-cli report's work on 100 years of daily readings (36,500 rows):
 // reading the CSV file, spreading the use, the periods, the formats and the
-// chart.
+// chart, and the same under a ledger of 200 rows with the year before and
+// the forecast.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "readings_file_maker.h"
 #include "report/readings.h"
 #include "report/report_formats.h"
+#include "report/tariff_ledger.h"
 #include "report/use_chart.h"
 #include "report/use_report.h"
 
@@ -53,6 +55,46 @@ void BM_ReportByDayJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportByMonthTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportByDayJson)->Unit(benchmark::kMillisecond);
+
+// A price or factor change every half year, as 200 rows of a ledger.
+TariffLedger TwoHundredRows(Day first) {
+  TariffLedgerReader reader("Tariffs.csv");
+  reader.AddLine("From;CalorificValue;ZNumber;Price;PerDay;Instalment");
+  Day from = first;
+  for (int row = 0; row < 200; ++row) {
+    const std::string price = "0," + std::to_string(10 + row % 7);
+    reader.AddLine(DateText(from) + ";11," + std::to_string(row % 10) +
+                   ";0,95;" + price + ";0,4;" + std::to_string(80 + row % 5));
+    from = MonthsOn(from, 6);
+  }
+  return reader.Finish();
+}
+
+// What a bill check asks for: billing years or months, each beside the
+// year before, and the open period's forecast.
+void PricedReport(benchmark::State& state, PeriodKind by) {
+  const std::string path = ReadingsPath();
+  ReportOptions options;
+  options.by = by;
+  options.billing_start = std::chrono::September / 1;
+  options.tariffs = TwoHundredRows(LoadReadings(path).front().day);
+  options.compare = true;
+  options.forecast = true;
+  for (auto _ : state) {
+    const UseReport report = BuildReport(LoadReadings(path), options);
+    benchmark::DoNotOptimize(FormatReport(report, ReportFormat::kJson, ","));
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_LedgerCompareForecastByMonth(benchmark::State& state) {
+  PricedReport(state, PeriodKind::kMonth);
+}
+void BM_LedgerCompareForecastByBill(benchmark::State& state) {
+  PricedReport(state, PeriodKind::kBill);
+}
+BENCHMARK(BM_LedgerCompareForecastByMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerCompareForecastByBill)->Unit(benchmark::kMillisecond);
 
 // The chart of 1,200 months.
 void BM_ChartByMonth(benchmark::State& state) {
