@@ -58,6 +58,11 @@ void Walk(xmlNode* node, ParsedChart& chart) {
           bar.estimated = Number(child, "height");
         } else if (Is(child, "path") && css_class == "anomaly") {
           bar.anomaly = true;
+        } else if (Is(child, "rect") && css_class == "forecast") {
+          bar.forecast = Number(child, "height");
+        } else if (Is(child, "rect") && css_class == "previous") {
+          bar.previous = Number(child, "height");
+          bar.previous_x = Number(child, "x");
         }
       }
       chart.bars.push_back(bar);

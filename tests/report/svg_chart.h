@@ -15,6 +15,9 @@ struct ChartBar {
   double x = 0;          // left edge
   double width = 0;
   bool anomaly = false;  // holds an anomaly mark
+  double forecast = 0;   // height of the hatched forecast part
+  double previous = 0;   // height of the year before's outlined bar; 0: none
+  double previous_x = 0;
 };
 
 struct ChartLabel {

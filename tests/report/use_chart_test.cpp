@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -210,6 +211,53 @@ TEST(UseChartTest, IsWrittenWholeOrNotAtAll) {
   EXPECT_THROW(WriteUseChart(folder.Path("missing/chart.svg"), report, {}),
                EFCreateError);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"chart.svg"});
+}
+
+TEST(UseChartTest,
+     DrawsTheYearBeforeOutlinedBesideEachBarAndTheForecastHatched) {
+  // 1 a day through 2023, 2 a day from 2024 to 2024-03-10.
+  std::vector<std::string> lines;
+  double value = 100;
+  for (Day day = *ParseDateText("2022-12-31");
+       day <= *ParseDateText("2024-03-10"); day += std::chrono::days(1)) {
+    lines.push_back(DateText(day) + ";" + std::to_string(value));
+    value += day < *ParseDateText("2023-12-31") ? 1 : 2;
+  }
+  ReadingsCollector collector;
+  for (const std::string& line : lines) collector.AddLine(line);
+  ReportOptions options;
+  options.from = ParseDateText("2024-01-01");
+  options.compare = true;
+  options.forecast = true;
+  const UseReport report = BuildReport(collector.Finish(), options);
+  const std::string svg = UseChartSvg(report, {"Values.csv", "."});
+  testing::ExpectRenders(svg);
+  const ParsedChart chart = ParseChart(svg);
+  ASSERT_EQ(chart.bars.size(), 3u);
+  // The year before used half as much a day (February 2023 had a day
+  // less): its bar stands left of each bar, half as high; March's ten
+  // days so far are followed by 21 forecast at twice the year before's.
+  const double previous_use[] = {31, 28, 31};
+  for (size_t i = 0; i < chart.bars.size(); ++i) {
+    const testing::ChartBar& bar = chart.bars[i];
+    SCOPED_TRACE(bar.period);
+    const double use = report.periods[i].use;
+    const double scale = (bar.measured + bar.estimated) / use;
+    EXPECT_NEAR(bar.previous, previous_use[i] * scale, 0.05);
+    EXPECT_LT(bar.previous_x, bar.x);
+    if (i + 1 == chart.bars.size()) {
+      EXPECT_NEAR(use, 20, 1e-9);
+      EXPECT_NEAR(bar.forecast, 21 * 2 * scale, 0.05);
+    } else {
+      EXPECT_EQ(bar.forecast, 0);
+    }
+  }
+  EXPECT_NE(
+      std::find(chart.all_texts.begin(), chart.all_texts.end(), "year before"),
+      chart.all_texts.end());
+  EXPECT_NE(
+      std::find(chart.all_texts.begin(), chart.all_texts.end(), "forecast"),
+      chart.all_texts.end());
 }
 
 }  // namespace
