@@ -5,77 +5,27 @@
 #include <signal.h>
 #endif
 
-#include <charconv>
 #include <chrono>
-#include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "loopback/loopback_server.h"
 #include "meter_log.h"
+#include "outdoor_weather.h"
+#include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/local_clock.h"
+#include "sim_options.h"
 
 namespace {
 
 using torvalin::meter_sim::Date;
-
-struct Options {
-  std::uint16_t port = 0;
-  int days = 30;
-  std::uint32_t seed = 1;
-};
-
-constexpr char kUsage[] =
-    "usage: meter-sim [--port P] [--days K] [--seed S]\n"
-    "Serves a simulated gas meter's daily log files on 127.0.0.1:P (0: any\n"
-    "free port) for the K days before today (default 30); S varies the\n"
-    "readings (default 1). Stop it with Ctrl+C or SIGTERM.\n";
-
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value) {
-  const auto result =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-// nullopt: bad usage, already reported.
-std::optional<Options> ParseArguments(int argc, char** argv, bool& help) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      help = true;
-      return options;
-    }
-    if (i + 1 >= argc) {
-      std::cerr << "meter-sim: missing value after " << argument << "\n";
-      return std::nullopt;
-    }
-    const std::string_view value = argv[++i];
-    bool ok = false;
-    if (argument == "--port") {
-      ok = ParseNumber(value, options.port);
-    } else if (argument == "--days") {
-      ok = ParseNumber(value, options.days) && options.days >= 0;
-    } else if (argument == "--seed") {
-      ok = ParseNumber(value, options.seed);
-    } else {
-      std::cerr << "meter-sim: unknown option " << argument << "\n";
-      return std::nullopt;
-    }
-    if (!ok) {
-      std::cerr << "meter-sim: bad value for " << argument << ": " << value
-                << "\n";
-      return std::nullopt;
-    }
-  }
-  return options;
-}
+using torvalin::meter_sim::Options;
 
 // Today as the collector sees it: the same clock the program reads.
 Date LocalToday() {
@@ -126,14 +76,26 @@ void Serve(torvalin::loopback::Connection& connection, const Options& options) {
 
 int main(int argc, char** argv) {
   bool help = false;
-  const std::optional<Options> options = ParseArguments(argc, argv, help);
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const std::optional<Options> options =
+      torvalin::meter_sim::ParseArguments(arguments, help, std::cerr);
   if (help) {
-    std::cout << kUsage;
+    std::cout << torvalin::meter_sim::kUsage;
     return 0;
   }
   if (!options) {
-    std::cerr << kUsage;
+    std::cerr << torvalin::meter_sim::kUsage;
     return 2;
+  }
+  if (!options->temperatures.empty()) {
+    try {
+      torvalin::WriteFileReplacing(options->temperatures,
+                                   torvalin::meter_sim::TemperatureFileText(
+                                       LocalToday(), options->days));
+    } catch (const torvalin::Exception& error) {
+      std::cerr << "meter-sim: " << error.what() << "\n";
+      return 1;
+    }
   }
 
 #ifndef _WIN32

@@ -2,22 +2,15 @@
 
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <random>
+
+#include "outdoor_weather.h"
 
 namespace torvalin::meter_sim {
 
 namespace {
 
-constexpr double kDaysPerYear = 365.2425;
-// Mean gas use in cubic metres a day, and how far winter lies above and
-// summer below it.
-constexpr double kMeanPerDay = 6.0;
-constexpr double kSeasonalSwing = 4.0;
-// Mid-January, the coldest time of the year, in days since 1970.
-constexpr double kColdestDay = 14.0;
 constexpr int kMinutesPerRound = 5;
 
 std::string TimeStamp(const Date& date, int seconds_of_day, int millisecond) {
@@ -68,12 +61,11 @@ std::string DateText(const Date& date) {
 }
 
 double ReadingAt(const Date& date, double day_fraction, std::uint32_t seed) {
-  // The integral of a daily use of mean + swing * cos(season), which never
-  // drops below mean - swing > 0, so the reading only ever rises.
+  // The integral of a use of hot water plus heating, which never drops
+  // below the hot water's, so the reading only ever rises.
   const double t = static_cast<double>(DaysSinceEpoch(date)) + day_fraction;
-  const double omega = 2 * std::numbers::pi / kDaysPerYear;
-  return 1000.0 + seed % 50000 + kMeanPerDay * t +
-         kSeasonalSwing / omega * std::sin(omega * (t - kColdestDay));
+  return 1000.0 + seed % 50000 + kHotWaterPerDay * t +
+         kGasPerDegreeDay * HeatingDegreeDaysUntil(t);
 }
 
 std::string DayLog(const Date& date, std::uint32_t seed) {

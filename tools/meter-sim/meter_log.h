@@ -23,8 +23,16 @@ Date DateFromDays(long long days);
 // "yyyy-mm-dd".
 std::string DateText(const Date& date);
 
+// The gas the house burns, in cubic metres: for hot water every day,
+// whatever the weather, and for heating per heating degree day (see
+// outdoor_weather.h).
+inline constexpr double kHotWaterPerDay = 2.0;
+inline constexpr double kGasPerDegreeDay = 0.6;
+
 // The meter reading in cubic metres at |day_fraction| (0 to 1) of |date|.
-// It rises steadily, faster in winter than in summer; |seed| shifts it.
+// It rises steadily, at kHotWaterPerDay plus kGasPerDegreeDay times
+// max(0, kHeatingLimit - the outdoor temperature) at every moment, so
+// faster on colder days; |seed| shifts it.
 double ReadingAt(const Date& date, double day_fraction, std::uint32_t seed);
 
 // One day's log text: time-stamped lines ("2024-03-04T00:15:02.123 ...")
