@@ -70,6 +70,10 @@ constexpr Option kBillingStart{"--billing-start", "", "MM-DD",
                                "the billing year's first day; default\n"
                                "[REPORT] BillingStart, else 01-01",
                                &CommandLine::billing_start};
+constexpr Option kTemperatures{"--temperatures", "", "FILE",
+                               "daily mean outdoor temperatures (Date;\n"
+                               "Temperature); default [REPORT] Temperatures",
+                               &CommandLine::temperatures};
 constexpr Option kCompare{.name = "--compare",
                           .short_name = "",
                           .value = "",
@@ -87,8 +91,8 @@ constexpr Option kForecast{.name = "--forecast",
 constexpr const Option* kRunGroup[] = {&kUrl, &kDays,   &kDir,
                                        &kCsv, &kConfig, &kQuiet};
 constexpr const Option* kReportGroup[] = {
-    &kBy,           &kFrom,    &kTo,       &kFactor, &kPrice, &kTariffs,
-    &kBillingStart, &kCompare, &kForecast, &kFormat, &kChart};
+    &kBy,           &kFrom,         &kTo,      &kFactor,   &kPrice,  &kTariffs,
+    &kBillingStart, &kTemperatures, &kCompare, &kForecast, &kFormat, &kChart};
 constexpr std::span<const Option* const> kOptionGroups[] = {kRunGroup,
                                                             kReportGroup};
 
@@ -99,11 +103,12 @@ constexpr std::span<const Option* const> kOptionGroups[] = {kRunGroup,
 constexpr const Option* kCollectOptions[] = {&kUrl, &kDays,   &kDir,
                                              &kCsv, &kConfig, &kQuiet};
 constexpr const Option* kSettingsOptions[] = {
-    &kUrl, &kDays, &kDir, &kCsv, &kConfig, &kTariffs, &kBillingStart};
+    &kUrl,    &kDays,    &kDir,          &kCsv,
+    &kConfig, &kTariffs, &kBillingStart, &kTemperatures};
 constexpr const Option* kReportOptions[] = {
-    &kCsv,      &kConfig, &kBy,      &kFrom,         &kTo,
-    &kFactor,   &kPrice,  &kTariffs, &kBillingStart, &kCompare,
-    &kForecast, &kFormat, &kChart};
+    &kCsv,          &kConfig,   &kBy,      &kFrom,         &kTo,
+    &kFactor,       &kPrice,    &kTariffs, &kBillingStart, &kCompare,
+    &kTemperatures, &kForecast, &kFormat,  &kChart};
 
 int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
   out << "torvalin-cli " TORVALIN_VERSION "\n";
@@ -133,12 +138,12 @@ constexpr Command kCommands[] = {
      "[--by day|week|month|year|bill] [--from DATE]\n"
      "[--to DATE] [--factor X] [--price P]\n"
      "[--tariffs FILE] [--billing-start MM-DD]\n"
-     "[--compare] [--forecast]\n"
+     "[--temperatures FILE] [--compare] [--forecast]\n"
      "[--format table|csv|json] [--chart FILE]",
      "Prints the gas use per period from the CSV file's\n"
      "readings, with energy and cost under the tariffs,\n"
-     "the instalments paid, the year before and the\n"
-     "forecast when asked.",
+     "the instalments paid, the year before, the degree\n"
+     "days and the forecast when asked.",
      kReportOptions, RunReport},
     {"--help", "", "", {}, RunHelp},
     {"--version", "", "", {}, RunVersion},

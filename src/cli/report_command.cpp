@@ -12,6 +12,7 @@
 #include "report/decimal_number.h"
 #include "report/readings.h"
 #include "report/tariff_ledger.h"
+#include "report/temperatures.h"
 #include "report/use_chart.h"
 #include "settings/ini_file.h"
 
@@ -78,6 +79,11 @@ ReportChoices ResolveReportChoices(const CommandLine& line,
   choices.billing_start =
       Choose(report::kBillingStartKey, line.billing_start, stored.billing_start,
              report::BillingStartText(report::kDefaultBillingStart));
+  choices.temperatures = Choose(report::kTemperaturesKey, line.temperatures,
+                                stored.temperatures, "");
+  choices.heating_limit =
+      Choose(report::kHeatingLimitKey, std::nullopt, stored.heating_limit,
+             report::FormatShortest(report::kDefaultHeatingLimit));
   return choices;
 }
 
@@ -144,6 +150,20 @@ ReportRequest MakeReportRequest(const CommandLine& line,
   if (choices.tariffs_found && !choices.tariffs.value.empty()) {
     request.tariffs_file = choices.tariffs.value;
   }
+  if (choices.temperatures.value.empty() &&
+      choices.temperatures.source == Source::kOption) {
+    throw UsageError("option --temperatures needs a file name");
+  }
+  request.temperatures_file = choices.temperatures.value;
+  const std::optional<double> heating_limit =
+      report::ParseDecimalNumber(choices.heating_limit.value);
+  if (!heating_limit) {
+    throw UsageError(std::string(report::kHeatingLimitKey) + " in section [" +
+                     std::string(report::kReportSection) + "] of " +
+                     config_path + " needs a number of degrees, not '" +
+                     choices.heating_limit.value + "'");
+  }
+  request.options.heating_limit = *heating_limit;
   return request;
 }
 
@@ -160,6 +180,10 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     readings = report::LoadReadings(request.csv_file);
     if (!request.tariffs_file.empty()) {
       request.options.tariffs = report::LoadTariffLedger(request.tariffs_file);
+    }
+    if (!request.temperatures_file.empty()) {
+      request.options.temperatures =
+          report::LoadTemperatures(request.temperatures_file);
     }
   } catch (const report::DatedFileError& failure) {
     err << failure.what() << '\n';

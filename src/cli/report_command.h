@@ -18,8 +18,9 @@ struct ReportRequest {
   report::ReportOptions options;
   report::ReportFormat format = report::ReportFormat::kTable;
   std::string csv_file;
-  std::string chart_file;    // empty: no chart
-  std::string tariffs_file;  // empty: no ledger
+  std::string chart_file;         // empty: no chart
+  std::string tariffs_file;       // empty: no ledger
+  std::string temperatures_file;  // empty: none
 };
 
 // Where the report takes its files and its billing start from: the
@@ -28,6 +29,8 @@ struct ReportChoices {
   SettingChoice tariffs;        // empty value: none
   bool tariffs_found = false;   // a default ledger is used only where it is
   SettingChoice billing_start;  // "MM-DD"
+  SettingChoice temperatures;   // empty value: none
+  SettingChoice heating_limit;  // °C, from the settings file or the default
 };
 
 // |line|'s options win over |stored|; the default ledger is

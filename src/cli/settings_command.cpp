@@ -34,9 +34,12 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
       << "  (" << SourceName(report_choices.tariffs.source)
       << (report_choices.tariffs_found ? "" : "; not there: no tariffs")
       << ")\n";
-  out << report_choices.billing_start.key << '='
-      << report_choices.billing_start.value << "  ("
-      << SourceName(report_choices.billing_start.source) << ")\n";
+  for (const SettingChoice* item :
+       {&report_choices.billing_start, &report_choices.temperatures,
+        &report_choices.heating_limit}) {
+    out << item->key << '=' << item->value << "  (" << SourceName(item->source)
+        << (item->value.empty() ? "; none" : "") << ")\n";
+  }
   return kExitSuccess;
 }
 

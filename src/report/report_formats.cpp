@@ -37,6 +37,12 @@ bool WithPreviousCost(const UseReport& report) {
   return report.has_previous && report.has_cost;
 }
 bool WithForecast(const UseReport& report) { return report.has_forecast; }
+bool WithTemperatures(const UseReport& report) {
+  return report.has_temperatures;
+}
+bool WithPreviousPerDegreeDay(const UseReport& report) {
+  return report.has_previous && report.has_temperatures;
+}
 bool WithForecastEnergy(const UseReport& report) {
   return report.has_forecast && report.has_energy;
 }
@@ -99,6 +105,27 @@ constexpr Column kColumns[] = {
     {"Change",
      [](const PeriodUse& p, std::string_view s) { return Amount(p.change, s); },
      WithPrevious},
+    {"DegreeDays",
+     [](const PeriodUse& p, std::string_view s) {
+       return FormatTwoDecimals(p.degree_days, s);
+     },
+     WithTemperatures},
+    {"UsePerDegreeDay",
+     [](const PeriodUse& p, std::string_view s) {
+       return Amount(p.use_per_degree_day, s);
+     },
+     WithTemperatures},
+    {"NoTemperature",
+     [](const PeriodUse& p, std::string_view) {
+       return std::to_string(p.no_temperature);
+     },
+     WithTemperatures},
+    {"PreviousUsePerDegreeDay",
+     [](const PeriodUse& p, std::string_view s) {
+       return Amount(p.previous ? p.previous->use_per_degree_day : std::nullopt,
+                     s);
+     },
+     WithPreviousPerDegreeDay},
     {"Forecast",
      [](const PeriodUse& p, std::string_view s) {
        return Amount(p.forecast ? std::optional(p.forecast->use) : std::nullopt,
@@ -155,6 +182,19 @@ std::string JsonFigures(const UseFigures& figures, const UseReport& report) {
   return out + "}";
 }
 
+// A period a year before: its figures and, with temperatures, its use per
+// degree day.
+std::string JsonPrevious(const UseFigures& figures, const UseReport& report) {
+  std::string out = JsonFigures(figures, report);
+  if (report.has_temperatures) {
+    out.pop_back();
+    out +=
+        ", \"use_per_degree_day\": " + JsonNumber(figures.use_per_degree_day) +
+        "}";
+  }
+  return out;
+}
+
 void AppendJsonObject(std::string& out, const PeriodUse& period,
                       const UseReport& report, bool is_total) {
   out += '{';
@@ -171,8 +211,13 @@ void AppendJsonObject(std::string& out, const PeriodUse& period,
   }
   if (report.has_previous && !is_total) {
     out += ", \"previous\": ";
-    out += period.previous ? JsonFigures(*period.previous, report) : "null";
+    out += period.previous ? JsonPrevious(*period.previous, report) : "null";
     out += ", \"change\": " + JsonNumber(period.change);
+  }
+  if (report.has_temperatures) {
+    out += ", \"degree_days\": " + FormatShortest(period.degree_days);
+    out += ", \"use_per_degree_day\": " + JsonNumber(period.use_per_degree_day);
+    out += ", \"no_temperature\": " + std::to_string(period.no_temperature);
   }
   if (period.forecast) {
     out += ", \"forecast\": " + JsonFigures(*period.forecast, report);

@@ -65,22 +65,69 @@ bool UseHistory::HasUseOnEvery(Day first, Day last) const {
          TotalsUpTo(first - days(1)).days_without_use;
 }
 
-std::optional<double> UseHistory::RecentMeasuredMean(long long count) const {
-  double use = 0;
-  long long taken = 0;
-  for (auto span = spans_.rbegin(); span != spans_.rend() && taken < count;
-       ++span) {
+std::vector<UseHistory::DayUse> UseHistory::RecentMeasuredDays(
+    long long count) const {
+  std::vector<DayUse> recent;
+  const auto wanted = static_cast<size_t>(std::max(count, 0LL));
+  for (auto span = spans_.rbegin();
+       span != spans_.rend() && recent.size() < wanted; ++span) {
     if (span->kind != UseSpan::Kind::kMeasured) continue;
-    const long long take = std::min(span->DayCount(), count - taken);
-    use += SpanUse(*span, take);
-    taken += take;
+    for (Day day = span->last; day >= span->first && recent.size() < wanted;
+         day -= days(1)) {
+      recent.push_back({day, span->daily_use});
+    }
   }
-  if (taken == 0) return std::nullopt;
-  return use / static_cast<double>(taken);
+  return recent;
 }
 
+namespace {
+
+// A day's use as a base plus a use per degree day.
+struct HeatingModel {
+  double base = 0;
+  double per_degree_day = 0;
+  double mean_degree_days = 0;  // of the days it was fitted to
+};
+
+// The least-squares line through |recent|'s use over their degree days,
+// kept to a base of 0 or more; none where fewer than two of them have a
+// temperature, their degree days do not vary (a summer) or the use does
+// not rise with them.
+std::optional<HeatingModel> FitHeating(
+    const std::vector<UseHistory::DayUse>& recent,
+    const DegreeDayTable& degree_days) {
+  double n = 0, sum_x = 0, sum_y = 0, sum_xx = 0, sum_xy = 0;
+  for (const UseHistory::DayUse& day : recent) {
+    const DegreeDays of_day = degree_days.DegreeDaysOver(day.day, day.day);
+    if (of_day.no_temperature > 0) continue;
+    const double x = of_day.degree_days;
+    n += 1;
+    sum_x += x;
+    sum_y += day.use;
+    sum_xx += x * x;
+    sum_xy += x * day.use;
+  }
+  if (n < 2) return std::nullopt;
+  const double spread = n * sum_xx - sum_x * sum_x;
+  if (spread <= 1e-9 * n * n) return std::nullopt;
+  HeatingModel model;
+  model.per_degree_day = (n * sum_xy - sum_x * sum_y) / spread;
+  model.base = (sum_y - model.per_degree_day * sum_x) / n;
+  model.mean_degree_days = sum_x / n;
+  if (model.base < 0) {
+    // All of the use is heating: the line through 0 instead.
+    model.base = 0;
+    model.per_degree_day = sum_xy / sum_xx;
+  }
+  if (model.per_degree_day <= 0) return std::nullopt;
+  return model;
+}
+
+}  // namespace
+
 std::vector<double> ForecastUse(const UseHistory& history, Day so_far_first,
-                                Day first, Day last) {
+                                Day first, Day last,
+                                const DegreeDayTable* degree_days) {
   std::vector<double> forecast;
   if (first > last) return forecast;
   forecast.reserve(static_cast<size_t>((last - first).count() + 1));
@@ -101,9 +148,25 @@ std::vector<double> ForecastUse(const UseHistory& history, Day so_far_first,
     return forecast;
   }
 
-  const std::optional<double> mean = history.RecentMeasuredMean(kRecentDays);
-  if (!mean) return forecast;
-  forecast.assign(static_cast<size_t>((last - first).count() + 1), *mean);
+  const std::vector<UseHistory::DayUse> recent =
+      history.RecentMeasuredDays(kRecentDays);
+  if (recent.empty()) return forecast;
+  double mean = 0;
+  for (const UseHistory::DayUse& day : recent) mean += day.use;
+  mean /= static_cast<double>(recent.size());
+  const std::optional<HeatingModel> heating =
+      degree_days != nullptr ? FitHeating(recent, *degree_days) : std::nullopt;
+  for (Day day = first; day <= last; day += days(1)) {
+    if (!heating) {
+      forecast.push_back(mean);
+      continue;
+    }
+    const Day before = YearBefore(day);
+    const DegreeDays then = degree_days->DegreeDaysOver(before, before);
+    const double x =
+        then.no_temperature > 0 ? heating->mean_degree_days : then.degree_days;
+    forecast.push_back(heating->base + heating->per_degree_day * x);
+  }
   return forecast;
 }
 

@@ -8,6 +8,7 @@
 
 #include "report/calendar.h"
 #include "report/daily_use.h"
+#include "report/temperatures.h"
 
 namespace torvalin::report {
 
@@ -28,9 +29,13 @@ class UseHistory {
   // it and it is no day after a fall.
   bool HasUseOnEvery(Day first, Day last) const;
 
-  // The mean use of the last |count| measured (not estimated) days, or of
-  // all of them where there are fewer; nullopt without any.
-  std::optional<double> RecentMeasuredMean(long long count) const;
+  // The last |count| measured (not estimated) days, or all of them where
+  // there are fewer, each with its use; the latest first.
+  struct DayUse {
+    Day day;
+    double use;
+  };
+  std::vector<DayUse> RecentMeasuredDays(long long count) const;
 
  private:
   struct Totals {
@@ -53,9 +58,14 @@ inline constexpr long long kRecentDays = 28;
 // |first|. From the same calendar days a year before when each of those
 // and of the days so far a year before has a use, scaled by this period's
 // use so far over theirs; else each day the mean of the last kRecentDays
-// measured days. Empty when there is no measured day to go by.
+// measured days or, with |degree_days| (may be null) and where those days'
+// use rises with their degree days, a least-squares base plus use per
+// degree day of them, by the same days' degree days a year before (the
+// mean where a day then has no temperature). Empty when there is no
+// measured day to go by.
 std::vector<double> ForecastUse(const UseHistory& history, Day so_far_first,
-                                Day first, Day last);
+                                Day first, Day last,
+                                const DegreeDayTable* degree_days = nullptr);
 
 }  // namespace torvalin::report
 

@@ -150,7 +150,19 @@ double PaidIn(const PeriodUse& period, const TariffLedger& ledger,
 }
 
 UseFigures FiguresOf(const PeriodUse& period) {
-  return {period.use, period.energy, period.cost};
+  return {period.use, period.energy, period.cost, period.use_per_degree_day};
+}
+
+// The degree days of the days |period| covers, and its use per degree day.
+void AddDegreeDays(PeriodUse& period, const DegreeDayTable& table,
+                   const DayRange& covered) {
+  const DegreeDays degree_days =
+      table.DegreeDaysOver(covered.first, covered.last);
+  period.degree_days = degree_days.degree_days;
+  period.no_temperature = degree_days.no_temperature;
+  if (period.degree_days > 0) {
+    period.use_per_degree_day = period.use / period.degree_days;
+  }
 }
 
 // Fills in each period's previous one from |whole|, the report of every
@@ -174,8 +186,9 @@ void AddPrevious(UseReport& report, const UseReport& whole,
 // The open period's expected whole: its figures so far and the priced
 // forecast of its days after the last reading.
 void AddForecast(UseReport& report, const std::vector<UseSpan>& spans,
-                 const TariffLedger& ledger, const DayRange& covered,
-                 Day last_reading, PeriodScheme scheme) {
+                 const TariffLedger& ledger, const DegreeDayTable* degree_days,
+                 const DayRange& covered, Day last_reading,
+                 PeriodScheme scheme) {
   if (report.periods.empty() || covered.last != last_reading) return;
   PeriodUse& open = report.periods.back();
   const Day last = PeriodLast(last_reading, scheme);
@@ -183,10 +196,11 @@ void AddForecast(UseReport& report, const std::vector<UseSpan>& spans,
     return;
   }
   const Day first = last_reading + days(1);
-  const std::vector<double> use = ForecastUse(
-      UseHistory(spans), std::max(open.start, covered.first), first, last);
+  const std::vector<double> use =
+      ForecastUse(UseHistory(spans), std::max(open.start, covered.first), first,
+                  last, degree_days);
   if (use.empty()) return;
-  UseFigures forecast = FiguresOf(open);
+  UseFigures forecast{open.use, open.energy, open.cost};
   Day day = first;
   for (const double day_use : use) {
     const DayCharge charge = ChargeDay(day_use, ledger.HoldingOn(day));
@@ -202,7 +216,8 @@ void AddForecast(UseReport& report, const std::vector<UseSpan>& spans,
 
 UseReport Build(const std::vector<Reading>& readings,
                 const std::vector<UseSpan>& spans, const ReportOptions& options,
-                std::optional<Day> from, std::optional<Day> to) {
+                const DegreeDayTable* degree_days, std::optional<Day> from,
+                std::optional<Day> to) {
   const PeriodScheme scheme(options.by, options.billing_start);
   UseReport report;
   report.by = options.by;
@@ -273,6 +288,17 @@ UseReport Build(const std::vector<Reading>& readings,
     }
   }
 
+  if (degree_days) {
+    report.has_temperatures = true;
+    for (PeriodUse& period : report.periods) {
+      const DayRange days{
+          std::max(period.start, covered->first),
+          std::min(PeriodLast(period.start, scheme), covered->last)};
+      AddDegreeDays(period, *degree_days, days);
+    }
+    AddDegreeDays(report.total, *degree_days, *covered);
+  }
+
   if (!options.tariffs.empty()) {
     const Day first_row = ledger.rows().front().from;
     if (covered->first < first_row) {
@@ -286,7 +312,8 @@ UseReport Build(const std::vector<Reading>& readings,
     }
   }
   if (options.forecast) {
-    AddForecast(report, spans, ledger, *covered, readings.back().day, scheme);
+    AddForecast(report, spans, ledger, degree_days, *covered,
+                readings.back().day, scheme);
   }
   return report;
 }
@@ -296,10 +323,16 @@ UseReport Build(const std::vector<Reading>& readings,
 UseReport BuildReport(const std::vector<Reading>& readings,
                       const ReportOptions& options) {
   const std::vector<UseSpan> spans = SpreadUse(readings);
-  UseReport report = Build(readings, spans, options, options.from, options.to);
+  std::optional<DegreeDayTable> degree_days;
+  if (!options.temperatures.empty()) {
+    degree_days.emplace(options.temperatures, options.heating_limit);
+  }
+  const DegreeDayTable* table = degree_days ? &*degree_days : nullptr;
+  UseReport report =
+      Build(readings, spans, options, table, options.from, options.to);
   if (options.compare) {
     // A year before counts whatever --from and --to say.
-    AddPrevious(report, Build(readings, spans, options, {}, {}),
+    AddPrevious(report, Build(readings, spans, options, table, {}, {}),
                 PeriodScheme(options.by, options.billing_start));
     report.has_previous = true;
   }

@@ -13,6 +13,7 @@
 #include "report/daily_use.h"
 #include "report/readings.h"
 #include "report/tariff_ledger.h"
+#include "report/temperatures.h"
 
 namespace torvalin::report {
 
@@ -31,6 +32,10 @@ struct ReportOptions {
   // reading); with |tariffs|, each wins over the ledger's on every day.
   std::optional<double> factor;
   std::optional<double> price;
+  // Daily mean outdoor temperatures: with any, periods add their heating
+  // degree days under |heating_limit|.
+  TemperatureSeries temperatures;
+  double heating_limit = kDefaultHeatingLimit;
   bool compare = false;   // add the same period a year before
   bool forecast = false;  // add the open period's expected whole
 };
@@ -40,6 +45,7 @@ struct UseFigures {
   double use = 0;
   std::optional<double> energy;
   std::optional<double> cost;
+  std::optional<double> use_per_degree_day;  // of a period a year before
 };
 
 struct PeriodUse {
@@ -64,6 +70,12 @@ struct PeriodUse {
   std::optional<double> change;
   // Of the open period with ReportOptions::forecast: its expected whole.
   std::optional<UseFigures> forecast;
+  // With temperatures: the heating degree days of the covered days, the
+  // use per degree day (none without degree days), and how many covered
+  // days have no temperature (and count none).
+  double degree_days = 0;
+  std::optional<double> use_per_degree_day;
+  long long no_temperature = 0;
 };
 
 struct UseReport {
@@ -73,6 +85,7 @@ struct UseReport {
   bool has_paid = false;      // paid and balance
   bool has_previous = false;  // previous and change
   bool has_forecast = false;
+  bool has_temperatures = false;  // degree days and use per degree day
   // Only periods that hold a day with a use, an anomaly or a standing
   // charge, in day order.
   std::vector<PeriodUse> periods;

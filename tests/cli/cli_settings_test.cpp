@@ -128,7 +128,9 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereTheReportsFilesComeFrom) {
   ASSERT_EQ(absent.exit_code, 0) << absent.err;
   EXPECT_NE(absent.out.find("\nTariffs=" + beside +
                             "  (default; not there: no tariffs)\n"
-                            "BillingStart=09-01  (file)\n"),
+                            "BillingStart=09-01  (file)\n"
+                            "Temperatures=  (default; none)\n"
+                            "HeatingLimit=15  (default)\n"),
             std::string::npos)
       << absent.out;
 
@@ -139,10 +141,12 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereTheReportsFilesComeFrom) {
       << found.out;
 
   ProcessResult option =
-      RunProcess(cli_.string(), {"settings", "--csv", csv, "--tariffs",
-                                 "/data/t.csv", "--billing-start", "04-01"});
+      RunProcess(cli_.string(),
+                 {"settings", "--csv", csv, "--tariffs", "/data/t.csv",
+                  "--billing-start", "04-01", "--temperatures", "/data/w.csv"});
   EXPECT_NE(option.out.find("\nTariffs=/data/t.csv  (option)\n"
-                            "BillingStart=04-01  (option)\n"),
+                            "BillingStart=04-01  (option)\n"
+                            "Temperatures=/data/w.csv  (option)\n"),
             std::string::npos)
       << option.out;
 }

@@ -602,6 +602,47 @@ TEST(ReportCliTest, TheLedgerComesFromBesideTheCsvFileTheSettingsOrTheOption) {
   EXPECT_EQ(missing.err, "The specified file was not found.\n");
 }
 
+TEST(ReportCliTest, TemperaturesAddTheDegreeDaysInEveryFormat) {
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Values.csv", "2024-03-01;100\r\n2024-03-03;104\r\n");
+  const std::string temperatures = folder.Write(
+      "Weather.csv", "Date;Temperature\n2024-03-02;5\n2024-03-03;11,5\n");
+  const std::string ini =
+      folder.Write("config.ini", "[REPORT]\r\nTemperatures=" + temperatures +
+                                     "\r\nHeatingLimit=16\r\n");
+  const std::vector<std::string> args = {"report", "--config", ini,
+                                         "--csv",  csv,        "--format"};
+  std::vector<std::string> json_args = args;
+  json_args.push_back("json");
+  ProcessResult json = RunProcess(TORVALIN_CLI_PATH, json_args);
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  const nlohmann::json march = nlohmann::json::parse(json.out)["periods"][0];
+  EXPECT_DOUBLE_EQ(march.at("degree_days").get<double>(), 11 + 4.5);
+  EXPECT_DOUBLE_EQ(march.at("use_per_degree_day").get<double>(), 4 / 15.5);
+  EXPECT_EQ(march.at("no_temperature"), 0);
+
+  std::vector<std::string> csv_args = args;
+  csv_args.push_back("csv");
+  ProcessResult csv_out = RunProcess(TORVALIN_CLI_PATH, csv_args, "",
+                                     {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+  ASSERT_EQ(csv_out.exit_code, 0) << csv_out.err;
+  EXPECT_NE(csv_out.out.find(
+                "Period;Use;Days;Estimated;Anomalies;DegreeDays;"
+                "UsePerDegreeDay;NoTemperature\r\n2024-03;4.00;2;2;0;15.50;"
+                "0.26;0\r\n"),
+            std::string::npos)
+      << csv_out.out;
+
+  std::vector<std::string> table_args = args;
+  table_args.push_back("table");
+  ProcessResult table = RunProcess(TORVALIN_CLI_PATH, table_args);
+  ASSERT_EQ(table.exit_code, 0) << table.err;
+  EXPECT_NE(table.out.find("DegreeDays  UsePerDegreeDay  NoTemperature"),
+            std::string::npos)
+      << table.out;
+}
+
 TEST(ReportCliTest, ABadLedgerRowIsExitTwoNamingItsPlaceAndWritesNothing) {
   TempFolder folder;
   const std::string csv =
@@ -618,6 +659,22 @@ TEST(ReportCliTest, ABadLedgerRowIsExitTwoNamingItsPlaceAndWritesNothing) {
       {"From;Price\r\n2024-01-01;1\r\n2024-01-01;2\r\n",
        ":3:1: 2024-01-01 is the From of line 2 too"},
   };
+  const Case temperature_cases[] = {
+      {"Date;Temperature\n2024-03-02;warm\n", ":2:2: 'warm' is not a number"},
+      {"Date;Temperature\n2024-13-02;1\n", ":2:1: '2024-13-02' is not a date"},
+      {"Date\n", ":1: no column Temperature"},
+  };
+  for (const Case& c : temperature_cases) {
+    SCOPED_TRACE(c.ledger);
+    const std::string weather = folder.Write("Weather.csv", c.ledger);
+    const std::string chart = folder.Path("chart.svg");
+    ProcessResult result = Report(
+        folder, {"--csv", csv, "--temperatures", weather, "--chart", chart});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, weather + c.place + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(chart));
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ledger);
     const std::string ledger = folder.Write("Tariffs.csv", c.ledger);

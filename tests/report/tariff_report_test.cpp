@@ -1,6 +1,7 @@
-// The report under a tariff ledger: cost per day and period, billing years
-// and their instalments, the year before and the forecast. Every expected
-// figure below is worked out by hand from the readings and the rows.
+// The report that checks a gas bill: cost per day and period under a
+// tariff ledger, billing years and their instalments, the year before, the
+// heating degree days and the forecast. Every expected figure below is
+// worked out by hand from the readings, the rows and the temperatures.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "report/tariff_ledger.h"
+#include "report/temperatures.h"
 #include "report/use_report.h"
 
 namespace torvalin::report {
@@ -285,6 +287,95 @@ TEST(TariffReportTest, ForecastsTheOpenPeriodFromTheYearBeforeOrTheRecentMean) {
   // A period that ends with the last reading has nothing left to forecast.
   options.by = PeriodKind::kDay;
   EXPECT_FALSE(BuildReport(Readings(lines), options).has_forecast);
+}
+
+TemperatureSeries Temperatures(const std::vector<std::string>& lines) {
+  TemperaturesReader reader("Temperatures.csv");
+  reader.AddLine("Date;Temperature");
+  for (const std::string& line : lines) reader.AddLine(line);
+  return reader.Finish();
+}
+
+TEST(TariffReportTest, DegreeDaysCountTheCoveredDaysThatHaveATemperature) {
+  // 2 a day from 03-02 to 03-05; 03-04 has no temperature, and 03-01 (the
+  // first reading's day) and 03-06 are not covered.
+  const std::vector<Reading> readings =
+      Readings({"2024-03-01;100", "2024-03-05;108"});
+  ReportOptions options;
+  options.temperatures =
+      Temperatures({"2024-03-01;-20", "2024-03-02;10", "2024-03-03;16",
+                    "2024-03-05;5", "2024-03-06;-20"});
+  struct Case {
+    double limit;
+    double degree_days;
+  };
+  for (const Case& c : {Case{15, 5 + 0 + 10}, Case{18, 8 + 2 + 13}}) {
+    SCOPED_TRACE(c.limit);
+    options.heating_limit = c.limit;
+    const UseReport report = BuildReport(readings, options);
+    ASSERT_TRUE(report.has_temperatures);
+    ASSERT_EQ(report.periods.size(), 1u);
+    const PeriodUse& march = report.periods[0];
+    EXPECT_NEAR(march.degree_days, c.degree_days, 1e-9);
+    EXPECT_EQ(march.no_temperature, 1);
+    ExpectAmount(march.use_per_degree_day, 8 / c.degree_days, "per degree day");
+    EXPECT_NEAR(report.total.degree_days, c.degree_days, 1e-9);
+  }
+
+  // A summer day has no degree days, so no use per degree day.
+  options.heating_limit = 15;
+  options.temperatures = Temperatures(
+      {"2024-03-02;20", "2024-03-03;20", "2024-03-04;20", "2024-03-05;20"});
+  const UseReport summer = BuildReport(readings, options);
+  EXPECT_EQ(summer.periods[0].degree_days, 0);
+  EXPECT_FALSE(summer.periods[0].use_per_degree_day);
+
+  // With the year before: its use per degree day beside.
+  options.temperatures = Temperatures({"2023-03-02;5", "2024-03-02;10"});
+  options.compare = true;
+  options.by = PeriodKind::kDay;
+  const UseReport compared =
+      BuildReport(Readings({"2023-03-01;50", "2023-03-02;53", "2024-03-01;100",
+                            "2024-03-02;102"}),
+                  options);
+  const PeriodUse* day = Find(compared, "2024-03-02");
+  ASSERT_NE(day, nullptr);
+  ExpectAmount(day->use_per_degree_day, 2 / 5.0, "this year");
+  ASSERT_TRUE(day->previous);
+  ExpectAmount(day->previous->use_per_degree_day, 3 / 10.0, "the year before");
+}
+
+TEST(TariffReportTest, WithoutAYearBeforeTheForecastFollowsItsDegreeDays) {
+  // Nine measured days, 1 + 0.5 a degree day, each with i degree days
+  // (2024-01-02 has 1, ... 2024-01-10 has 9): 31.5 so far. A year before,
+  // the 20 days from 2023-01-11 had 4 degree days each (so 3 a day), and
+  // 2023-01-31 no temperature (so the mean of the nine, 5, gives 3.5).
+  std::vector<std::string> lines = {"2024-01-01;100"};
+  std::vector<std::string> temperatures;
+  double value = 100;
+  for (int i = 1; i <= 9; ++i) {
+    const Day day = D("2024-01-01") + std::chrono::days(i);
+    value += 1 + 0.5 * i;
+    lines.push_back(DateText(day) + ";" + std::to_string(value));
+    temperatures.push_back(DateText(day) + ";" + std::to_string(15 - i));
+  }
+  for (Day day = D("2023-01-11"); day <= D("2023-01-30");
+       day += std::chrono::days(1)) {
+    temperatures.push_back(DateText(day) + ";11");
+  }
+  ReportOptions options;
+  options.forecast = true;
+  options.temperatures = Temperatures(temperatures);
+  const UseReport report = BuildReport(Readings(lines), options);
+  ASSERT_TRUE(report.periods.back().forecast);
+  EXPECT_NEAR(report.periods.back().use, 31.5, 1e-6);
+  EXPECT_NEAR(report.periods.back().forecast->use, 31.5 + 20 * 3 + 3.5, 1e-6);
+
+  // Without temperatures, the mean of the nine days: 3.5 each.
+  options.temperatures = TemperatureSeries();
+  EXPECT_NEAR(
+      BuildReport(Readings(lines), options).periods.back().forecast->use,
+      31.5 + 21 * 3.5, 1e-6);
 }
 
 }  // namespace
