@@ -1,9 +1,10 @@
 // torvalin-cli report's work on 100 years of daily readings (36,500 rows):
 // reading the CSV file, spreading the use, the periods, the formats and the
-// chart, and the same under a ledger of 200 rows with the year before and
-// the forecast.
+// chart, and the same under a ledger of 200 rows and 36,500 daily
+// temperatures with the year before and the forecast.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "report/readings.h"
 #include "report/report_formats.h"
 #include "report/tariff_ledger.h"
+#include "report/temperatures.h"
 #include "report/use_chart.h"
 #include "report/use_report.h"
 
@@ -70,14 +72,28 @@ TariffLedger TwoHundredRows(Day first) {
   return reader.Finish();
 }
 
+// A temperature for each day the readings cover: a yearly curve.
+TemperatureSeries DailyTemperatures(Day first, long long count) {
+  TemperaturesReader reader("Temperatures.csv");
+  reader.AddLine("Date;Temperature");
+  for (long long i = 0; i < count; ++i) {
+    const double mean = 9 - 9 * std::cos(6.2832 * static_cast<double>(i) / 365);
+    reader.AddLine(DateText(first + std::chrono::days(i)) + ";" +
+                   std::to_string(mean));
+  }
+  return reader.Finish();
+}
+
 // What a bill check asks for: billing years or months, each beside the
-// year before, and the open period's forecast.
+// year before, with the weather, and the open period's forecast.
 void PricedReport(benchmark::State& state, PeriodKind by) {
   const std::string path = ReadingsPath();
   ReportOptions options;
   options.by = by;
   options.billing_start = std::chrono::September / 1;
-  options.tariffs = TwoHundredRows(LoadReadings(path).front().day);
+  const Day first = LoadReadings(path).front().day;
+  options.tariffs = TwoHundredRows(first);
+  options.temperatures = DailyTemperatures(first, kRows);
   options.compare = true;
   options.forecast = true;
   for (auto _ : state) {
