@@ -180,6 +180,11 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     readings = report::LoadReadings(request.csv_file);
     if (!request.tariffs_file.empty()) {
       request.options.tariffs = report::LoadTariffLedger(request.tariffs_file);
+      // The settings file's factor and price, written once for all time,
+      // only fill in a column the ledger lacks; the options win (a what-if).
+      const report::TariffColumns& columns = request.options.tariffs.columns();
+      if (!line.factor && columns.factor) request.options.factor.reset();
+      if (!line.price && columns.price) request.options.price.reset();
     }
     if (!request.temperatures_file.empty()) {
       request.options.temperatures =

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,17 +24,22 @@ using testing::ProcessResult;
 using testing::RunProcess;
 using testing::TempFolder;
 
+// The figures of the bill's columns ("Paid", "Previous", "DegreeDays", …)
+// by the CSV header's names; none for a figure the period lacks.
+using Figures = std::map<std::string, std::optional<double>>;
+
 struct Row {
   Row(std::string period, double use, long long days, long long estimated,
       long long anomalies, std::optional<double> energy = std::nullopt,
-      std::optional<double> cost = std::nullopt)
+      std::optional<double> cost = std::nullopt, Figures figures = {})
       : period(std::move(period)),
         use(use),
         days(days),
         estimated(estimated),
         anomalies(anomalies),
         energy(energy),
-        cost(cost) {}
+        cost(cost),
+        figures(std::move(figures)) {}
 
   std::string period;
   double use;
@@ -41,7 +48,14 @@ struct Row {
   long long anomalies;
   std::optional<double> energy;
   std::optional<double> cost;
+  Figures figures;  // the expected ones only, or all that were read
 };
+
+// A cell's figure: "-" in the table and "" in CSV stand for none.
+std::optional<double> FigureOf(const std::string& cell) {
+  if (cell.empty() || cell == "-") return std::nullopt;
+  return std::stod(cell);
+}
 
 // The row of a line of the table or the CSV file, by the header's columns.
 Row RowOf(const std::vector<std::string>& header,
@@ -49,7 +63,13 @@ Row RowOf(const std::vector<std::string>& header,
   Row row(cells[0], std::stod(cells[1]), std::stoll(cells[2]),
           std::stoll(cells[3]), std::stoll(cells[4]));
   for (size_t i = 5; i < header.size(); ++i) {
-    (header[i] == "Energy" ? row.energy : row.cost) = std::stod(cells[i]);
+    if (header[i] == "Energy") {
+      row.energy = FigureOf(cells[i]);
+    } else if (header[i] == "Cost") {
+      row.cost = FigureOf(cells[i]);
+    } else {
+      row.figures[header[i]] = FigureOf(cells[i]);
+    }
   }
   return row;
 }
@@ -84,10 +104,14 @@ std::vector<Row> FromCsv(const std::string& out) {
   size_t start = 0;
   for (size_t end; (end = out.find("\r\n", start)) != std::string::npos;
        start = end + 2) {
+    // Every cell, an empty one at the end of the line too.
     std::vector<std::string> cells;
-    std::istringstream fields(out.substr(start, end - start));
-    for (std::string field; std::getline(fields, field, ';');) {
-      cells.push_back(field);
+    const std::string line = out.substr(start, end - start);
+    for (size_t from = 0;;) {
+      const size_t semicolon = line.find(';', from);
+      cells.push_back(line.substr(from, semicolon - from));
+      if (semicolon == std::string::npos) break;
+      from = semicolon + 1;
     }
     if (header.empty()) {
       header = cells;
@@ -110,8 +134,38 @@ std::vector<Row> FromJson(const std::string& out) {
             object.at("days").get<long long>(),
             object.at("estimated").get<long long>(),
             object.at("anomalies").get<long long>()};
-    if (object.contains("energy")) row.energy = object["energy"].get<double>();
-    if (object.contains("cost")) row.cost = object["cost"].get<double>();
+    const auto figure = [](const nlohmann::json& value) {
+      return value.is_null() ? std::nullopt
+                             : std::optional<double>(value.get<double>());
+    };
+    if (object.contains("energy")) row.energy = figure(object["energy"]);
+    if (object.contains("cost")) row.cost = figure(object["cost"]);
+    // The columns' names for JSON's members.
+    static const std::pair<const char*, const char*> kMembers[] = {
+        {"Paid", "paid"},
+        {"Balance", "balance"},
+        {"Change", "change"},
+        {"DegreeDays", "degree_days"},
+        {"UsePerDegreeDay", "use_per_degree_day"},
+        {"NoTemperature", "no_temperature"}};
+    for (const auto& [column, member] : kMembers) {
+      if (object.contains(member)) row.figures[column] = figure(object[member]);
+    }
+    if (object.contains("previous")) {
+      const nlohmann::json& previous = object["previous"];
+      row.figures["Previous"] =
+          previous.is_null() ? std::nullopt : figure(previous.at("use"));
+      row.figures["PreviousCost"] =
+          previous.is_null() || !previous.contains("cost")
+              ? std::nullopt
+              : figure(previous.at("cost"));
+    }
+    if (object.contains("forecast")) {
+      row.figures["Forecast"] = figure(object["forecast"].at("use"));
+      if (object["forecast"].contains("cost")) {
+        row.figures["ForecastCost"] = figure(object["forecast"]["cost"]);
+      }
+    }
     return row;
   };
   for (const nlohmann::json& period : json.at("periods")) {
@@ -125,8 +179,34 @@ struct Case {
   const char* name;
   std::string csv;
   std::vector<std::string> options;
-  std::vector<Row> expected;  // the totals last
+  std::vector<Row> expected;      // the totals last
+  std::string tariffs = "";       // Tariffs.csv beside the values file, if any
+  std::string temperatures = "";  // given with --temperatures, if any
+  std::string err = "";           // the notes
 };
+
+// Daily readings from |first| to |last|, each |daily| above the one
+// before, the first |start|.
+std::string Daily(const char* first, const char* last, double start,
+                  double daily) {
+  std::string lines;
+  double value = start;
+  for (auto day = std::chrono::sys_days(
+           std::chrono::year_month_day(std::chrono::year(std::atoi(first)),
+                                       std::chrono::month(std::atoi(first + 5)),
+                                       std::chrono::day(std::atoi(first + 8))));
+       ; day += std::chrono::days(1)) {
+    const std::chrono::year_month_day date(day);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d-%02u-%02u;%.2f\r\n",
+                  static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), value);
+    lines += text;
+    if (std::string(text, 10) == last) return lines;
+    value += daily;
+  }
+}
 
 std::vector<Case> Cases() {
   return {
@@ -204,6 +284,155 @@ std::vector<Case> Cases() {
        {"--price", "2", "--by", "year"},
        {{"2024", 100, 335, 335, 0, std::nullopt, 200},
         {"Total", 100, 335, 335, 0, std::nullopt, 200}}},
+      {"a price change on the 15th: 14 days at 1, 17 at 2",
+       "2024-02-29;100\r\n2024-03-31;131\r\n",
+       {},
+       {{"2024-03", 31, 31, 31, 0, std::nullopt, 48},
+        {"Total", 31, 31, 31, 0, std::nullopt, 48}},
+       "From;Price\r\n2024-03-01;1\r\n2024-03-15;2\r\n"},
+      {"a standing charge over a gap without a rise and after a fall",
+       "2024-03-01;100\r\n2024-03-05;100\r\n2024-03-08;90\r\n",
+       {},
+       {{"2024-03", 0, 4, 4, 1, std::nullopt, 7 * 0.5},
+        {"Total", 0, 4, 4, 1, std::nullopt, 7 * 0.5}},
+       "From;Price;PerDay\n2024-01-01;1;0,5\n"},
+      {"a factor from the calorific value and the z-number",
+       "2024-03-01;100\r\n2024-03-02;110\r\n",
+       {"--by", "day"},
+       {{"2024-03-02", 10, 1, 0, 0, 106.4, 10.64},
+        {"Total", 10, 1, 0, 0, 106.4, 10.64}},
+       "From;CalorificValue;ZNumber;Price\n2024-01-01;11,2;0,95;0,1\n"},
+      {"an empty cell takes the row before's",
+       "2024-03-01;100\r\n2024-03-02;101\r\n2024-03-03;103\r\n",
+       {"--by", "day"},
+       {{"2024-03-02", 1, 1, 0, 0, 10, 2},
+        {"2024-03-03", 2, 1, 0, 0, 20, 5},
+        {"Total", 3, 2, 0, 0, 30, 7}},
+       "From;Factor;Price;PerDay\n2024-03-01;10;0,1;1\n2024-03-03;;0,2;\n"},
+      {"days before the first row",
+       "2023-11-30;100\r\n2024-01-31;162\r\n",
+       {},
+       {{"2023-12", 31, 31, 31, 0, std::nullopt, std::nullopt},
+        {"2024-01", 31, 31, 31, 0, 310, 31},
+        {"Total", 62, 62, 62, 0, 310, 31}},
+       "From;Factor;Price\n2024-01-01;10;0,1\n",
+       "",
+       "no tariff before 2024-01-01: 31 days without cost\n"},
+      {"a billing year from 09-01 with instalments",
+       "2024-08-31;1000\r\n2025-03-15;2960\r\n",
+       {"--by", "bill", "--billing-start", "09-01"},
+       {{"2024-09-01",
+         1960,
+         196,
+         196,
+         0,
+         std::nullopt,
+         196,
+         {{"Paid", 4 * 50 + 3 * 60}, {"Balance", 196 - 380}}},
+        {"Total",
+         1960,
+         196,
+         196,
+         0,
+         std::nullopt,
+         196,
+         {{"Paid", 380}, {"Balance", 196 - 380}}}},
+       "From;Price;Instalment\n2024-09-01;0,1;50\n2025-01-01;;60\n"},
+      {"--compare by month",
+       "2023-02-28;100\r\n2023-03-31;131\r\n2024-02-29;500\r\n"
+       "2024-03-31;562\r\n",
+       {"--compare", "--from", "2024-03-01"},
+       {{"2024-03",
+         62,
+         31,
+         31,
+         0,
+         std::nullopt,
+         std::nullopt,
+         {{"Previous", 31}, {"Change", 100}}},
+        {"Total", 62, 31, 31, 0}}},
+      {"--compare by ISO week: 2019 has no week 53",
+       "2019-12-29;50\r\n2020-01-12;64\r\n2020-12-27;100\r\n"
+       "2021-01-10;114\r\n",
+       {"--compare", "--by", "week", "--from", "2020-12-28"},
+       {{"2020-W53",
+         7,
+         7,
+         7,
+         0,
+         std::nullopt,
+         std::nullopt,
+         {{"Previous", std::nullopt}, {"Change", std::nullopt}}},
+        {"2021-W01",
+         7,
+         7,
+         7,
+         0,
+         std::nullopt,
+         std::nullopt,
+         {{"Previous", 7}, {"Change", 0}}},
+        {"Total", 14, 14, 14, 0}}},
+      {"--compare by day: 29 February beside 28 February",
+       "2023-02-27;10\r\n2023-02-28;12\r\n2024-02-28;20\r\n"
+       "2024-02-29;23\r\n",
+       {"--compare", "--by", "day", "--from", "2024-02-29"},
+       {{"2024-02-29",
+         3,
+         1,
+         0,
+         0,
+         std::nullopt,
+         std::nullopt,
+         {{"Previous", 2}, {"Change", 50}}},
+        {"Total", 3, 1, 0, 0}}},
+      {"degree days with a day without a temperature",
+       "2024-03-01;100\r\n2024-03-05;108\r\n",
+       {},
+       {{"2024-03",
+         8,
+         4,
+         4,
+         0,
+         std::nullopt,
+         std::nullopt,
+         {{"DegreeDays", 15},
+          {"UsePerDegreeDay", 8.0 / 15},
+          {"NoTemperature", 1}}},
+        {"Total",
+         8,
+         4,
+         4,
+         0,
+         std::nullopt,
+         std::nullopt,
+         {{"DegreeDays", 15}, {"NoTemperature", 1}}}},
+       "",
+       "Date;Temperature\n2024-03-02;10\n2024-03-03;16\n2024-03-05;5\n"},
+      {"a forecast without a year before: the mean of the days so far",
+       Daily("2024-01-01", "2024-01-10", 100, 3),
+       {"--forecast"},
+       {{"2024-01",
+         27,
+         9,
+         0,
+         0,
+         std::nullopt,
+         std::nullopt,
+         {{"Forecast", 27 + 21 * 3}}},
+        {"Total", 27, 9, 0, 0}}},
+      {"a forecast from the year before, scaled by this year's use so far",
+       Daily("2023-01-01", "2024-01-10", 100, 2),
+       {"--forecast", "--from", "2024-01-01", "--price", "1"},
+       // Ten days at 2 against the same ten days at 2: the 21 left at 2.
+       {{"2024-01",
+         20,
+         10,
+         0,
+         0,
+         std::nullopt,
+         20,
+         {{"Forecast", 20 + 21 * 2}, {"ForecastCost", 62}}},
+        {"Total", 20, 10, 0, 0, std::nullopt, 20}}},
   };
 }
 
@@ -226,6 +455,16 @@ void ExpectRows(const std::vector<Row>& actual,
     if (e.cost) {
       EXPECT_NEAR(*a.cost, *e.cost, tolerance) << e.period;
     }
+    for (const auto& [column, figure] : e.figures) {
+      const auto found = a.figures.find(column);
+      ASSERT_NE(found, a.figures.end()) << e.period << " " << column;
+      ASSERT_EQ(found->second.has_value(), figure.has_value())
+          << e.period << " " << column;
+      if (figure) {
+        EXPECT_NEAR(*found->second, *figure, tolerance)
+            << e.period << " " << column;
+      }
+    }
   }
 }
 
@@ -243,10 +482,16 @@ TEST(ReportCliTest, GivesTheRightUseInAllThreeFormats) {
     TempFolder folder;
     std::vector<std::string> options = c.options;
     options.insert(options.end(), {"--csv", folder.Write("Values.csv", c.csv)});
+    if (!c.tariffs.empty()) folder.Write("Tariffs.csv", c.tariffs);
+    if (!c.temperatures.empty()) {
+      options.insert(
+          options.end(),
+          {"--temperatures", folder.Write("Temperatures.csv", c.temperatures)});
+    }
 
     ProcessResult table = Report(folder, options);
     ASSERT_EQ(table.exit_code, 0) << table.err;
-    EXPECT_EQ(table.err, "");
+    EXPECT_EQ(table.err, c.err);
     ExpectRows(FromTable(table.out), c.expected, 0.005);
 
     options.insert(options.end(), {"--format", "csv"});
@@ -594,6 +839,24 @@ TEST(ReportCliTest, TheLedgerComesFromBesideTheCsvFileTheSettingsOrTheOption) {
       nlohmann::json({"no tariff before 2024-03-03: 1 day without cost"}));
   EXPECT_EQ(from_option.err,
             "no tariff before 2024-03-03: 1 day without cost\n");
+
+  // The settings file's factor and price fill in only the columns a ledger
+  // lacks: Stored.csv has a price, Option.csv a factor and a price.
+  const std::string with_amounts =
+      folder.Write("amounts.ini", "[REPORT]\r\nTariffs=" + stored +
+                                      "\r\nFactor=3\r\nPrice=9\r\n");
+  ProcessResult filled = RunProcess(
+      TORVALIN_CLI_PATH, {"report", "--config", with_amounts, "--csv", csv,
+                          "--format", "json", "--by", "day"});
+  ASSERT_EQ(filled.exit_code, 0) << filled.err;
+  // Energy 2 × 3 from the settings, at the ledger's price of 2.
+  EXPECT_EQ(Costs(filled.out), (CostList{{"2024-03-02", 2 * 3 * 2 + 1.0},
+                                         {"2024-03-03", 2 * 3 * 2 + 1.0}}));
+  ProcessResult what_if = RunProcess(
+      TORVALIN_CLI_PATH, {"report", "--config", with_amounts, "--csv", csv,
+                          "--format", "json", "--by", "day", "--price", "1"});
+  EXPECT_EQ(Costs(what_if.out), (CostList{{"2024-03-02", 2 * 3 * 1 + 1.0},
+                                          {"2024-03-03", 2 * 3 * 1 + 1.0}}));
 
   // A ledger the user names must be there.
   ProcessResult missing =
