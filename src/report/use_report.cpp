@@ -200,7 +200,7 @@ void AddForecast(UseReport& report, const std::vector<UseSpan>& spans,
       ForecastUse(UseHistory(spans), std::max(open.start, covered.first), first,
                   last, degree_days);
   if (use.empty()) return;
-  UseFigures forecast{open.use, open.energy, open.cost};
+  UseFigures forecast{open.use, open.energy, open.cost, std::nullopt};
   Day day = first;
   for (const double day_use : use) {
     const DayCharge charge = ChargeDay(day_use, ledger.HoldingOn(day));

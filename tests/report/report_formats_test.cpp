@@ -207,9 +207,9 @@ UseReport BillReport() {
   second.cost = 17.5;
   second.paid = 20;
   second.balance = -2.5;
-  second.previous = UseFigures{10, 100, std::nullopt};
+  second.previous = UseFigures{10, 100, std::nullopt, std::nullopt};
   second.change = 50;
-  second.forecast = UseFigures{30.25, 302.5, 35};
+  second.forecast = UseFigures{30.25, 302.5, 35, std::nullopt};
   report.total.name = "Total";
   report.total.use = 20;
   report.total.days = 15;

@@ -40,7 +40,9 @@ const PeriodUse* Find(const UseReport& report, const std::string& name) {
 void ExpectAmount(const std::optional<double>& actual,
                   std::optional<double> expected, const std::string& what) {
   ASSERT_EQ(actual.has_value(), expected.has_value()) << what;
-  if (expected) EXPECT_NEAR(*actual, *expected, 1e-9) << what;
+  if (expected) {
+    EXPECT_NEAR(*actual, *expected, 1e-9) << what;
+  }
 }
 
 struct PeriodCase {
