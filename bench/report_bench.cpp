@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "readings_file_maker.h"
 #include "report/readings.h"
@@ -112,10 +113,13 @@ void BM_LedgerCompareForecastByBill(benchmark::State& state) {
 BENCHMARK(BM_LedgerCompareForecastByMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerCompareForecastByBill)->Unit(benchmark::kMillisecond);
 
-// The chart of 1,200 months.
+// The chart of its last 1,000 months, the most a chart draws.
 void BM_ChartByMonth(benchmark::State& state) {
+  const std::vector<Reading> readings = LoadReadings(ReadingsPath());
   ReportOptions options;
-  const UseReport report = BuildReport(LoadReadings(ReadingsPath()), options);
+  options.from =
+      MonthsOn(readings.back().day, -static_cast<int>(kMaxChartPeriods - 1));
+  const UseReport report = BuildReport(readings, options);
   for (auto _ : state) {
     benchmark::DoNotOptimize(UseChartSvg(report, {"Values.csv", ","}));
   }
