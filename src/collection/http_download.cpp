@@ -8,6 +8,7 @@
 #include <charconv>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ constexpr const char* kUserAgentField =
 // A day's log file (about 100 KB) comes in one or two reads instead of
 // the six or more that curl's default of 16 KiB takes.
 constexpr long kReceiveBufferSize = 128 * 1024;
+
+// A buffer grown beyond this for a long body is given back afterwards, so
+// that one large file does not hold that memory for the rest of a run.
+constexpr size_t kKeptBufferCapacity = 256 * 1024;
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -138,6 +143,10 @@ std::optional<Request> ParseRequest(std::string url_text) {
 // What the answer has told so far; the header callback keeps it current.
 struct Exchange {
   int fd = -1;
+  // The successful body so far, while it fits under kBufferedBodyLimit;
+  // once it does not, it has gone into |fd| and the rest follows it there.
+  std::string* body = nullptr;
+  bool streaming = false;
   long status = 0;
   bool header_complete = false;  // the final (non-1xx) header has ended
   bool chunked = false;
@@ -173,9 +182,28 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   const size_t length = size * count;
   // The body of a failed answer is read and thrown away.
   if (!IsSuccess(exchange.status)) return length;
+  std::string& body = *exchange.body;
+  if (!exchange.streaming) {
+    if (length <= kBufferedBodyLimit - body.size()) {
+      // No exception may cross libcurl; memory that runs out fails the
+      // download as a failed write does.
+      try {
+        body.append(data, length);
+      } catch (const std::bad_alloc&) {
+        exchange.write_failed = true;
+        return 0;
+      }
+      return length;
+    }
+    exchange.streaming = true;
+    if (!WriteAllBytes(exchange.fd, body)) {
+      exchange.write_failed = true;
+      return 0;  // makes curl end the transfer with CURLE_WRITE_ERROR
+    }
+  }
   if (!WriteAllBytes(exchange.fd, std::string_view(data, length))) {
     exchange.write_failed = true;
-    return 0;  // makes curl end the transfer with CURLE_WRITE_ERROR
+    return 0;
   }
   return length;
 }
@@ -209,6 +237,8 @@ long StatusOfLine(std::string_view line) {
 struct Downloader::Session {
   EasyHandle easy;
   HeaderList headers;
+  std::string body;      // Exchange::body of every download
+  TemporaryNames names;  // of the files that receive the bodies
 
   bool Ready() {
     if (easy) return true;
@@ -238,6 +268,11 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
 
   Exchange exchange;
   exchange.fd = fd;
+  session.body.clear();
+  if (session.body.capacity() > kKeptBufferCapacity) {
+    std::string().swap(session.body);
+  }
+  exchange.body = &session.body;
 
   const long connect_ms = static_cast<long>(options.connect_timeout.count());
   // 0 would switch the limit off.
@@ -301,14 +336,18 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
   if (!IsSuccess(exchange.status) || !exchange.header_complete) {
     return DownloadResult::kFailed;
   }
-  if (result == CURLE_OK) return DownloadResult::kDone;
   // The device closed or reset the connection during the body: what came
   // is the file, unless the chunked coding shows that the body is
   // incomplete.
-  return (result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) &&
-                 !exchange.chunked
-             ? DownloadResult::kDone
-             : DownloadResult::kFailed;
+  const bool whole =
+      result == CURLE_OK ||
+      ((result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) &&
+       !exchange.chunked);
+  if (!whole) return DownloadResult::kFailed;
+  if (!exchange.streaming && !WriteAllBytes(fd, session.body)) {
+    return DownloadResult::kFailed;
+  }
+  return DownloadResult::kDone;
 }
 
 }  // namespace
@@ -325,23 +364,31 @@ DownloadResult Downloader::DownloadFile(const std::string& url,
     throw EInOutError(
         "Unable to create directory",
         std::make_error_code(std::errc::no_such_file_or_directory));
-  // A folder that cannot be made shows as the file that cannot be created.
-  if (!DirectoryExists(folder)) ForceDirectories(folder);
 
   // The body goes into a new file beside the target, which replaces it
   // only once the body has arrived whole: a failed download leaves an
   // earlier file of that name as it was.
-  ReplacementFile replacement(local_path);
+  std::optional<ReplacementFile> replacement;
+  try {
+    replacement.emplace(local_path, session_->names);
+  } catch (const EFCreateError&) {
+    // The folder is looked at only when the file cannot be created, not
+    // once for every file of a run. Where it cannot be made, the file
+    // that cannot be created in it is what the caller is told of.
+    if (DirectoryExists(folder)) throw;
+    ForceDirectories(folder);
+    replacement.emplace(local_path, session_->names);
+  }
   try {
     const DownloadResult result =
-        Fetch(*session_, url, replacement.fd(), options_);
+        Fetch(*session_, url, replacement->fd(), options_);
     if (result != DownloadResult::kDone) return result;
     // No flush to the disk: the run reads the file for its value at once,
     // and the day's row holds that value itself; a day with a row is never
     // read from its file again. So a file lost in a crash costs nothing:
     // after a saved row the table has the value, without one the day is
     // fetched again and the file replaced.
-    replacement.Commit(/*sync=*/false);
+    replacement->Commit(/*sync=*/false);
     return DownloadResult::kDone;
   } catch (...) {
     // Any failure of the exchange is a failed download, nothing more.

@@ -5,6 +5,7 @@
 #define TORVALIN_COLLECTION_HTTP_DOWNLOAD_H_
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ struct DownloadOptions {
   std::chrono::milliseconds total_timeout{300'000};
 };
 
+// A successful body up to this size is kept in memory and goes into its
+// file in one write once it is whole; a longer one is written as it comes.
+// The device's logs are tens of kilobytes.
+inline constexpr size_t kBufferedBodyLimit = 4 * 1024 * 1024;
+
 // How one download ended.
 enum class DownloadResult {
   kDone,      // the file holds the body of a successful (2xx) answer
@@ -32,10 +38,11 @@ enum class DownloadResult {
 };
 
 // Downloads one file after another, as a collection run does: libcurl's
-// handle, with its header list and its receive buffer, is made once for
-// all of them. The device sees each download as if it were the only one: a
-// connection of its own, opened for it and closed after it, the same
-// request and the same time limits.
+// handle, with its header list and its receive buffer, the buffer that
+// holds a body until it goes into its file, and the generator of the
+// temporary files' names are made once for all of them. The device sees each
+// download as if it were the only one: a connection of its own, opened for it
+// and closed after it, the same request and the same time limits.
 class Downloader {
  public:
   explicit Downloader(const DownloadOptions& options = {});
@@ -49,7 +56,7 @@ class Downloader {
   DownloadResult DownloadFile(const std::string& url,
                               const std::string& local_path);
 
-  struct Session;  // libcurl's part, kept out of this header
+  struct Session;  // what the downloads share, kept out of this header
 
  private:
   DownloadOptions options_;

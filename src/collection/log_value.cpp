@@ -1,5 +1,6 @@
 #include "collection/log_value.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -170,20 +171,22 @@ long double Convert(const ValueTextParts& parts, std::string_view shown_text) {
 // than one byte).
 void WriteValueText(std::string_view raw_value, std::string_view separator,
                     std::string& value_text) {
-  value_text.clear();
-  for (const char c : raw_value) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      // Rare enough to be decoded the long way.
-      value_text.clear();
-      for (const char d : DecodeUtf8OrWindows1252(raw_value)) {
-        if (d == '.') {
-          value_text += separator;
-        } else {
-          value_text += d;
-        }
-      }
-      return;
+  const bool ascii =
+      std::all_of(raw_value.begin(), raw_value.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // ASCII, the device's own text, is its own UTF-8; with a separator of
+  // one byte it is copied whole and the points replaced where they stand.
+  if (ascii && separator.size() == 1) {
+    value_text.assign(raw_value);
+    if (separator[0] != '.') {
+      std::replace(value_text.begin(), value_text.end(), '.', separator[0]);
     }
+    return;
+  }
+  // Anything else is rare enough to be decoded the long way.
+  value_text.clear();
+  for (const char c :
+       ascii ? std::string(raw_value) : DecodeUtf8OrWindows1252(raw_value)) {
     if (c == '.') {
       value_text += separator;
     } else {
@@ -220,10 +223,10 @@ long double LoadValue(const std::string& file_name,
   std::string last_value_text;
   bool pending = false;
   long double result = 0;
-  while (reader.ReadRawLineHolding(status_marker, line)) {
+  std::size_t status_pos;  // its first occurrence in |line|
+  while (reader.ReadRawLineHolding(status_marker, line, status_pos)) {
     const std::size_t value_pos = value_marker.FindIn(line);
     if (value_pos == std::string_view::npos) continue;
-    const std::size_t status_pos = status_marker.FindIn(line);
     const std::size_t value_start = value_pos + kValueMarker.size();
     // A length, not a position: 0 or less when the status marker does not
     // begin after the value text's start.

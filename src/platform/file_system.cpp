@@ -16,28 +16,34 @@ namespace fs = std::filesystem;
 using internal::FromPath;
 using internal::ToPath;
 
-namespace internal {
+namespace {
 
-std::mt19937 SeededRandom() {
-  std::seed_seq::result_type seed;
+// A seed from the system's random device, or from the clock where there
+// is none.
+std::mt19937::result_type SystemSeed() {
   try {
-    seed = std::random_device()();
+    return std::random_device()();
   } catch (const std::exception&) {
-    seed = static_cast<std::seed_seq::result_type>(
+    return static_cast<std::mt19937::result_type>(
         std::chrono::steady_clock::now().time_since_epoch().count());
   }
-  return std::mt19937(seed);
 }
 
-std::string TemporaryPathBeside(const std::string& target,
-                                std::mt19937& random) {
+}  // namespace
+
+TemporaryNames::TemporaryNames() : random_(SystemSeed()) {}
+
+TemporaryNames::TemporaryNames(std::mt19937::result_type seed)
+    : random_(seed) {}
+
+std::string TemporaryNames::Beside(const std::string& target) {
   // Six letters and digits make a temporary name unique enough to be
   // created exclusively on the first try nearly always.
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::uniform_int_distribution<size_t> pick(0, sizeof(kAlphabet) - 2);
   std::string suffix(6, ' ');
-  for (char& c : suffix) c = kAlphabet[pick(random)];
+  for (char& c : suffix) c = kAlphabet[pick(random_)];
 
   size_t name_start = target.size();
   while (name_start > 0 && !IsFolderSeparator(target[name_start - 1]))
@@ -48,8 +54,6 @@ std::string TemporaryPathBeside(const std::string& target,
   return target.substr(0, name_start) + "." + target.substr(name_start, room) +
          tail;
 }
-
-}  // namespace internal
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -154,6 +155,25 @@ size_t ReadSome(int fd, char* buffer, size_t size, std::error_code& error);
 using BytesWriter = std::function<bool(int fd, std::string_view bytes)>;
 bool WriteAllBytes(int fd, std::string_view bytes);
 
+// The names of the new files that ReplacementFile writes beside the ones
+// they replace. One generator, seeded once, serves every name: a run that
+// replaces thousands of files sets up no random device for each. A name
+// is only a proposal; ReplacementFile creates it exclusively and asks for
+// another when a file of that name exists.
+class TemporaryNames {
+ public:
+  TemporaryNames();  // seeded from the system's random device
+  explicit TemporaryNames(std::mt19937::result_type seed);
+
+  // "<folder>/.<name>.tmpXXXXXX" beside |target|, XXXXXX six letters or
+  // digits, the name shortened so that it still fits in one path
+  // component when |target|'s own name is near the limit.
+  std::string Beside(const std::string& target);
+
+ private:
+  std::mt19937 random_;
+};
+
 // A new file beside |path| that takes its place only once it is complete,
 // so that |path| never holds half a file. Creating it refuses what creating
 // |path| in place would refuse, with EFCreateError "Cannot create file
@@ -170,6 +190,8 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 class ReplacementFile {
  public:
   explicit ReplacementFile(const std::string& path);
+  // The same, its name drawn from |names|.
+  ReplacementFile(const std::string& path, TemporaryNames& names);
   ~ReplacementFile();
 
   ReplacementFile(const ReplacementFile&) = delete;
@@ -185,6 +207,9 @@ class ReplacementFile {
   void Commit(bool sync);
 
  private:
+  // The constructors' work: checks |path_| and creates the new file.
+  void Create(TemporaryNames& names);
+
   std::string path_;       // as given, for messages
   std::string target_;     // what is replaced: |path_|, or a link's file
   std::string temporary_;  // the new file; empty once committed

@@ -1,11 +1,10 @@
 // What the portable part of file_system and each system's part share: the
-// paths of the program's UTF-8 texts and the name of a new file beside
-// another. Not for use outside src/platform.
+// paths of the program's UTF-8 texts and where a path's name begins. Not
+// for use outside src/platform.
 #ifndef TORVALIN_PLATFORM_FILE_SYSTEM_INTERNAL_H_
 #define TORVALIN_PLATFORM_FILE_SYSTEM_INTERNAL_H_
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -18,15 +17,6 @@ std::string FromPath(const std::filesystem::path& path);
 // Where the name at the end of |path| begins: after its last folder
 // separator, on Windows also after a drive's ":"; 0 when it has neither.
 size_t FileNameStart(std::string_view path);
-
-// A random generator for temporary names, seeded afresh.
-std::mt19937 SeededRandom();
-
-// "<folder>/.<name>.tmpXXXXXX" with six random letters and digits,
-// shortened so that the name still fits in one path component when
-// |target|'s own name is near the limit.
-std::string TemporaryPathBeside(const std::string& target,
-                                std::mt19937& random);
 
 }  // namespace torvalin::internal
 

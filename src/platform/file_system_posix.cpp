@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -231,6 +230,17 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
 
 ReplacementFile::ReplacementFile(const std::string& path)
     : path_(path), target_(path) {
+  TemporaryNames names;
+  Create(names);
+}
+
+ReplacementFile::ReplacementFile(const std::string& path, TemporaryNames& names)
+    : path_(path), target_(path) {
+  Create(names);
+}
+
+void ReplacementFile::Create(TemporaryNames& names) {
+  const std::string& path = path_;
   auto refuse = [&path](std::error_code error) {
     throw EFCreateError(CannotCreateFileMessage(path, error));
   };
@@ -260,9 +270,8 @@ ReplacementFile::ReplacementFile(const std::string& path)
     }
   }
 
-  std::mt19937 random = internal::SeededRandom();
   for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
-    temporary_ = internal::TemporaryPathBeside(target_, random);
+    temporary_ = names.Beside(target_);
     file_ = FileDescriptor(OpenNewFileExclusively(temporary_));
     if (!file_.valid() && errno != EEXIST) refuse_errno();
   }

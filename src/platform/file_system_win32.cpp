@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "platform/errors.h"
@@ -106,10 +105,9 @@ bool MayCreateFilesIn(const std::string& folder) {
   // closed.
   std::string path = folder;
   if (!path.empty() && !IsFolderSeparator(path.back())) path += '\\';
-  std::mt19937 random = internal::SeededRandom();
+  TemporaryNames names;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string probe =
-        internal::TemporaryPathBeside(path + "torvalin", random);
+    const std::string probe = names.Beside(path + "torvalin");
     const Win32Handle file(CreateFileW(WidePath(probe).c_str(), GENERIC_WRITE,
                                        0, nullptr, CREATE_NEW,
                                        FILE_FLAG_DELETE_ON_CLOSE, nullptr));
@@ -262,6 +260,17 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
 
 ReplacementFile::ReplacementFile(const std::string& path)
     : path_(path), target_(path) {
+  TemporaryNames names;
+  Create(names);
+}
+
+ReplacementFile::ReplacementFile(const std::string& path, TemporaryNames& names)
+    : path_(path), target_(path) {
+  Create(names);
+}
+
+void ReplacementFile::Create(TemporaryNames& names) {
+  const std::string& path = path_;
   auto refuse = [&path](std::error_code error) {
     throw EFCreateError(CannotCreateFileMessage(path, error));
   };
@@ -305,10 +314,9 @@ ReplacementFile::ReplacementFile(const std::string& path)
   const DWORD hidden_attributes =
       (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_HIDDEN;
 
-  std::mt19937 random = internal::SeededRandom();
   const std::error_code exists = SystemError(ERROR_FILE_EXISTS);
   for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
-    temporary_ = internal::TemporaryPathBeside(target_, random);
+    temporary_ = names.Beside(target_);
     std::error_code error;
     file_ = FileDescriptor(
         OpenNewFileExclusively(temporary_, hidden_attributes, error));

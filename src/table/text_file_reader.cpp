@@ -24,6 +24,22 @@ int Commonness(char c) {
   return 0;
 }
 
+// Where the line that holds the byte at |pos| begins in |bytes|: after
+// the last LF before |pos|, or at 0.
+size_t LineStartBefore(std::string_view bytes, size_t pos) {
+#ifdef __GLIBC__
+  // A vectorised search backwards over the one line, where one exists.
+  const void* lf = memrchr(bytes.data(), '\n', pos);
+  return lf == nullptr ? 0
+                       : static_cast<size_t>(static_cast<const char*>(lf) -
+                                             bytes.data()) +
+                             1;
+#else
+  const size_t lf = bytes.substr(0, pos).rfind('\n');
+  return lf == std::string_view::npos ? 0 : lf + 1;
+#endif
+}
+
 }  // namespace
 
 std::string FileErrorMessage(std::error_code error, const std::string& path) {
@@ -199,7 +215,15 @@ void TextFileReader::FindPlainLines() {
 
 bool TextFileReader::ReadRawLineHolding(const LineNeedle& needle,
                                         std::string_view& raw_line) {
+  size_t needle_pos;
+  return ReadRawLineHolding(needle, raw_line, needle_pos);
+}
+
+bool TextFileReader::ReadRawLineHolding(const LineNeedle& needle,
+                                        std::string_view& raw_line,
+                                        size_t& needle_pos) {
   raw_line = std::string_view();
+  needle_pos = std::string_view::npos;
   for (;;) {
     if (finished_ || !file_.valid()) return false;
     if (block_pos_ == block_end_ && !FillBlock()) {
@@ -217,20 +241,15 @@ bool TextFileReader::ReadRawLineHolding(const LineNeedle& needle,
       if (hit == std::string_view::npos) {
         block_pos_ = plain_end_;
       } else {
-        // memchr from line to line finds the line's start sooner than a
-        // search backwards byte by byte.
-        size_t start = 0;
-        while (const void* lf =
-                   std::memchr(plain.data() + start, '\n', hit - start)) {
-          start =
-              static_cast<size_t>(static_cast<const char*>(lf) - plain.data()) +
-              1;
-        }
-        // The plain lines end with an LF, and the needle holds none.
+        const size_t start = LineStartBefore(plain, hit);
+        // The plain lines end with an LF, and the needle holds none. The
+        // search began at a line's start, so no earlier occurrence stands
+        // in this line.
         size_t end = plain.find('\n', hit + needle.text().size());
         block_pos_ += end + 1;
         if (end > start && plain[end - 1] == '\r') --end;
         raw_line = plain.substr(start, end - start);
+        needle_pos = hit - start;
         return true;
       }
     }
@@ -239,7 +258,8 @@ bool TextFileReader::ReadRawLineHolding(const LineNeedle& needle,
     // The line at |block_pos_| runs on into the next block or holds a byte
     // that changes it: it is read byte by byte.
     if (!ReadRawLine()) return false;
-    if (needle.FindIn(raw_line_) != std::string_view::npos) {
+    needle_pos = needle.FindIn(raw_line_);
+    if (needle_pos != std::string_view::npos) {
       raw_line = raw_line_;
       return true;
     }

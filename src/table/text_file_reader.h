@@ -82,6 +82,11 @@ class TextFileReader {
   // ReadLine does.
   bool ReadRawLineHolding(const LineNeedle& needle, std::string_view& raw_line);
 
+  // The same, telling also where in |raw_line| the needle's first
+  // occurrence begins, which saves the caller from seeking it again.
+  bool ReadRawLineHolding(const LineNeedle& needle, std::string_view& raw_line,
+                          size_t& needle_pos);
+
  private:
   static constexpr size_t kBlockSize = 64 * 1024;
 

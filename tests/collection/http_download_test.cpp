@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -417,6 +421,51 @@ TEST_F(DownloadTest, MissingFoldersAreCreated) {
   EXPECT_EQ(ReadFile(deep), "deep");
 }
 
+// A run may remove the download folder between two days; the next day's
+// download makes it again, as the first one made it.
+TEST_F(DownloadTest, FolderRemovedBetweenTwoDownloadsIsMadeAgain) {
+  ScriptedServer server({Ok("day")});
+  Downloader downloader;
+  const fs::path days = folder_ / "days";
+  for (const char* name : {"log_2024-03-01.txt", "log_2024-03-02.txt"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(days);
+    EXPECT_EQ(downloader.DownloadFile(server.BaseUrl() + "/" + name,
+                                      (days / name).string()),
+              DownloadResult::kDone);
+    EXPECT_EQ(ReadFile(days / name), "day");
+  }
+}
+
+// Bodies around the size up to which a body is held in memory, and one
+// far beyond it, which goes into the file as it comes: each arrives whole
+// and byte for byte, and the download after a long one is whole too.
+TEST_F(DownloadTest, BodiesOfEverySizeArriveWhole) {
+  const size_t sizes[] = {1,
+                          100'000,
+                          kBufferedBodyLimit - 1,
+                          kBufferedBodyLimit,
+                          kBufferedBodyLimit + 1,
+                          2 * kBufferedBodyLimit + 12'345,
+                          93'000};
+  Downloader downloader;
+  ScriptedServer server({Ok("")});
+  for (const size_t size : sizes) {
+    SCOPED_TRACE(size);
+    std::string body(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+      body[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    }
+    server.SetReply({Ok(body)});
+    EXPECT_EQ(downloader.DownloadFile(server.BaseUrl() + "/log.txt",
+                                      target_.string()),
+              DownloadResult::kDone);
+    EXPECT_TRUE(ReadFile(target_) == body);
+    EXPECT_EQ(temp_.Entries(),
+              std::vector<std::string>{testing::PathText(target_.filename())});
+  }
+}
+
 #ifdef _WIN32
 // Windows' form of a file's permissions: its attributes stay.
 TEST_F(DownloadTest, ReplacedFileKeepsItsPermissions) {
@@ -455,6 +504,52 @@ TEST_F(DownloadTest, ReplacedFileKeepsItsPermissions) {
   ASSERT_TRUE(DownloadFile(server.BaseUrl() + "/log.txt", target_.string()));
   EXPECT_EQ(fs::status(target_).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
+}
+#endif
+
+#ifndef _WIN32
+// The largest file this process may write, lowered for one test; a write
+// beyond it fails with EFBIG instead of ending the process.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_limit_);
+    rlimit limit = old_limit_;
+    limit.rlim_cur = bytes;
+    valid_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_limit_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+  bool valid() const { return valid_; }
+
+ private:
+  rlimit old_limit_{};
+  void (*old_handler_)(int) = SIG_DFL;
+  bool valid_ = false;
+};
+
+// A disk that takes no more than 64 KiB of a body, whether the body was
+// held in memory until it ended or went into the file as it came: the
+// download fails, and the earlier file stays as it was with nothing
+// beside it.
+TEST_F(DownloadTest, BodyThatCannotBeWrittenFailsAndKeepsTheEarlierFile) {
+  for (const size_t size : {size_t{100'000}, kBufferedBodyLimit + 100'000}) {
+    SCOPED_TRACE(size);
+    ScriptedServer server({Ok(std::string(size, 'x'))});
+    bool result = true;
+    {
+      ScopedFileSizeLimit limit(64 * 1024);
+      ASSERT_TRUE(limit.valid());
+      result = DownloadFile(server.BaseUrl() + "/log.txt", target_.string());
+    }
+    ExpectOutcome(result, std::nullopt);
+  }
 }
 #endif
 

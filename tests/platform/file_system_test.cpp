@@ -624,6 +624,36 @@ TEST_F(WriteFileReplacingTest, NewFileIsHiddenUntilItIsInPlace) {
   }
 }
 
+// One generator names the new files of many replacements. A name it
+// proposes that some file already has is passed over, and that file is
+// left as it was: a twin generator, seeded alike, tells which names come.
+TEST_F(WriteFileReplacingTest, NamesOfOneSourceNeverTakeAnExistingFile) {
+  const std::string path = folder_.Path("Values.csv");
+  TemporaryNames names(20261216);
+  TemporaryNames twin(20261216);
+  const std::string first = twin.Beside(path);
+  const std::string second = twin.Beside(path);
+  ASSERT_NE(first, second);
+  WriteBytes(first, "someone else's");
+  {
+    ReplacementFile replacement(path, names);
+    EXPECT_EQ(ReadBytes(first), "someone else's");
+    EXPECT_TRUE(FileExists(second));
+    ASSERT_TRUE(WriteAllBytes(replacement.fd(), "new\r\n"));
+    replacement.Commit(/*sync=*/false);
+  }
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
+  EXPECT_EQ(ReadBytes(first), "someone else's");
+  ASSERT_TRUE(DeleteFile(first));
+  // The next replacement draws on from there.
+  const std::string third = twin.Beside(path);
+  {
+    ReplacementFile replacement(path, names);
+    EXPECT_TRUE(FileExists(third));
+  }
+  ExpectUntouched("Values.csv", "new\r\n");
+}
+
 #ifndef _WIN32
 TEST_F(WriteFileReplacingTest, FolderWithoutWriteAccessIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
