@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/collect_command.h"
+#include "cli/import_command.h"
 #include "cli/report_command.h"
 #include "cli/settings_command.h"
 #include "platform/errors.h"
@@ -61,13 +62,40 @@ constexpr Option kChart{"--chart", "", "FILE",
                         "also write an SVG chart of the periods to FILE",
                         &CommandLine::chart};
 
-// The usage lists them in two groups: a run's, then the report's own.
+constexpr Option kLogs{.name = "--logs",
+                       .short_name = "",
+                       .value = "",
+                       .help =
+                           "import: take the days from the log files in\n"
+                           "the download folder",
+                       .text = nullptr,
+                       .flag = &CommandLine::logs};
+constexpr Option kReadings{"--readings", "", "FILE",
+                           "import: take the days from FILE's rows\n"
+                           "\"date;value\"",
+                           &CommandLine::readings};
+constexpr Option kDateFormat{"--date-format", "", "F",
+                             "the dates of --readings, such as %d/%m/%Y\n"
+                             "(default yyyy-mm-dd or dd.mm.yyyy)",
+                             &CommandLine::date_format};
+constexpr Option kDryRun{.name = "--dry-run",
+                         .short_name = "",
+                         .value = "",
+                         .help =
+                             "import: print what would be added, save\n"
+                             "nothing",
+                         .text = nullptr,
+                         .flag = &CommandLine::dry_run};
+
+// The usage lists them in groups: a run's, the report's own, the import's.
 constexpr const Option* kRunGroup[] = {&kUrl, &kDays,   &kDir,
                                        &kCsv, &kConfig, &kQuiet};
 constexpr const Option* kReportGroup[] = {&kBy,    &kFrom,   &kTo,   &kFactor,
                                           &kPrice, &kFormat, &kChart};
-constexpr std::span<const Option* const> kOptionGroups[] = {kRunGroup,
-                                                            kReportGroup};
+constexpr const Option* kImportGroup[] = {&kLogs, &kReadings, &kDateFormat,
+                                          &kDryRun};
+constexpr std::span<const Option* const> kOptionGroups[] = {
+    kRunGroup, kReportGroup, kImportGroup};
 
 // What each command takes. settings shows what a run would use, so it
 // takes a run's texts, but --quiet would leave it nothing to print. The
@@ -79,6 +107,10 @@ constexpr const Option* kSettingsOptions[] = {&kUrl, &kDays, &kDir, &kCsv,
                                               &kConfig};
 constexpr const Option* kReportOptions[] = {
     &kCsv, &kConfig, &kBy, &kFrom, &kTo, &kFactor, &kPrice, &kFormat, &kChart};
+
+// The import works on a run's files, and on nothing of the device.
+constexpr const Option* kImportOptions[] = {
+    &kDir, &kCsv, &kConfig, &kLogs, &kReadings, &kDateFormat, &kDryRun};
 
 int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
   out << "torvalin-cli " TORVALIN_VERSION "\n";
@@ -111,6 +143,14 @@ constexpr Command kCommands[] = {
      "Prints the gas use per period from the CSV file's\n"
      "readings, with energy and cost when asked.",
      kReportOptions, RunReport},
+    {"import",
+     "[--logs | --readings FILE [--date-format F]]\n"
+     "[--dir FOLDER] [--csv FILE] [--config FILE]\n"
+     "[--dry-run]",
+     "Adds the days the CSV file lacks from the log files\n"
+     "already downloaded, or from a file of readings, and\n"
+     "saves the file. Prints a line per day to stderr.",
+     kImportOptions, RunImport},
     {"--help", "", "", {}, RunHelp},
     {"--version", "", "", {}, RunVersion},
 };
@@ -125,7 +165,7 @@ constexpr std::string_view kUsageEnd =
     "writable, else ~/.config/torvalin/config.ini ($XDG_CONFIG_HOME).\n"
     "Texts are used as they stand: nothing is trimmed, no \"/\" added.\n"
     "Exit status: 0 success, 1 the run (or the report's file) failed,\n"
-    "2 bad usage.\n";
+    "2 bad usage or a bad row of import's --readings file.\n";
 
 // |text| with every line after the first indented by |indent| spaces.
 std::string Indented(std::string_view text, std::size_t indent) {
