@@ -251,6 +251,9 @@ std::string UsageText() {
         head += ' ';
         head += option->value;
       }
+      // A head too long for its column has the help on the next line.
+      if (head.size() >= kHelpColumn)
+        head += '\n' + std::string(kHelpColumn, ' ');
       text += Padded(std::move(head), kHelpColumn) +
               Indented(option->help, kHelpColumn) + '\n';
     }
