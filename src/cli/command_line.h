@@ -42,6 +42,12 @@ struct CommandLine {
   std::optional<std::string> temperatures;
   bool compare = false;
   bool forecast = false;
+
+  // The import's options, exactly as given; checked by the import.
+  bool logs = false;
+  std::optional<std::string> readings;
+  std::optional<std::string> date_format;
+  bool dry_run = false;
 };
 
 // Parses the arguments after the program name; a command takes only the

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/collect_command.h"
+#include "cli/import_command.h"
 #include "cli/report_command.h"
 #include "cli/settings_command.h"
 #include "platform/errors.h"
@@ -87,14 +88,41 @@ constexpr Option kForecast{.name = "--forecast",
                            .text = nullptr,
                            .flag = &CommandLine::forecast};
 
-// The usage lists them in two groups: a run's, then the report's own.
+constexpr Option kLogs{.name = "--logs",
+                       .short_name = "",
+                       .value = "",
+                       .help =
+                           "import: take the days from the log files in\n"
+                           "the download folder",
+                       .text = nullptr,
+                       .flag = &CommandLine::logs};
+constexpr Option kReadings{"--readings", "", "FILE",
+                           "import: take the days from FILE's rows\n"
+                           "\"date;value\"",
+                           &CommandLine::readings};
+constexpr Option kDateFormat{"--date-format", "", "F",
+                             "the dates of --readings, such as %d/%m/%Y\n"
+                             "(default yyyy-mm-dd or dd.mm.yyyy)",
+                             &CommandLine::date_format};
+constexpr Option kDryRun{.name = "--dry-run",
+                         .short_name = "",
+                         .value = "",
+                         .help =
+                             "import: print what would be added, save\n"
+                             "nothing",
+                         .text = nullptr,
+                         .flag = &CommandLine::dry_run};
+
+// The usage lists them in groups: a run's, the report's own, the import's.
 constexpr const Option* kRunGroup[] = {&kUrl, &kDays,   &kDir,
                                        &kCsv, &kConfig, &kQuiet};
 constexpr const Option* kReportGroup[] = {
     &kBy,           &kFrom,         &kTo,      &kFactor,   &kPrice,  &kTariffs,
     &kBillingStart, &kTemperatures, &kCompare, &kForecast, &kFormat, &kChart};
-constexpr std::span<const Option* const> kOptionGroups[] = {kRunGroup,
-                                                            kReportGroup};
+constexpr const Option* kImportGroup[] = {&kLogs, &kReadings, &kDateFormat,
+                                          &kDryRun};
+constexpr std::span<const Option* const> kOptionGroups[] = {
+    kRunGroup, kReportGroup, kImportGroup};
 
 // What each command takes. settings shows what a run would use, so it
 // takes a run's texts, but --quiet would leave it nothing to print. The
@@ -109,6 +137,10 @@ constexpr const Option* kReportOptions[] = {
     &kCsv,          &kConfig,   &kBy,      &kFrom,         &kTo,
     &kFactor,       &kPrice,    &kTariffs, &kBillingStart, &kCompare,
     &kTemperatures, &kForecast, &kFormat,  &kChart};
+
+// The import works on a run's files, and on nothing of the device.
+constexpr const Option* kImportOptions[] = {
+    &kDir, &kCsv, &kConfig, &kLogs, &kReadings, &kDateFormat, &kDryRun};
 
 int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
   out << "torvalin-cli " TORVALIN_VERSION "\n";
@@ -145,6 +177,14 @@ constexpr Command kCommands[] = {
      "the instalments paid, the year before, the degree\n"
      "days and the forecast when asked.",
      kReportOptions, RunReport},
+    {"import",
+     "[--logs | --readings FILE [--date-format F]]\n"
+     "[--dir FOLDER] [--csv FILE] [--config FILE]\n"
+     "[--dry-run]",
+     "Adds the days the CSV file lacks from the log files\n"
+     "already downloaded, or from a file of readings, and\n"
+     "saves the file. Prints a line per day to stderr.",
+     kImportOptions, RunImport},
     {"--help", "", "", {}, RunHelp},
     {"--version", "", "", {}, RunVersion},
 };
@@ -159,7 +199,8 @@ constexpr std::string_view kUsageEnd =
     "writable, else ~/.config/torvalin/config.ini ($XDG_CONFIG_HOME).\n"
     "Texts are used as they stand: nothing is trimmed, no \"/\" added.\n"
     "Exit status: 0 success, 1 the run (or the report's file) failed,\n"
-    "2 bad usage (or a bad row in the tariffs' or temperatures' file).\n";
+    "2 bad usage, or a bad row in the tariffs' or temperatures' file\n"
+    "or in import's --readings file.\n";
 
 // |text| with every line after the first indented by |indent| spaces.
 std::string Indented(std::string_view text, std::size_t indent) {
@@ -245,6 +286,9 @@ std::string UsageText() {
         head += ' ';
         head += option->value;
       }
+      // A head too long for its column has the help on the next line.
+      if (head.size() >= kHelpColumn)
+        head += '\n' + std::string(kHelpColumn, ' ');
       text += Padded(std::move(head), kHelpColumn) +
               Indented(option->help, kHelpColumn) + '\n';
     }

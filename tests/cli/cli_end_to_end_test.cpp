@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <system_error>
@@ -17,6 +18,8 @@
 #include "cli/meter_server.h"
 #include "cli/run_process.h"
 #include "collection/collection_run.h"
+#include "loopback/loopback_server.h"
+#include "meter_log.h"
 #include "platform/file_lock.h"
 #include "platform/local_clock.h"
 #include "support/temp_folder.h"
@@ -80,6 +83,66 @@ TEST_F(CliEndToEndTest, FirstRunFetchesSecondRunFindsEveryDayPresent) {
   EXPECT_EQ(ReadBytes(csv()), saved);
   EXPECT_NE(second.err.find("  present\n"), std::string::npos);
   EXPECT_EQ(second.err.find("fetched"), std::string::npos);
+}
+
+// The simulated meter's log files on loopback, for the days before today.
+class SimulatedMeter {
+ public:
+  explicit SimulatedMeter(int days)
+      : days_(days), server_([this](loopback::Connection& connection) {
+          Serve(connection);
+        }) {}
+
+  std::string FolderUrl() const {
+    return server_.BaseUrl() + std::string(meter_sim::kLogFolder);
+  }
+
+ private:
+  void Serve(loopback::Connection& connection) {
+    const std::string head =
+        connection.ReadRequestHead(std::chrono::seconds(5));
+    const std::size_t space = head.find(' ');
+    const std::string target =
+        head.substr(space + 1, head.find(' ', space + 1) - space - 1);
+    const LocalDateTime now = SystemLocalClock();
+    const std::optional<std::string> log = meter_sim::LogForTarget(
+        target, meter_sim::Date{now.year, now.month, now.day}, days_, 7);
+    if (!log) {
+      connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+      return;
+    }
+    connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " +
+                    std::to_string(log->size()) + "\r\n\r\n" + *log);
+  }
+
+  const int days_;
+  loopback::LoopbackServer server_;
+};
+
+// A CSV file lost after a collection comes back, byte for byte, from the
+// log files the collection left in the download folder.
+TEST(CliImportTest, LogsRebuildTheCsvFileOfACollection) {
+  SimulatedMeter meter(60);
+  TempFolder folder;
+  const std::string logs = folder.Path("logs") + "/";
+  const std::string csv = folder.Path("Values.csv");
+  ProcessResult collect = RunProcess(
+      TORVALIN_CLI_PATH, {"collect", "--url", meter.FolderUrl(), "--days", "60",
+                          "--dir", logs, "--csv", csv});
+  ASSERT_EQ(collect.exit_code, 0) << collect.err;
+  const std::string collected = ReadBytes(csv);
+  ASSERT_EQ(std::count(collected.begin(), collected.end(), '\n'), 61);
+
+  fs::remove(csv);
+  ProcessResult import = RunProcess(
+      TORVALIN_CLI_PATH, {"import", "--logs", "--dir", logs, "--csv", csv});
+  ASSERT_EQ(import.exit_code, 0) << import.err;
+  EXPECT_EQ(ReadBytes(csv), collected);
+  EXPECT_EQ(import.out, collected);
+  EXPECT_EQ(std::count(import.err.begin(), import.err.end(), '\n'), 60);
+  EXPECT_EQ(std::regex_replace(collect.err, std::regex("  fetched  "),
+                               "  imported  "),
+            import.err);
 }
 
 // Runs on one CSV file take turns, or the one that saves last would drop

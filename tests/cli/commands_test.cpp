@@ -148,6 +148,12 @@ TEST(CommandsTest, UsageTextShowsTheWholeTable) {
       EXPECT_NE(usage.find(Joined({"\n  ", option->name, " "})),
                 std::string::npos)
           << option->name;
+      // The help never runs into a long option's head.
+      std::string head = Joined({"\n  ", option->name});
+      if (!option->value.empty()) head += Joined({" ", option->value});
+      const std::size_t after = usage.find(head) + head.size();
+      EXPECT_TRUE(usage.compare(after, 2, "  ") == 0 || usage[after] == '\n')
+          << head;
     }
   }
 }
