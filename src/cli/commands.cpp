@@ -286,9 +286,11 @@ std::string UsageText() {
         head += ' ';
         head += option->value;
       }
-      // A head too long for its column has the help on the next line.
-      if (head.size() >= kHelpColumn)
+      // A head too long for its column, with two blanks after it, has the
+      // help on the next line.
+      if (head.size() + 2 > kHelpColumn) {
         head += '\n' + std::string(kHelpColumn, ' ');
+      }
       text += Padded(std::move(head), kHelpColumn) +
               Indented(option->help, kHelpColumn) + '\n';
     }
