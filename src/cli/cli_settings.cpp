@@ -1,5 +1,6 @@
 #include "cli/cli_settings.h"
 
+#include "report/reading_checks.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 
@@ -42,6 +43,16 @@ ResolvedSettings ResolveSettings(const CommandLine& line) {
       item.value = defaults.*key.text;
       item.source = Source::kDefault;
     }
+  }
+  resolved.stale_after.key = report::kStaleAfterKey;
+  if (line.stale_after) {
+    resolved.stale_after.value = *line.stale_after;
+    resolved.stale_after.source = Source::kOption;
+  } else if (auto stored = report::LoadStaleAfter(ini)) {
+    resolved.stale_after.value = std::move(*stored);
+    resolved.stale_after.source = Source::kFile;
+  } else {
+    resolved.stale_after.source = Source::kDefault;
   }
   return resolved;
 }

@@ -1,5 +1,6 @@
-// Where torvalin-cli takes the run's four texts from: its options first,
-// then the settings file, then the defaults.
+// Where torvalin-cli takes the run's four texts (and the age its newest
+// value may reach) from: its options first, then the settings file, then
+// the defaults.
 #ifndef TORVALIN_CLI_CLI_SETTINGS_H_
 #define TORVALIN_CLI_CLI_SETTINGS_H_
 
@@ -24,6 +25,8 @@ struct ResolvedSettings {
   std::string config_path;             // the settings file consulted
   std::string config_reason;           // why that one, in a few words
   std::array<SettingChoice, 4> items;  // in key order
+  // [COLLECT] StaleAfter, as given; empty: the run's age is not checked.
+  SettingChoice stale_after;
 
   RunSettings ToRunSettings() const;
 };

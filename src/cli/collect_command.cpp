@@ -1,13 +1,18 @@
 #include "cli/collect_command.h"
 
+#include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_settings.h"
 #include "cli/commands.h"
 #include "collection/collection_run.h"
+#include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/locale_settings.h"
+#include "report/reading_checks.h"
 #include "table/value_table.h"
 #include "table/value_text.h"
 
@@ -16,14 +21,16 @@ namespace torvalin::cli {
 namespace {
 
 void PrintDay(const DayReport& day, const std::string& decimal_separator,
-              std::ostream& err) {
+              const std::string& note, std::ostream& err) {
   switch (day.outcome) {
     case DayReport::Outcome::kPresent:
       err << day.date_text << "  present\n";
       break;
     case DayReport::Outcome::kFetched:
       err << day.date_text << "  fetched  "
-          << FormatValueText(day.value, decimal_separator) << '\n';
+          << FormatValueText(day.value, decimal_separator);
+      if (!note.empty()) err << "  (" << note << ')';
+      err << '\n';
       break;
     case DayReport::Outcome::kFailed:
       err << day.date_text << "  failed";
@@ -33,31 +40,109 @@ void PrintDay(const DayReport& day, const std::string& decimal_separator,
   }
 }
 
+// The note for the value just fetched on |date_text|, now the table's row;
+// empty when it fits the readings before it.
+std::string MisreadNoteOn(const ValueTable& table, const std::string& date_text,
+                          const std::string& decimal_separator) {
+  const std::optional<report::Day> day = report::ParseDateText(date_text);
+  if (!day) return "";
+  const std::optional<report::Misread> misread =
+      report::CheckReadingOn(report::TableReadings(table), *day);
+  return misread ? report::MisreadNote(*misread, decimal_separator) : "";
+}
+
+// The days of StaleAfter; nullopt when none is set.
+std::optional<long long> StaleAfterDays(const ResolvedSettings& resolved) {
+  const SettingChoice& choice = resolved.stale_after;
+  if (choice.value.empty() && choice.source != Source::kOption) {
+    return std::nullopt;
+  }
+  if (const auto days = report::ParseStaleAfter(choice.value)) return days;
+  const std::string wanted =
+      " needs a whole number of days from 1 on, not '" + choice.value + "'";
+  if (choice.source == Source::kOption) {
+    throw UsageError("option --stale-after" + wanted);
+  }
+  throw UsageError(std::string(report::kStaleAfterKey) + " in section [" +
+                   std::string(report::kCollectSection) + "] of " +
+                   resolved.config_path + wanted);
+}
+
+report::Day Today(const LocalClock& clock) {
+  const LocalDateTime now = clock();
+  return std::chrono::year_month_day{
+      std::chrono::year{now.year},
+      std::chrono::month{static_cast<unsigned>(now.month)},
+      std::chrono::day{static_cast<unsigned>(now.day)}};
+}
+
+// "2 new values to check: 2026-03-04, 2026-03-09".
+void PrintDaysToCheck(const std::vector<std::string>& days, std::ostream& err) {
+  if (days.empty()) return;
+  err << days.size() << (days.size() == 1 ? " new value" : " new values")
+      << " to check: ";
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    err << (i == 0 ? "" : ", ") << days[i];
+  }
+  err << '\n';
+}
+
 }  // namespace
 
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const RunSettings settings = ResolveSettings(line).ToRunSettings();
+  const ResolvedSettings resolved = ResolveSettings(line);
+  const RunSettings settings = resolved.ToRunSettings();
+  const std::optional<long long> stale_after = StaleAfterDays(resolved);
   RunEnvironment environment;
   environment.decimal_separator = LocaleDecimalSeparator();
+  ValueTable table;
+  std::vector<std::string> days_to_check;
+  // The run appends a day's row before it reports the day.
+  environment.on_day = [&](const DayReport& day) {
+    std::string note;
+    if (day.outcome == DayReport::Outcome::kFetched) {
+      note = MisreadNoteOn(table, day.date_text, environment.decimal_separator);
+      if (!note.empty()) days_to_check.push_back(day.date_text);
+    }
+    if (!line.quiet || !note.empty()) {
+      PrintDay(day, environment.decimal_separator, note, err);
+    }
+  };
   if (!line.quiet) {
-    environment.on_day = [&](const DayReport& day) {
-      PrintDay(day, environment.decimal_separator, err);
-    };
     // At once, not when the run ends: a run that seems to hang says why.
     environment.on_wait = [&] {
       err << "waiting for the other run on " << settings.csv_file << " to end"
           << std::endl;
     };
   }
-  ValueTable table;
+  int status = kExitSuccess;
+  std::string failure_text;
   try {
     DownloadLogfiles(settings, table, environment);
+  } catch (const EConvertError& bad_value) {
+    // Thrown once the table is saved: its age still counts.
+    failure_text = FailureText(bad_value);
+    status = kExitRunFailed;
   } catch (const std::exception& failure) {
+    PrintDaysToCheck(days_to_check, err);
     err << FailureText(failure) << '\n';
     return kExitRunFailed;
   }
-  if (!line.quiet) out << table.Text() << std::flush;
-  return kExitSuccess;
+  PrintDaysToCheck(days_to_check, err);
+  if (status == kExitSuccess) {
+    if (!line.quiet) out << table.Text() << std::flush;
+  } else {
+    err << failure_text << '\n';
+  }
+  if (stale_after) {
+    if (const std::optional<report::StaleValues> stale =
+            report::CheckStale(report::TableReadings(table),
+                               Today(environment.clock), *stale_after)) {
+      err << report::StaleMessage(*stale) << '\n';
+      status = kExitStale;
+    }
+  }
+  return status;
 }
 
 }  // namespace torvalin::cli

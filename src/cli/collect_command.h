@@ -1,5 +1,7 @@
 // torvalin-cli collect: one collection run, a line per day on stderr and
-// the table on stdout.
+// the table on stdout, then the checks of what the run brought: values
+// that look misread, and a device that has given no good value for too
+// long.
 #ifndef TORVALIN_CLI_COLLECT_COMMAND_H_
 #define TORVALIN_CLI_COLLECT_COMMAND_H_
 
@@ -10,8 +12,13 @@
 namespace torvalin::cli {
 
 // Runs DownloadLogfiles with the settings |line| resolves to; unless
-// quiet, prints each day to |err| and then the table to |out|. Gives 0, or
-// 1 with the run's failure on |err|.
+// quiet, prints each day to |err| and then the table to |out|. A fetched
+// value that report::CheckReadingOn finds has its note on its day line,
+// and a last line lists such days, with --quiet too. Gives 0, or 1 with
+// the run's failure on |err|; or, once the table is saved (a value that
+// did not convert included), 3 with report::StaleMessage on |err| when
+// the newest good value is older than StaleAfter allows. Throws
+// UsageError for a StaleAfter that is no number of days.
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace torvalin::cli

@@ -28,6 +28,7 @@ struct CommandLine {
 
   std::optional<std::string> config;  // settings file instead of the default
   bool quiet = false;
+  std::optional<std::string> stale_after;  // days; checked by collect
 
   // The report's options, exactly as given; checked by the report.
   std::optional<std::string> by;

@@ -40,6 +40,10 @@ constexpr Option kQuiet{.name = "--quiet",
                         .help = "print nothing but a failure's message",
                         .text = nullptr,
                         .flag = &CommandLine::quiet};
+constexpr Option kStaleAfter{"--stale-after", "", "N",
+                             "exit 3 when the newest good value is more\n"
+                             "than N days old; default [COLLECT] StaleAfter",
+                             &CommandLine::stale_after};
 constexpr Option kBy{"--by", "", "PERIOD",
                      "day, week (ISO), month (default), year or bill\n"
                      "(the billing year)",
@@ -114,8 +118,8 @@ constexpr Option kDryRun{.name = "--dry-run",
                          .flag = &CommandLine::dry_run};
 
 // The usage lists them in groups: a run's, the report's own, the import's.
-constexpr const Option* kRunGroup[] = {&kUrl, &kDays,   &kDir,
-                                       &kCsv, &kConfig, &kQuiet};
+constexpr const Option* kRunGroup[] = {&kUrl,    &kDays,  &kDir,       &kCsv,
+                                       &kConfig, &kQuiet, &kStaleAfter};
 constexpr const Option* kReportGroup[] = {
     &kBy,           &kFrom,         &kTo,      &kFactor,   &kPrice,  &kTariffs,
     &kBillingStart, &kTemperatures, &kCompare, &kForecast, &kFormat, &kChart};
@@ -128,11 +132,11 @@ constexpr std::span<const Option* const> kOptionGroups[] = {
 // takes a run's texts, but --quiet would leave it nothing to print. The
 // report reads the CSV file and the settings file, nothing else of a run's
 // settings.
-constexpr const Option* kCollectOptions[] = {&kUrl, &kDays,   &kDir,
-                                             &kCsv, &kConfig, &kQuiet};
+constexpr const Option* kCollectOptions[] = {
+    &kUrl, &kDays, &kDir, &kCsv, &kConfig, &kQuiet, &kStaleAfter};
 constexpr const Option* kSettingsOptions[] = {
-    &kUrl,    &kDays,    &kDir,          &kCsv,
-    &kConfig, &kTariffs, &kBillingStart, &kTemperatures};
+    &kUrl,     &kDays,         &kDir,          &kCsv,       &kConfig,
+    &kTariffs, &kBillingStart, &kTemperatures, &kStaleAfter};
 constexpr const Option* kReportOptions[] = {
     &kCsv,          &kConfig,   &kBy,      &kFrom,         &kTo,
     &kFactor,       &kPrice,    &kTariffs, &kBillingStart, &kCompare,
@@ -155,10 +159,12 @@ int RunHelp(const CommandLine&, std::ostream& out, std::ostream&) {
 constexpr Command kCommands[] = {
     {"collect",
      "[--url URL] [--days N] [--dir FOLDER]\n"
-     "[--csv FILE] [--config FILE] [--quiet]",
+     "[--csv FILE] [--config FILE] [--quiet]\n"
+     "[--stale-after N]",
      "Downloads the meter's log file of every past day that the\n"
      "CSV file lacks, appends a row per day and saves the file.\n"
-     "Prints a line per day to stderr and the table to stdout.",
+     "Prints a line per day to stderr and the table to stdout;\n"
+     "a value that looks misread gets a note, shown with --quiet.",
      kCollectOptions, RunCollect},
     {"settings", "[--config FILE] [OPTIONS]",
      "Prints the settings file collect would read and why,\n"
@@ -200,7 +206,8 @@ constexpr std::string_view kUsageEnd =
     "Texts are used as they stand: nothing is trimmed, no \"/\" added.\n"
     "Exit status: 0 success, 1 the run (or the report's file) failed,\n"
     "2 bad usage, or a bad row in the tariffs' or temperatures' file\n"
-    "or in import's --readings file.\n";
+    "or in import's --readings file, 3 no good value for longer than\n"
+    "--stale-after allows (over 1).\n";
 
 // |text| with every line after the first indented by |indent| spaces.
 std::string Indented(std::string_view text, std::size_t indent) {

@@ -18,6 +18,8 @@ namespace torvalin::cli {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRunFailed = 1;  // the run or the report failed
 inline constexpr int kExitUsage = 2;
+// The run's newest good value is older than --stale-after allows.
+inline constexpr int kExitStale = 3;
 
 // An option: a switch, or an option with a value ("--name VALUE" or
 // "--name=VALUE") that goes into one text of the CommandLine.

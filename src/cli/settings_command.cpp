@@ -25,6 +25,9 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
     out << item.key << '=' << item.value << "  (" << SourceName(item.source)
         << ")\n";
   }
+  out << resolved.stale_after.key << '=' << resolved.stale_after.value << "  ("
+      << SourceName(resolved.stale_after.source)
+      << (resolved.stale_after.value.empty() ? "; no check" : "") << ")\n";
   // The report's own files; its factor and price are in the settings file
   // for all to read.
   const ReportChoices report_choices = ResolveReportChoices(

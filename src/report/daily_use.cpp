@@ -10,7 +10,8 @@ namespace {
 constexpr double kTooHighFactor = 10;
 constexpr double kTooHighMinimum = 1;
 
-// The median of |values|, which it reorders; nullopt when there is none.
+}  // namespace
+
 std::optional<double> Median(std::vector<double>& values) {
   if (values.empty()) return std::nullopt;
   const size_t middle = values.size() / 2;
@@ -21,8 +22,6 @@ std::optional<double> Median(std::vector<double>& values) {
       *std::max_element(values.begin(), values.begin() + middle);
   return lower + (upper - lower) / 2;
 }
-
-}  // namespace
 
 bool IsTooHigh(double daily_use, double median) {
   return daily_use > kTooHighFactor * median && daily_use > kTooHighMinimum;

@@ -3,6 +3,7 @@
 #ifndef TORVALIN_REPORT_DAILY_USE_H_
 #define TORVALIN_REPORT_DAILY_USE_H_
 
+#include <optional>
 #include <vector>
 
 #include "report/readings.h"
@@ -35,6 +36,9 @@ struct UseSpan {
 // The spans of |readings| (in day order, as ReadingsCollector gives them),
 // in day order. The first reading's day has no use.
 std::vector<UseSpan> SpreadUse(const std::vector<Reading>& readings);
+
+// The median of |values|, which it reorders; nullopt when there is none.
+std::optional<double> Median(std::vector<double>& values);
 
 // The rule for a day's use that is flagged as too high, with the median of
 // the measured days' uses.

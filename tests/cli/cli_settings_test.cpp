@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,34 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereEachValueComesFrom) {
             std::string::npos)
       << result.out;
   EXPECT_TRUE(server_.targets().empty());
+}
+
+TEST_F(CliSettingsTest, SettingsCommandTellsWhereStaleAfterComesFrom) {
+  struct Case {
+    std::string file;  // the settings file's text
+    std::vector<std::string> options;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"[MAIN]\r\n", {}, "\nStaleAfter=  (default; no check)\n"},
+      {"[COLLECT]\r\nStaleAfter=7\r\n", {}, "\nStaleAfter=7  (file)\n"},
+      {"[COLLECT]\r\nStaleAfter=7\r\n",
+       {"--stale-after", "3"},
+       "\nStaleAfter=3  (option)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteBytes(root_ / "bin" / "config.ini", c.file);
+    std::vector<std::string> args = {"settings"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ProcessResult result = RunProcess(cli_.string(), args);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    // After the run's four settings.
+    const std::size_t csv_file = result.out.find("\nCsvFile=");
+    ASSERT_NE(csv_file, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(c.line), result.out.find('\n', csv_file + 1))
+        << result.out;
+  }
 }
 
 TEST_F(CliSettingsTest, SettingsCommandTellsWhereTheReportsFilesComeFrom) {
