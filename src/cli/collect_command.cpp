@@ -1,5 +1,6 @@
 #include "cli/collect_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -40,14 +41,49 @@ void PrintDay(const DayReport& day, const std::string& decimal_separator,
   }
 }
 
-// The note for the value just fetched on |date_text|, now the table's row;
-// empty when it fits the readings before it.
-std::string MisreadNoteOn(const ValueTable& table, const std::string& date_text,
+// The readings of the table a run appends to, read whole once and then
+// only its new lines: a run of many days on a long table would otherwise
+// read it once a day.
+class RunReadings {
+ public:
+  const std::vector<report::Reading>& Of(const ValueTable& table) {
+    const std::vector<std::string>& lines = table.lines();
+    if (!read_) {
+      readings_ = report::TableReadings(table);
+      read_ = true;
+    } else {
+      // A fetched day had no line before, so its row is its reading.
+      for (std::size_t i = lines_read_; i < lines.size(); ++i) {
+        const std::optional<report::Reading> reading =
+            report::ParseReadingLine(lines[i]);
+        if (!reading || reading->value == 0) continue;
+        readings_.insert(
+            std::upper_bound(readings_.begin(), readings_.end(), reading->day,
+                             [](report::Day day, const report::Reading& r) {
+                               return day < r.day;
+                             }),
+            *reading);
+      }
+    }
+    lines_read_ = lines.size();
+    return readings_;
+  }
+
+ private:
+  bool read_ = false;
+  std::size_t lines_read_ = 0;
+  std::vector<report::Reading> readings_;
+};
+
+// The note for the value just fetched on |date_text|, now one of
+// |readings|; empty when it fits the readings before it.
+std::string MisreadNoteOn(const std::vector<report::Reading>& readings,
+                          const std::string& date_text,
                           const std::string& decimal_separator) {
   const std::optional<report::Day> day = report::ParseDateText(date_text);
   if (!day) return "";
   const std::optional<report::Misread> misread =
-      report::CheckReadingOn(report::TableReadings(table), *day);
+      report::CheckReadingOn(readings, *day);
   return misread ? report::MisreadNote(*misread, decimal_separator) : "";
 }
 
@@ -97,11 +133,13 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   environment.decimal_separator = LocaleDecimalSeparator();
   ValueTable table;
   std::vector<std::string> days_to_check;
+  RunReadings run_readings;
   // The run appends a day's row before it reports the day.
   environment.on_day = [&](const DayReport& day) {
     std::string note;
     if (day.outcome == DayReport::Outcome::kFetched) {
-      note = MisreadNoteOn(table, day.date_text, environment.decimal_separator);
+      note = MisreadNoteOn(run_readings.Of(table), day.date_text,
+                           environment.decimal_separator);
       if (!note.empty()) days_to_check.push_back(day.date_text);
     }
     if (!line.quiet || !note.empty()) {

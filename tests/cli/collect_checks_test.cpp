@@ -92,29 +92,28 @@ TEST(CliCollectChecksTest, MisreadValuesAreStoredAndTold) {
 }
 
 // Of a run's days, only those that look misread have a note, each checked
-// against the days before it, the run's own included: after the spike the
-// next value is lower than it.
+// against the days before it, the run's own included: the day after the
+// run's first spike rises by nothing, while a day after a fall the user
+// added rises as much as the spike did.
 TEST(CliCollectChecksTest, EveryNewValueIsCheckedInDayOrder) {
   TempFolder folder;
   MeterServer meter(LogWithValue("11111"));
-  const std::string csv = folder.Write("Values.csv", History(40, 10));
-  // Two of the run's days are there already, one of them a fall.
-  testing::WriteBytes(csv, ReadBytes(csv) + DayBefore(2) + ";12.5\r\n" +
-                               DayBefore(3) + ";11111\r\n");
+  const std::string csv =
+      folder.Write("Values.csv", History(40, 10) + DayBefore(3) + ";12.5\r\n");
   const ProcessResult result =
       RunProcess(TORVALIN_CLI_PATH,
-                 {"collect", "--url", meter.FolderUrl(), "--days", "4", "--dir",
+                 {"collect", "--url", meter.FolderUrl(), "--days", "5", "--dir",
                   folder.Path("logs/"), "--csv", csv, "--quiet"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
+  const std::string mark = "; mark it with an 'ignore' or 'correct' event)\n";
+  // 10711 over 5 days is 214 times the usual 10; 11098.5 is 1110 times.
   EXPECT_EQ(result.err,
-            DayBefore(4) +
-                "  fetched  11111.00  (check: 179 \u00D7 the usual "
-                "day; mark it with an 'ignore' or 'correct' event)\n" +
-                DayBefore(1) +
-                "  fetched  11111.00  (check: 1110 \u00D7 the usual day; mark "
-                "it with an 'ignore' or 'correct' event)\n" +
-                "2 new values to check: " + DayBefore(4) + ", " + DayBefore(1) +
-                "\n");
+            DayBefore(5) +
+                "  fetched  11111.00  (check: 214 \u00D7 the usual day" + mark +
+                DayBefore(2) +
+                "  fetched  11111.00  (check: 1110 \u00D7 the usual day" +
+                mark + "2 new values to check: " + DayBefore(5) + ", " +
+                DayBefore(2) + "\n");
 }
 
 // The newest good value more than StaleAfter days old ends the run with

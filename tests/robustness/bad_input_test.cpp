@@ -34,7 +34,8 @@ using testing::ProcessResult;
 using testing::RunProcess;
 using testing::TempFolder;
 
-constexpr char kOldCsv[] = "Date;Value\r\n2014-01-01;1000.25\r\n";
+// Below the meter's value, so that none of the new ones looks misread.
+constexpr char kOldCsv[] = "Date;Value\r\n2014-01-01;10.25\r\n";
 
 class BadInputTest : public ::testing::Test {
  protected:

@@ -139,11 +139,13 @@ TEST(DiskFullTest, SaveThatRunsOutOfRoomKeepsTheOldCsvFile) {
   plan.disk = folder.Path("disk");
   plan.csv = plan.disk + "/Values.csv";
   // Some 40 KB of history on a 64 KB disk: the new file, a little longer,
-  // cannot be written beside it.
+  // cannot be written beside it. Its values lie below the meter's, so that
+  // none of the new ones looks misread.
   plan.old_csv = "Date;Value\r\n";
   for (int i = 0; i < 2500; ++i) {
     plan.old_csv += "2014-01-01;" + std::to_string(1000 + i) + ".25\r\n";
   }
+  plan.old_csv += "2014-01-02;1.25\r\n";
   plan.csv_after = folder.Path("after.csv");
   plan.out = folder.Path("out.txt");
   plan.err = folder.Path("err.txt");
