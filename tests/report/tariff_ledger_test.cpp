@@ -8,28 +8,12 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "support/temp_folder.h"
+#include "report/dated_file_fixture.h"
 
 namespace torvalin::report {
 namespace {
 
-Day D(const char* text) {
-  const std::optional<Day> day = ParseDateText(text);
-  EXPECT_TRUE(day) << text;
-  return day.value_or(Day{});
-}
-
-// A ledger file in a temporary folder, read as the report reads it.
-class TariffLedgerFileTest : public ::testing::Test {
- protected:
-  std::string Write(const std::string& bytes) {
-    const std::string path = folder_.Path("Tariffs.csv");
-    testing::WriteBytes(path, bytes);
-    return path;
-  }
-
-  testing::TempFolder folder_;
-};
+class TariffLedgerFileTest : public DatedFileTest {};
 
 struct ExpectedRow {
   const char* from;

@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "support/temp_folder.h"
+#include "report/dated_file_fixture.h"
 
 namespace torvalin::report {
 namespace {
 
-Day D(const char* text) {
-  const std::optional<Day> day = ParseDateText(text);
-  EXPECT_TRUE(day) << text;
-  return day.value_or(Day{});
-}
-
-// A temperature file in a temporary folder, read as the report reads it.
-class TemperaturesFileTest : public ::testing::Test {
- protected:
-  std::string Write(const std::string& bytes) {
-    const std::string path = folder_.Path("Temperatures.csv");
-    testing::WriteBytes(path, bytes);
-    return path;
-  }
-
-  testing::TempFolder folder_;
-};
+class TemperaturesFileTest : public DatedFileTest {};
 
 struct ExpectedDay {
   const char* day;
