@@ -234,8 +234,8 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   }
   svg += "</g>\n";
 
-  // A mark above the plot at each event, with a dashed line down to its
-  // period's bar.
+  // A mark above the plot at each event, with a dashed line down to the
+  // top of its period's bar.
   bool has_event_marks = false;
   svg += "<g class=\"events\">\n";
   for (const ReportEvent& shown : report.events) {
@@ -244,6 +244,8 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
     const Event& event = shown.event;
     const double middle = kPlotLeft + (*shown.period + 0.5) * slot;
     const double y = kPlotTop - 8;
+    const double use = report.periods[*shown.period].use;
+    const double bar_top = y_of(std::isfinite(use) ? std::max(use, 0.0) : 0);
     std::string label =
         DateText(event.day) + ": " + std::string(EventKindName(event.kind));
     if (event.value) label += " " + FormatTwoDecimals(*event.value, separator);
@@ -252,8 +254,8 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
            "\" data-event=\"" + std::string(EventKindName(event.kind)) +
            "\">\n<title>" + XmlEscape(label) + "</title>\n";
     svg += "<line class=\"event-line\" x1=\"" + Num(middle) + "\" y1=\"" +
-           Num(y + 4) + "\" x2=\"" + Num(middle) + "\" y2=\"" +
-           Num(kPlotBottom) + "\" stroke=\"" + kEventColour +
+           Num(y + 4) + "\" x2=\"" + Num(middle) + "\" y2=\"" + Num(bar_top) +
+           "\" stroke=\"" + kEventColour +
            "\" stroke-width=\"1\" stroke-dasharray=\"3 3\"/>\n";
     svg += "<path class=\"event-mark\" d=\"M" + Num(middle) + " " + Num(y - 5) +
            "L" + Num(middle + 5) + " " + Num(y) + "L" + Num(middle) + " " +
