@@ -33,8 +33,7 @@ struct ReportChoices {
   SettingChoice temperatures;   // empty value: none
   SettingChoice heating_limit;  // °C, from the settings file or the default
   SettingChoice events;         // empty value: none
-  bool events_found = false;    // a default events file is used only where
-                                // it is
+  bool events_found = false;    // so is a default events file
 };
 
 // |line|'s options win over |stored|; the default ledger is
