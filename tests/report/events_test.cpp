@@ -70,13 +70,7 @@ TEST_F(EventsFileTest, ReadsEventsInDayOrder) {
 }
 
 TEST_F(EventsFileTest, ABadRowNamesLineAndColumn) {
-  struct Case {
-    std::string text;
-    const char* message;  // after the file's path
-    int line;
-    int column;  // 0: the whole line
-  };
-  const Case cases[] = {
+  const BadFile cases[] = {
       {"Date;Event;Value\n2024-03-01;swap;1\n",
        ":2:2: 'swap' is no event (meter-change, ignore or correct)", 2, 2},
       {"Date;Event;Value\n2024-03-01;;1\n", ":2:2: 2024-03-01 has no event", 2,
@@ -104,27 +98,11 @@ TEST_F(EventsFileTest, ABadRowNamesLineAndColumn) {
       {"Date;Event\n2024-03-01;ignore\nnote\n2024-03-01;IGNORE\n",
        ":4:1: 2024-03-01 is the Date of line 2 too", 4, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string path = Write(c.text);
-    try {
-      LoadEvents(path);
-      ADD_FAILURE() << "no error";
-    } catch (const DatedFileError& error) {
-      EXPECT_EQ(error.what(), path + c.message);
-      EXPECT_EQ(error.line(), c.line);
-      EXPECT_EQ(error.column(), c.column);
-    }
-  }
+  ExpectBadFiles(cases, [](const std::string& path) { LoadEvents(path); });
 }
 
 TEST_F(EventsFileTest, AMissingFileFailsAsTheValuesFileDoes) {
-  try {
-    LoadEvents(folder_.Path("missing.csv"));
-    FAIL() << "a missing file must fail";
-  } catch (const EInOutError& error) {
-    EXPECT_STREQ(error.what(), "The specified file was not found");
-  }
+  ExpectAMissingFileFails([](const std::string& path) { LoadEvents(path); });
 }
 
 TEST(EventListTest, RefusesTwoEventsOnOneDay) {
