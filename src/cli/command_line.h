@@ -41,6 +41,7 @@ struct CommandLine {
   std::optional<std::string> tariffs;
   std::optional<std::string> billing_start;
   std::optional<std::string> temperatures;
+  std::optional<std::string> events;
   bool compare = false;
   bool forecast = false;
 

@@ -79,6 +79,11 @@ constexpr Option kTemperatures{"--temperatures", "", "FILE",
                                "daily mean outdoor temperatures (Date;\n"
                                "Temperature); default [REPORT] Temperatures",
                                &CommandLine::temperatures};
+constexpr Option kEvents{"--events", "", "FILE",
+                         "what happened to the meter (Date;Event;Value;\n"
+                         "Note); default [REPORT] Events, else\n"
+                         "Events.csv beside the CSV file",
+                         &CommandLine::events};
 constexpr Option kCompare{.name = "--compare",
                           .short_name = "",
                           .value = "",
@@ -121,8 +126,9 @@ constexpr Option kDryRun{.name = "--dry-run",
 constexpr const Option* kRunGroup[] = {&kUrl,    &kDays,  &kDir,       &kCsv,
                                        &kConfig, &kQuiet, &kStaleAfter};
 constexpr const Option* kReportGroup[] = {
-    &kBy,           &kFrom,         &kTo,      &kFactor,   &kPrice,  &kTariffs,
-    &kBillingStart, &kTemperatures, &kCompare, &kForecast, &kFormat, &kChart};
+    &kBy,       &kFrom,         &kTo,           &kFactor, &kPrice,
+    &kTariffs,  &kBillingStart, &kTemperatures, &kEvents, &kCompare,
+    &kForecast, &kFormat,       &kChart};
 constexpr const Option* kImportGroup[] = {&kLogs, &kReadings, &kDateFormat,
                                           &kDryRun};
 constexpr std::span<const Option* const> kOptionGroups[] = {
@@ -135,12 +141,12 @@ constexpr std::span<const Option* const> kOptionGroups[] = {
 constexpr const Option* kCollectOptions[] = {
     &kUrl, &kDays, &kDir, &kCsv, &kConfig, &kQuiet, &kStaleAfter};
 constexpr const Option* kSettingsOptions[] = {
-    &kUrl,     &kDays,         &kDir,          &kCsv,       &kConfig,
-    &kTariffs, &kBillingStart, &kTemperatures, &kStaleAfter};
+    &kUrl,     &kDays,         &kDir,          &kCsv,    &kConfig,
+    &kTariffs, &kBillingStart, &kTemperatures, &kEvents, &kStaleAfter};
 constexpr const Option* kReportOptions[] = {
-    &kCsv,          &kConfig,   &kBy,      &kFrom,         &kTo,
-    &kFactor,       &kPrice,    &kTariffs, &kBillingStart, &kCompare,
-    &kTemperatures, &kForecast, &kFormat,  &kChart};
+    &kCsv,          &kConfig, &kBy,       &kFrom,         &kTo,
+    &kFactor,       &kPrice,  &kTariffs,  &kBillingStart, &kCompare,
+    &kTemperatures, &kEvents, &kForecast, &kFormat,       &kChart};
 
 // The import works on a run's files, and on nothing of the device.
 constexpr const Option* kImportOptions[] = {
@@ -176,7 +182,8 @@ constexpr Command kCommands[] = {
      "[--by day|week|month|year|bill] [--from DATE]\n"
      "[--to DATE] [--factor X] [--price P]\n"
      "[--tariffs FILE] [--billing-start MM-DD]\n"
-     "[--temperatures FILE] [--compare] [--forecast]\n"
+     "[--temperatures FILE] [--events FILE]\n"
+     "[--compare] [--forecast]\n"
      "[--format table|csv|json] [--chart FILE]",
      "Prints the gas use per period from the CSV file's\n"
      "readings, with energy and cost under the tariffs,\n"
@@ -205,9 +212,9 @@ constexpr std::string_view kUsageEnd =
     "writable, else ~/.config/torvalin/config.ini ($XDG_CONFIG_HOME).\n"
     "Texts are used as they stand: nothing is trimmed, no \"/\" added.\n"
     "Exit status: 0 success, 1 the run (or the report's file) failed,\n"
-    "2 bad usage, or a bad row in the tariffs' or temperatures' file\n"
-    "or in import's --readings file, 3 no good value for longer than\n"
-    "--stale-after allows (over 1).\n";
+    "2 bad usage, or a bad row in the tariffs', temperatures' or\n"
+    "events' file or in import's --readings file, 3 no good value\n"
+    "for longer than --stale-after allows (over 1).\n";
 
 // |text| with every line after the first indented by |indent| spaces.
 std::string Indented(std::string_view text, std::size_t indent) {

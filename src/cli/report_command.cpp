@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/locale_settings.h"
 #include "report/decimal_number.h"
+#include "report/events.h"
 #include "report/readings.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
@@ -84,6 +85,10 @@ ReportChoices ResolveReportChoices(const CommandLine& line,
   choices.heating_limit =
       Choose(report::kHeatingLimitKey, std::nullopt, stored.heating_limit,
              report::FormatShortest(report::kDefaultHeatingLimit));
+  choices.events = Choose(report::kEventsKey, line.events, stored.events,
+                          PathBeside(csv_file, report::kDefaultEventsFileName));
+  choices.events_found = choices.events.source != Source::kDefault ||
+                         FileExists(choices.events.value);
   return choices;
 }
 
@@ -155,6 +160,13 @@ ReportRequest MakeReportRequest(const CommandLine& line,
     throw UsageError("option --temperatures needs a file name");
   }
   request.temperatures_file = choices.temperatures.value;
+  if (choices.events.value.empty() &&
+      choices.events.source == Source::kOption) {
+    throw UsageError("option --events needs a file name");
+  }
+  if (choices.events_found && !choices.events.value.empty()) {
+    request.events_file = choices.events.value;
+  }
   const std::optional<double> heating_limit =
       report::ParseDecimalNumber(choices.heating_limit.value);
   if (!heating_limit) {
@@ -189,6 +201,10 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!request.temperatures_file.empty()) {
       request.options.temperatures =
           report::LoadTemperatures(request.temperatures_file);
+    }
+    if (!request.events_file.empty()) {
+      request.options.events = report::LoadEvents(request.events_file);
+      request.options.has_events = true;
     }
   } catch (const report::DatedFileError& failure) {
     err << failure.what() << '\n';

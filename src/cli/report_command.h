@@ -21,6 +21,7 @@ struct ReportRequest {
   std::string chart_file;         // empty: no chart
   std::string tariffs_file;       // empty: no ledger
   std::string temperatures_file;  // empty: none
+  std::string events_file;        // empty: none
 };
 
 // Where the report takes its files and its billing start from: the
@@ -31,11 +32,14 @@ struct ReportChoices {
   SettingChoice billing_start;  // "MM-DD"
   SettingChoice temperatures;   // empty value: none
   SettingChoice heating_limit;  // °C, from the settings file or the default
+  SettingChoice events;         // empty value: none
+  bool events_found = false;    // so is a default events file
 };
 
 // |line|'s options win over |stored|; the default ledger is
-// report::kDefaultTariffsFileName beside |csv_file|. Only looks whether it
-// is there.
+// report::kDefaultTariffsFileName and the default events file
+// report::kDefaultEventsFileName beside |csv_file|. Only looks whether they
+// are there.
 ReportChoices ResolveReportChoices(const CommandLine& line,
                                    const report::ReportSettings& stored,
                                    const std::string& csv_file);
@@ -45,7 +49,7 @@ ReportChoices ResolveReportChoices(const CommandLine& line,
 // collect would use, the ledger's file is
 // chosen. Throws UsageError for a bad
 // period, format, date, factor, price or billing start, and for an empty
-// --tariffs.
+// --tariffs, --temperatures or --events.
 ReportRequest MakeReportRequest(const CommandLine& line,
                                 const report::ReportSettings& stored,
                                 const std::string& config_path,
@@ -54,10 +58,10 @@ ReportRequest MakeReportRequest(const CommandLine& line,
 // Runs the report: prints it to |out| with the locale's decimal separator
 // and its notes to |err|, writes the chart, and gives the exit status: 0,
 // or 1 with the message on |err| when the CSV file cannot be read or the
-// chart cannot be written, or 2 with the message on |err| for a ledger
-// that is no good one (report::DatedFileError). Throws UsageError as
-// MakeReportRequest does, and for a chart of more than report::kMaxChartPeriods
-// periods.
+// chart cannot be written, or 2 with the message on |err| for a ledger,
+// temperature or events file that is no good one (report::DatedFileError).
+// Throws UsageError as MakeReportRequest does, and for a chart of more than
+// report::kMaxChartPeriods periods.
 int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace torvalin::cli

@@ -43,6 +43,9 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
     out << item->key << '=' << item->value << "  (" << SourceName(item->source)
         << (item->value.empty() ? "; none" : "") << ")\n";
   }
+  out << report_choices.events.key << '=' << report_choices.events.value
+      << "  (" << SourceName(report_choices.events.source)
+      << (report_choices.events_found ? "" : "; not there: no events") << ")\n";
   return kExitSuccess;
 }
 

@@ -38,7 +38,11 @@ std::vector<UseSpan> SpreadUse(const std::vector<Reading>& readings) {
     UseSpan span;
     span.first = from.day + std::chrono::days(1);
     span.last = to.day;
-    if (to.value < from.value) {
+    if (to.new_meter) {
+      // The old meter's last reading was the day's own: no day between.
+      if (span.last < span.first) continue;
+      span.kind = UseSpan::Kind::kNoUse;
+    } else if (to.value < from.value) {
       span.kind = UseSpan::Kind::kNoUse;
       span.fell = true;
     } else {

@@ -17,7 +17,7 @@ struct UseSpan {
   enum class Kind {
     kMeasured,   // a reading on the day before and on the day itself
     kEstimated,  // a share of a rise over several days
-    kNoUse,      // the reading fell: the days get no use
+    kNoUse,      // the reading fell, or a new meter came: no use counted
   };
   Day first;  // first and last day of the span
   Day last;
@@ -33,8 +33,11 @@ struct UseSpan {
   long long DayCount() const { return (last - first).count() + 1; }
 };
 
-// The spans of |readings| (in day order, as ReadingsCollector gives them),
-// in day order. The first reading's day has no use.
+// The spans of |readings| (in day order, as ReadingsCollector or
+// ApplyEvents gives them), in day order. The first reading's day has no
+// use. The days from the reading before a new meter's first to the day
+// before its first day have no use and no fall (the old meter's last
+// reading is unknown).
 std::vector<UseSpan> SpreadUse(const std::vector<Reading>& readings);
 
 // The median of |values|, which it reorders; nullopt when there is none.

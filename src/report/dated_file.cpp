@@ -1,5 +1,10 @@
 #include "report/dated_file.h"
 
+#include <algorithm>
+
+#include "platform/ascii.h"
+#include "table/text_file_reader.h"
+
 namespace torvalin::report {
 
 namespace {
@@ -60,6 +65,97 @@ std::string Joined(std::initializer_list<std::string_view> pieces) {
   std::string joined;
   for (const std::string_view piece : pieces) joined += piece;
   return joined;
+}
+
+DatedFileReader::DatedFileReader(std::string file) : file_(std::move(file)) {}
+
+void DatedFileReader::AddLine(std::string_view line) {
+  ++line_;
+  if (has_header_) {
+    ReadRow(line);
+  } else {
+    ReadHeader(WithoutByteOrderMark(line));
+    has_header_ = true;
+  }
+}
+
+void DatedFileReader::Fail(int column, const std::string& detail) const {
+  throw DatedFileError(file_, line_, column, detail);
+}
+
+void DatedFileReader::FailOnLine(int line, int column,
+                                 const std::string& detail) const {
+  throw DatedFileError(file_, line, column, detail);
+}
+
+void DatedFileReader::RequireHeader(std::string_view first_column) const {
+  if (!has_header_) FailOnLine(1, 0, Joined({"no column ", first_column}));
+}
+
+std::vector<int> DatedFileReader::ReadColumnNames(
+    std::string_view header, std::span<const ColumnName> names) const {
+  std::vector<int> fields;
+  std::vector<bool> named(names.size());
+  const std::vector<std::string_view> cells = SplitCells(header);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int column = static_cast<int>(i) + 1;
+    const std::string_view name = TrimBlanks(cells[i]);
+    if (name.empty()) {
+      fields.push_back(kUnnamedColumn);
+      continue;
+    }
+    const auto known =
+        std::find_if(names.begin(), names.end(), [name](const ColumnName& n) {
+          return EqualsIgnoringAsciiCase(name, n.first);
+        });
+    if (known == names.end()) {
+      Fail(column, Joined({"unknown column '", name, "'"}));
+    }
+    const size_t index = static_cast<size_t>(known - names.begin());
+    if (named[index]) {
+      Fail(column, Joined({"column ", known->first, " named twice"}));
+    }
+    named[index] = true;
+    fields.push_back(known->second);
+  }
+  return fields;
+}
+
+std::optional<Day> DatedFileReader::ReadDayCell(std::string_view text,
+                                                size_t column) const {
+  const std::optional<Day> day = ParseDateText(text);
+  if (!day && LooksLikeADate(text)) {
+    Fail(static_cast<int>(column) + 1, Joined({"'", text, "' is not a date"}));
+  }
+  return day;
+}
+
+void DatedFileReader::RefuseTwoRowsOfOneDay(std::vector<DatedLine> rows,
+                                            std::string_view column_name,
+                                            size_t column) const {
+  std::stable_sort(
+      rows.begin(), rows.end(),
+      [](const DatedLine& a, const DatedLine& b) { return a.day < b.day; });
+  const DatedLine* repeat = nullptr;
+  const DatedLine* first = nullptr;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i].day != rows[i - 1].day) continue;
+    if (repeat == nullptr || rows[i].line < repeat->line) {
+      repeat = &rows[i];
+      first = &rows[i - 1];
+    }
+  }
+  if (repeat == nullptr) return;
+  FailOnLine(repeat->line, static_cast<int>(column) + 1,
+             Joined({DateText(repeat->day), " is the ", column_name,
+                     " of line ", std::to_string(first->line), " too"}));
+}
+
+void ReadDatedFile(const std::string& path, DatedFileReader& reader) {
+  // Read as the values file is: a Ctrl-Z ends nothing.
+  TextFileReader file(path, CtrlZRule::kOrdinaryByte);
+  std::string line;
+  while (file.ReadLine(line)) reader.AddLine(line);
 }
 
 }  // namespace torvalin::report

@@ -15,7 +15,7 @@ std::optional<Reading> ParseReadingLine(std::string_view line) {
   const std::optional<double> value =
       ParseDecimalNumber(line.substr(semicolon + 1));
   if (!value) return std::nullopt;
-  return Reading{*day, *value};
+  return Reading{*day, *value, false};
 }
 
 void ReadingsCollector::AddLine(std::string_view line) {

@@ -15,6 +15,11 @@ namespace torvalin::report {
 struct Reading {
   Day day;
   double value = 0;
+  // The first reading of a new meter, standing for the end of the day
+  // before the meter's first day: the step from the reading before gives
+  // no use and is no fall. Only ApplyEvents makes such readings, and such a
+  // reading may share its day with the old meter's last one, after it.
+  bool new_meter = false;
 };
 
 // The reading |line| holds: a date text before its first ";" and a number

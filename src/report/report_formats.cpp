@@ -306,6 +306,22 @@ std::string FormatJson(const UseReport& report) {
     out += JsonString(report.notes[i]);
   }
   out += report.notes.empty() ? "]" : "\n]";
+  if (report.has_events) {
+    out += ", \"events\": [";
+    for (size_t i = 0; i < report.events.size(); ++i) {
+      const ReportEvent& shown = report.events[i];
+      const Event& event = shown.event;
+      out += i == 0 ? "\n  " : ",\n  ";
+      out += "{\"date\": " + JsonString(DateText(event.day)) +
+             ", \"event\": " + JsonString(EventKindName(event.kind)) +
+             ", \"value\": " + JsonNumber(event.value) +
+             ", \"note\": " + JsonString(event.note) + ", \"period\": " +
+             (shown.period ? JsonString(report.periods[*shown.period].name)
+                           : std::string("null")) +
+             "}";
+    }
+    out += report.events.empty() ? "]" : "\n]";
+  }
   out += "}\n";
   return out;
 }

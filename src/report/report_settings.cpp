@@ -9,7 +9,8 @@ ReportSettings LoadReportSettings(const TIniFile& ini) {
   };
   return {find(kFactorKey),       find(kPriceKey),
           find(kTariffsKey),      find(kBillingStartKey),
-          find(kTemperaturesKey), find(kHeatingLimitKey)};
+          find(kTemperaturesKey), find(kHeatingLimitKey),
+          find(kEventsKey)};
 }
 
 }  // namespace torvalin::report

@@ -1,8 +1,8 @@
 // The report's own keys in the settings file: section "REPORT" with
 // "Factor" (energy per unit of reading), "Price", the tariff ledger
 // "Tariffs", the billing year's "BillingStart", the daily "Temperatures"
-// and the "HeatingLimit" of the degree days. Only the user writes them; the
-// window keeps them as it keeps every other section.
+// the "HeatingLimit" of the degree days and the "Events" file. Only the user
+// writes them; the window keeps them as it keeps every other section.
 #ifndef TORVALIN_REPORT_REPORT_SETTINGS_H_
 #define TORVALIN_REPORT_REPORT_SETTINGS_H_
 
@@ -21,9 +21,12 @@ inline constexpr std::string_view kTariffsKey = "Tariffs";
 inline constexpr std::string_view kBillingStartKey = "BillingStart";
 inline constexpr std::string_view kTemperaturesKey = "Temperatures";
 inline constexpr std::string_view kHeatingLimitKey = "HeatingLimit";
+inline constexpr std::string_view kEventsKey = "Events";
 
 // The ledger's file where no key or option names one: beside the CSV file.
 inline constexpr std::string_view kDefaultTariffsFileName = "Tariffs.csv";
+// The events' file where no key or option names one: beside the CSV file.
+inline constexpr std::string_view kDefaultEventsFileName = "Events.csv";
 
 // The texts as the file holds them; nullopt for a key that is not there.
 struct ReportSettings {
@@ -33,6 +36,7 @@ struct ReportSettings {
   std::optional<std::string> billing_start;
   std::optional<std::string> temperatures;
   std::optional<std::string> heating_limit;
+  std::optional<std::string> events;
 };
 
 ReportSettings LoadReportSettings(const TIniFile& ini);

@@ -4,9 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/ascii.h"
 #include "report/decimal_number.h"
-#include "table/text_file_reader.h"
 
 namespace torvalin::report {
 
@@ -32,25 +30,10 @@ const Tariff* TariffLedger::HoldingOn(Day day) const {
 }
 
 TariffLedgerReader::TariffLedgerReader(std::string file)
-    : file_(std::move(file)) {}
-
-void TariffLedgerReader::Fail(int column, const std::string& detail) const {
-  throw DatedFileError(file_, line_, column, detail);
-}
-
-void TariffLedgerReader::AddLine(std::string_view line) {
-  ++line_;
-  if (has_header_) {
-    ReadRow(line);
-  } else {
-    ReadHeader(line);
-    has_header_ = true;
-  }
-}
+    : DatedFileReader(std::move(file)) {}
 
 void TariffLedgerReader::ReadHeader(std::string_view line) {
-  line = WithoutByteOrderMark(line);
-  static constexpr std::pair<std::string_view, int> kNames[] = {
+  static constexpr ColumnName kNames[] = {
       {"From", kFromColumn},
       {"Factor", kFactor},
       {"CalorificValue", kCalorificValue},
@@ -59,36 +42,16 @@ void TariffLedgerReader::ReadHeader(std::string_view line) {
       {"PerDay", kPerDay},
       {"Instalment", kInstalment},
   };
+  column_fields_ = ReadColumnNames(line, kNames);
   bool has_from = false;
-  const std::vector<std::string_view> cells = SplitCells(line);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const int column = static_cast<int>(i) + 1;
-    const std::string_view name = TrimBlanks(cells[i]);
-    int field = kUnnamedColumn;
-    if (!name.empty()) {
-      const auto known = std::find_if(
-          std::begin(kNames), std::end(kNames), [name](const auto& known_name) {
-            return EqualsIgnoringAsciiCase(name, known_name.first);
-          });
-      // A misspelt "Price" would otherwise silently cost nothing.
-      if (known == std::end(kNames)) {
-        Fail(column, Joined({"unknown column '", name, "'"}));
-      }
-      field = known->second;
-      const bool named_before = field == kFromColumn
-                                    ? has_from
-                                    : has_field_[static_cast<size_t>(field)];
-      if (named_before) {
-        Fail(column, Joined({"column ", known->first, " named twice"}));
-      }
-      if (field == kFromColumn) {
-        has_from = true;
-        from_column_ = i;
-      } else {
-        has_field_[static_cast<size_t>(field)] = true;
-      }
+  for (size_t i = 0; i < column_fields_.size(); ++i) {
+    const int field = column_fields_[i];
+    if (field == kFromColumn) {
+      has_from = true;
+      from_column_ = i;
+    } else if (field != kUnnamedColumn) {
+      has_field_[static_cast<size_t>(field)] = true;
     }
-    column_fields_.push_back(field);
   }
   if (!has_from) Fail(0, "no column From");
   const bool calorific = has_field_[kCalorificValue];
@@ -105,18 +68,12 @@ void TariffLedgerReader::ReadHeader(std::string_view line) {
 void TariffLedgerReader::ReadRow(std::string_view line) {
   const std::vector<std::string_view> cells = SplitCells(line);
   if (from_column_ >= cells.size()) return;
-  const std::string_view from_text = TrimBlanks(cells[from_column_]);
-  const std::optional<Day> from = ParseDateText(from_text);
-  if (!from) {
-    if (LooksLikeADate(from_text)) {
-      Fail(static_cast<int>(from_column_) + 1,
-           Joined({"'", from_text, "' is not a date"}));
-    }
-    return;  // a note
-  }
+  const std::optional<Day> from =
+      ReadDayCell(TrimBlanks(cells[from_column_]), from_column_);
+  if (!from) return;  // a note
   Row row;
   row.from = *from;
-  row.line = line_;
+  row.line = this->line();
   for (size_t i = 0; i < cells.size(); ++i) {
     const int column = static_cast<int>(i) + 1;
     const std::string_view text = TrimBlanks(cells[i]);
@@ -135,29 +92,13 @@ void TariffLedgerReader::ReadRow(std::string_view line) {
 }
 
 TariffLedger TariffLedgerReader::Finish() {
-  if (!has_header_) {
-    line_ = 1;
-    Fail(0, "no column From");
-  }
+  RequireHeader("From");
+  std::vector<DatedLine> dated;
+  dated.reserve(rows_.size());
+  for (const Row& row : rows_) dated.push_back({row.from, row.line});
+  RefuseTwoRowsOfOneDay(std::move(dated), "From", from_column_);
   std::stable_sort(rows_.begin(), rows_.end(),
                    [](const Row& a, const Row& b) { return a.from < b.from; });
-  // Of the rows sharing a From, the one furthest down the file is named
-  // with the first of them; the earliest such line in the file is reported.
-  const Row* repeat = nullptr;
-  const Row* first = nullptr;
-  for (size_t i = 1; i < rows_.size(); ++i) {
-    if (rows_[i].from != rows_[i - 1].from) continue;
-    if (repeat == nullptr || rows_[i].line < repeat->line) {
-      repeat = &rows_[i];
-      first = &rows_[i - 1];
-    }
-  }
-  if (repeat != nullptr) {
-    line_ = repeat->line;
-    Fail(static_cast<int>(from_column_) + 1,
-         Joined({DateText(repeat->from), " is the From of line ",
-                 std::to_string(first->line), " too"}));
-  }
 
   std::vector<Tariff> tariffs;
   tariffs.reserve(rows_.size());
@@ -188,11 +129,8 @@ TariffLedger TariffLedgerReader::Finish() {
 }
 
 TariffLedger LoadTariffLedger(const std::string& path) {
-  // Read as the values file is: a Ctrl-Z ends nothing.
-  TextFileReader reader(path, CtrlZRule::kOrdinaryByte);
   TariffLedgerReader ledger(path);
-  std::string line;
-  while (reader.ReadLine(line)) ledger.AddLine(line);
+  ReadDatedFile(path, ledger);
   return ledger.Finish();
 }
 

@@ -64,11 +64,9 @@ class TariffLedger {
 // Throws DatedFileError naming |file| for a bad header, a bad number, a
 // negative value, a From like "2024-02-30" or a cell in a column without a
 // name; Finish throws it for two rows with one From.
-class TariffLedgerReader {
+class TariffLedgerReader : public DatedFileReader {
  public:
   explicit TariffLedgerReader(std::string file);
-
-  void AddLine(std::string_view line);
 
   // The ledger of the lines added, its empty cells filled from the row
   // before in day order.
@@ -84,8 +82,7 @@ class TariffLedgerReader {
     kInstalment,
     kFieldCount
   };
-  static constexpr int kFromColumn = -1;
-  static constexpr int kUnnamedColumn = -2;
+  static constexpr int kFromColumn = -2;
 
   struct Row {
     Day from;
@@ -93,13 +90,9 @@ class TariffLedgerReader {
     std::optional<double> cells[kFieldCount];  // none: an empty cell
   };
 
-  void ReadHeader(std::string_view line);
-  void ReadRow(std::string_view line);
-  [[noreturn]] void Fail(int column, const std::string& detail) const;
+  void ReadHeader(std::string_view line) override;
+  void ReadRow(std::string_view line) override;
 
-  std::string file_;
-  int line_ = 0;  // of the line being read
-  bool has_header_ = false;
   size_t from_column_ = 0;  // from 0
   // The Field of each column of the header, or kFromColumn, or
   // kUnnamedColumn.

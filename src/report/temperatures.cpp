@@ -4,9 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/ascii.h"
 #include "report/decimal_number.h"
-#include "table/text_file_reader.h"
 
 namespace torvalin::report {
 
@@ -91,51 +89,20 @@ DegreeDays DegreeDayTable::DegreeDaysOver(Day first, Day last) const {
 }
 
 TemperaturesReader::TemperaturesReader(std::string file)
-    : file_(std::move(file)) {}
-
-void TemperaturesReader::Fail(int column, const std::string& detail) const {
-  throw DatedFileError(file_, line_, column, detail);
-}
-
-void TemperaturesReader::AddLine(std::string_view line) {
-  ++line_;
-  if (has_header_) {
-    ReadRow(line);
-  } else {
-    ReadHeader(line);
-    has_header_ = true;
-  }
-}
+    : DatedFileReader(std::move(file)) {}
 
 void TemperaturesReader::ReadHeader(std::string_view line) {
-  line = WithoutByteOrderMark(line);
-  static constexpr std::pair<std::string_view, Field> kNames[] = {
+  static constexpr ColumnName kNames[] = {
       {"Date", kDate},
       {"Temperature", kTemperature},
   };
-  bool named[kUnnamed] = {};
-  const std::vector<std::string_view> cells = SplitCells(line);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const int column = static_cast<int>(i) + 1;
-    const std::string_view name = TrimBlanks(cells[i]);
-    Field field = kUnnamed;
-    if (!name.empty()) {
-      const auto known = std::find_if(
-          std::begin(kNames), std::end(kNames), [name](const auto& known_name) {
-            return EqualsIgnoringAsciiCase(name, known_name.first);
-          });
-      // A misspelt column would otherwise leave the file without one.
-      if (known == std::end(kNames)) {
-        Fail(column, Joined({"unknown column '", name, "'"}));
-      }
-      field = known->second;
-      if (named[field]) {
-        Fail(column, Joined({"column ", known->first, " named twice"}));
-      }
-      named[field] = true;
-      (field == kDate ? date_column_ : temperature_column_) = i;
-    }
-    column_fields_.push_back(field);
+  column_fields_ = ReadColumnNames(line, kNames);
+  bool named[2] = {};
+  for (size_t i = 0; i < column_fields_.size(); ++i) {
+    const int field = column_fields_[i];
+    if (field == kUnnamedColumn) continue;
+    named[field] = true;
+    (field == kDate ? date_column_ : temperature_column_) = i;
   }
   if (!named[kDate]) Fail(0, "no column Date");
   if (!named[kTemperature]) Fail(0, "no column Temperature");
@@ -145,23 +112,17 @@ void TemperaturesReader::ReadRow(std::string_view line) {
   const std::vector<std::string_view> cells = SplitCells(line);
   if (date_column_ >= cells.size()) return;
   const std::string_view date_text = TrimBlanks(cells[date_column_]);
-  const std::optional<Day> day = ParseDateText(date_text);
-  if (!day) {
-    if (LooksLikeADate(date_text)) {
-      Fail(static_cast<int>(date_column_) + 1,
-           Joined({"'", date_text, "' is not a date"}));
-    }
-    return;  // a note
-  }
+  const std::optional<Day> day = ReadDayCell(date_text, date_column_);
+  if (!day) return;  // a note
   // The cells left to right, so the first fault on the line is named.
   std::optional<double> mean;
   for (size_t i = 0; i < cells.size(); ++i) {
     const int column = static_cast<int>(i) + 1;
     const std::string_view text = TrimBlanks(cells[i]);
-    const Field field =
-        i < column_fields_.size() ? column_fields_[i] : kUnnamed;
+    const int field =
+        i < column_fields_.size() ? column_fields_[i] : kUnnamedColumn;
     if (field == kDate) continue;
-    if (field == kUnnamed) {
+    if (field == kUnnamedColumn) {
       if (text.empty()) continue;
       Fail(column, Joined({"'", text, "' is in a column without a name"}));
     }
@@ -176,41 +137,21 @@ void TemperaturesReader::ReadRow(std::string_view line) {
     Fail(static_cast<int>(temperature_column_) + 1,
          Joined({date_text, " has no temperature"}));
   }
-  days_.push_back({.day = *day, .mean = *mean, .line = line_});
+  days_.push_back({.day = *day, .mean = *mean, .line = this->line()});
 }
 
 TemperatureSeries TemperaturesReader::Finish() {
-  if (!has_header_) {
-    line_ = 1;
-    Fail(0, "no column Date");
-  }
-  std::stable_sort(days_.begin(), days_.end(), EarlierDay);
-  // Of the rows sharing a Date, the one furthest down the file is named
-  // with the first of them; the earliest such line in the file is reported.
-  const DayTemperature* repeat = nullptr;
-  const DayTemperature* first = nullptr;
-  for (size_t i = 1; i < days_.size(); ++i) {
-    if (days_[i].day != days_[i - 1].day) continue;
-    if (repeat == nullptr || days_[i].line < repeat->line) {
-      repeat = &days_[i];
-      first = &days_[i - 1];
-    }
-  }
-  if (repeat != nullptr) {
-    line_ = repeat->line;
-    Fail(static_cast<int>(date_column_) + 1,
-         Joined({DateText(repeat->day), " is the Date of line ",
-                 std::to_string(first->line), " too"}));
-  }
+  RequireHeader("Date");
+  std::vector<DatedLine> dated;
+  dated.reserve(days_.size());
+  for (const DayTemperature& row : days_) dated.push_back({row.day, row.line});
+  RefuseTwoRowsOfOneDay(std::move(dated), "Date", date_column_);
   return TemperatureSeries(std::exchange(days_, {}));
 }
 
 TemperatureSeries LoadTemperatures(const std::string& path) {
-  // Read as the values file is: a Ctrl-Z ends nothing.
-  TextFileReader reader(path, CtrlZRule::kOrdinaryByte);
   TemperaturesReader temperatures(path);
-  std::string line;
-  while (reader.ReadLine(line)) temperatures.AddLine(line);
+  ReadDatedFile(path, temperatures);
   return temperatures.Finish();
 }
 

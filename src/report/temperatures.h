@@ -87,27 +87,21 @@ class DegreeDayTable {
 // bad header, a bad or missing temperature, a Date like "2024-02-30" or a
 // cell in a column without a name; Finish throws it for two rows with one
 // Date.
-class TemperaturesReader {
+class TemperaturesReader : public DatedFileReader {
  public:
   explicit TemperaturesReader(std::string file);
-
-  void AddLine(std::string_view line);
 
   TemperatureSeries Finish();
 
  private:
-  enum Field { kDate, kTemperature, kUnnamed };
+  enum Field { kDate, kTemperature };
 
-  void ReadHeader(std::string_view line);
-  void ReadRow(std::string_view line);
-  [[noreturn]] void Fail(int column, const std::string& detail) const;
+  void ReadHeader(std::string_view line) override;
+  void ReadRow(std::string_view line) override;
 
-  std::string file_;
-  int line_ = 0;  // of the line being read
-  bool has_header_ = false;
   size_t date_column_ = 0;  // from 0
   size_t temperature_column_ = 0;
-  std::vector<Field> column_fields_;  // of each column of the header
+  std::vector<int> column_fields_;  // the Field of each column, or unnamed
   std::vector<DayTemperature> days_;
 };
 

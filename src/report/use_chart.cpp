@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "report/dated_file.h"
 #include "report/decimal_number.h"
 #include "report/markup_escape.h"
 
@@ -27,6 +28,7 @@ constexpr char kMeasuredColour[] = "#2f6aa6";
 constexpr char kEstimatedColour[] = "#a8c6e8";
 constexpr char kAnomalyColour[] = "#d03a2a";
 constexpr char kPreviousColour[] = "#6b6b6b";
+constexpr char kEventColour[] = "#e08a00";
 constexpr char kForecastFill[] = "url(#forecast-hatch)";
 
 // A coordinate with at most two decimals, "." whatever the locale.
@@ -233,6 +235,40 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   }
   svg += "</g>\n";
 
+  // A mark above the plot at each event, with a dashed line down to the
+  // top of its period's bar.
+  bool has_event_marks = false;
+  svg += "<g class=\"events\">\n";
+  for (const ReportEvent& shown : report.events) {
+    if (!shown.period) continue;
+    has_event_marks = true;
+    const Event& event = shown.event;
+    const double middle = kPlotLeft + (*shown.period + 0.5) * slot;
+    const double y = kPlotTop - 8;
+    const double use = report.periods[*shown.period].use;
+    const double bar_top = y_of(std::isfinite(use) ? std::max(use, 0.0) : 0);
+    const std::string date = DateText(event.day);
+    const std::string_view kind = EventKindName(event.kind);
+    const std::string value =
+        event.value ? Joined({" ", FormatTwoDecimals(*event.value, separator)})
+                    : "";
+    const std::string note =
+        event.note.empty() ? "" : Joined({" (", event.note, ")"});
+    svg += Joined({"<g class=\"event\" data-date=\"", date, "\" data-event=\"",
+                   kind, "\">\n<title>",
+                   XmlEscape(Joined({date, ": ", kind, value, note})),
+                   "</title>\n"});
+    svg += Joined({"<line class=\"event-line\" x1=\"", Num(middle), "\" y1=\"",
+                   Num(y + 4), "\" x2=\"", Num(middle), "\" y2=\"",
+                   Num(bar_top), "\" stroke=\"", kEventColour,
+                   "\" stroke-width=\"1\" stroke-dasharray=\"3 3\"/>\n"});
+    svg += Joined({"<path class=\"event-mark\" d=\"M", Num(middle), " ",
+                   Num(y - 5), "L", Num(middle + 5), " ", Num(y), "L",
+                   Num(middle), " ", Num(y + 5), "L", Num(middle - 5), " ",
+                   Num(y), "Z\" fill=\"", kEventColour, "\"/>\n</g>\n"});
+  }
+  svg += "</g>\n";
+
   // The time axis: every k-th name, k chosen so that the names kept have
   // room for their width.
   svg += "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(kPlotBottom) +
@@ -273,6 +309,7 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
                                 {"estimated", kEstimatedColour},
                                 {"anomaly", kAnomalyColour}};
   if (report.has_forecast) entries.push_back({"forecast", kForecastFill});
+  if (has_event_marks) entries.push_back({"event", kEventColour});
   if (report.has_previous) entries.push_back({"year before", "none"});
   double x = kPlotRight - 85 * static_cast<double>(entries.size()) + 5;
   for (const Entry& entry : entries) {

@@ -1,7 +1,7 @@
 // The report's periods as an SVG bar chart, readable at 800 x 400: a bar
-// per period with its estimated share drawn lighter, anomalies marked,
-// round ticks on the use axis and the period names thinned so that they
-// never overlap.
+// per period with its estimated share drawn lighter, anomalies and events
+// marked, round ticks on the use axis and the period names thinned so that
+// they never overlap.
 #ifndef TORVALIN_REPORT_USE_CHART_H_
 #define TORVALIN_REPORT_USE_CHART_H_
 
@@ -26,9 +26,11 @@ inline constexpr long long kMaxChartPeriods = 1000;
 // Elements the tests (and stylesheets) can find: a <g class="period"
 // data-period="…"> per period holding <rect class="measured"> and <rect
 // class="estimated"> and, when it has anomalies, <path class="anomaly">;
-// <text class="period-label">, <text class="tick-label">, <text
-// class="title">. Throws std::length_error for more than kMaxChartPeriods
-// periods.
+// a <g class="event" data-date="…" data-event="…"> per event in a period,
+// a <path class="event-mark"> above the plot and a dashed <line
+// class="event-line"> down to the bar; <text class="period-label">, <text
+// class="tick-label">, <text class="title">. Throws std::length_error for more
+// than kMaxChartPeriods periods.
 std::string UseChartSvg(const UseReport& report, const ChartText& text);
 
 // Writes the chart to |path| through a replacement file, so that a crash

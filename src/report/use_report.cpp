@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "report/event_readings.h"
 #include "report/priced_use.h"
 #include "report/use_forecast.h"
 
@@ -320,8 +321,10 @@ UseReport Build(const std::vector<Reading>& readings,
 
 }  // namespace
 
-UseReport BuildReport(const std::vector<Reading>& readings,
+UseReport BuildReport(const std::vector<Reading>& file_readings,
                       const ReportOptions& options) {
+  EventReadings applied = ApplyEvents(file_readings, options.events);
+  const std::vector<Reading>& readings = applied.readings;
   const std::vector<UseSpan> spans = SpreadUse(readings);
   std::optional<DegreeDayTable> degree_days;
   if (!options.temperatures.empty()) {
@@ -341,11 +344,29 @@ UseReport BuildReport(const std::vector<Reading>& readings,
         DateText(day) +
         ": more than a year from the readings around it; a mistyped year?");
   }
+  for (std::string& note : applied.notes) {
+    report.notes.push_back(std::move(note));
+  }
+  report.has_events = options.has_events;
+  const PeriodScheme scheme(options.by, options.billing_start);
+  for (const Event& event : options.events.events()) {
+    ReportEvent& shown = report.events.emplace_back();
+    shown.event = event;
+    const Day start = PeriodStart(event.day, scheme);
+    const auto found = std::lower_bound(
+        report.periods.begin(), report.periods.end(), start,
+        [](const PeriodUse& p, Day day) { return p.start < day; });
+    if (found != report.periods.end() && found->start == start) {
+      shown.period = static_cast<size_t>(found - report.periods.begin());
+    }
+  }
   return report;
 }
 
-long long CountReportPeriods(const std::vector<Reading>& readings,
+long long CountReportPeriods(const std::vector<Reading>& file_readings,
                              const ReportOptions& options) {
+  const std::vector<Reading> readings =
+      ApplyEvents(file_readings, options.events).readings;
   const std::optional<DayRange> covered =
       CoveredDays(readings, options.from, options.to);
   if (!covered) return 0;

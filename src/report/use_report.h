@@ -11,6 +11,7 @@
 
 #include "report/calendar.h"
 #include "report/daily_use.h"
+#include "report/events.h"
 #include "report/readings.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
@@ -38,6 +39,18 @@ struct ReportOptions {
   double heating_limit = kDefaultHeatingLimit;
   bool compare = false;   // add the same period a year before
   bool forecast = false;  // add the open period's expected whole
+  // What happened to the meter and its readings: the readings are taken
+  // through ApplyEvents first. With an events file, even an empty one,
+  // |has_events| is set and the report lists them.
+  EventList events;
+  bool has_events = false;
+};
+
+// An event as the report shows it: in which of its periods it fell.
+struct ReportEvent {
+  Event event;
+  // The index in UseReport::periods; none when no period holds its day.
+  std::optional<size_t> period;
 };
 
 // Use, energy and cost of a period a year before, or of a forecast.
@@ -86,6 +99,7 @@ struct UseReport {
   bool has_previous = false;  // previous and change
   bool has_forecast = false;
   bool has_temperatures = false;  // degree days and use per degree day
+  bool has_events = false;        // an events file was read
   // Only periods that hold a day with a use, an anomaly or a standing
   // charge, in day order.
   std::vector<PeriodUse> periods;
@@ -98,9 +112,12 @@ struct UseReport {
   // each of LoneReadings, "no tariff before 2024-01-01: 31 days without
   // cost".
   std::vector<std::string> notes;
+  // Every event of ReportOptions::events, in day order.
+  std::vector<ReportEvent> events;
 };
 
-// The report of |readings| (in day order, as ReadingsCollector gives them).
+// The report of |readings| (in day order, as ReadingsCollector gives them)
+// under |options|' events.
 UseReport BuildReport(const std::vector<Reading>& readings,
                       const ReportOptions& options);
 

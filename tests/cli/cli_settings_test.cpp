@@ -151,31 +151,48 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereStaleAfterComesFrom) {
 TEST_F(CliSettingsTest, SettingsCommandTellsWhereTheReportsFilesComeFrom) {
   const std::string csv = (root_ / "Gas.csv").string();
   const std::string beside = (root_ / "Tariffs.csv").string();
+  const std::string events_beside = (root_ / "Events.csv").string();
   WriteBytes(root_ / "bin" / "config.ini",
              "[REPORT]\r\nBillingStart=09-01\r\n");
   ProcessResult absent = RunProcess(cli_.string(), {"settings", "--csv", csv});
   ASSERT_EQ(absent.exit_code, 0) << absent.err;
-  EXPECT_NE(absent.out.find("\nTariffs=" + beside +
-                            "  (default; not there: no tariffs)\n"
-                            "BillingStart=09-01  (file)\n"
-                            "Temperatures=  (default; none)\n"
-                            "HeatingLimit=15  (default)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      absent.out.find("\nTariffs=" + beside +
+                      "  (default; not there: no tariffs)\n"
+                      "BillingStart=09-01  (file)\n"
+                      "Temperatures=  (default; none)\n"
+                      "HeatingLimit=15  (default)\n"
+                      "Events=" +
+                      events_beside + "  (default; not there: no events)\n"),
+      std::string::npos)
       << absent.out;
 
   WriteBytes(root_ / "Tariffs.csv", "From;Price\n2024-01-01;0,1\n");
+  WriteBytes(root_ / "Events.csv", "Date;Event\n2024-01-01;ignore\n");
   ProcessResult found = RunProcess(cli_.string(), {"settings", "--csv", csv});
   EXPECT_NE(found.out.find("\nTariffs=" + beside + "  (default)\n"),
             std::string::npos)
       << found.out;
+  EXPECT_NE(found.out.find("\nEvents=" + events_beside + "  (default)\n"),
+            std::string::npos)
+      << found.out;
 
-  ProcessResult option =
-      RunProcess(cli_.string(),
-                 {"settings", "--csv", csv, "--tariffs", "/data/t.csv",
-                  "--billing-start", "04-01", "--temperatures", "/data/w.csv"});
+  WriteBytes(root_ / "bin" / "config.ini",
+             "[REPORT]\r\nEvents=/data/stored.csv\r\n");
+  ProcessResult stored = RunProcess(cli_.string(), {"settings", "--csv", csv});
+  EXPECT_NE(stored.out.find("\nEvents=/data/stored.csv  (file)\n"),
+            std::string::npos)
+      << stored.out;
+
+  ProcessResult option = RunProcess(
+      cli_.string(),
+      {"settings", "--csv", csv, "--tariffs", "/data/t.csv", "--billing-start",
+       "04-01", "--temperatures", "/data/w.csv", "--events", "/data/e.csv"});
   EXPECT_NE(option.out.find("\nTariffs=/data/t.csv  (option)\n"
                             "BillingStart=04-01  (option)\n"
-                            "Temperatures=/data/w.csv  (option)\n"),
+                            "Temperatures=/data/w.csv  (option)\n"
+                            "HeatingLimit=15  (default)\n"
+                            "Events=/data/e.csv  (option)\n"),
             std::string::npos)
       << option.out;
 }

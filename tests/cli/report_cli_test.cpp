@@ -625,6 +625,33 @@ TEST(ReportCliTest, WritesTheChartOfTheSamePeriods) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
 }
 
+TEST(ReportCliTest, TheChartMarksTheEventsOfTheEventsFile) {
+  TempFolder folder;
+  const std::string csv = folder.Write(
+      "Values.csv",
+      "2024-01-31;900\r\n2024-02-29;910\r\n2024-03-31;30\r\n2024-04-30;50\r\n");
+  folder.Write(
+      "Events.csv",
+      "Date;Event;Value;Note\r\n2024-03-10;meter-change;0;new meter\r\n"
+      "2024-04-30;correct;52;\r\n");
+  const std::string chart = folder.Path("chart.svg");
+  ProcessResult result = Report(folder, {"--csv", csv, "--chart", chart});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string svg = testing::ReadBytes(chart);
+  testing::ExpectRenders(svg);
+  const testing::ParsedChart parsed = testing::ParseChart(svg);
+  ASSERT_EQ(parsed.bars.size(), 3u);  // February to April, no fall
+  for (const testing::ChartBar& bar : parsed.bars) EXPECT_FALSE(bar.anomaly);
+  ASSERT_EQ(parsed.events.size(), 2u);
+  EXPECT_EQ(parsed.events[0].title,
+            "2024-03-10: meter-change 0.00 (new meter)");
+  EXPECT_EQ(parsed.events[1].title, "2024-04-30: correct 52.00");
+  for (size_t i = 0; i < 2; ++i) {
+    const testing::ChartBar& bar = parsed.bars[i + 1];
+    EXPECT_NEAR(parsed.events[i].line_x, bar.x + bar.width / 2, 0.01);
+  }
+}
+
 TEST(ReportCliTest, TheChartOfAFileWithAnyNameIsWellFormed) {
   const std::string fffd = "\xEF\xBF\xBD";
   struct Case {

@@ -56,6 +56,7 @@ void Walk(xmlNode* node, ParsedChart& chart) {
           bar.width = Number(child, "width");
         } else if (Is(child, "rect") && css_class == "estimated") {
           bar.estimated = Number(child, "height");
+          bar.top = Number(child, "y");
         } else if (Is(child, "path") && css_class == "anomaly") {
           bar.anomaly = true;
         } else if (Is(child, "rect") && css_class == "forecast") {
@@ -66,6 +67,25 @@ void Walk(xmlNode* node, ParsedChart& chart) {
         }
       }
       chart.bars.push_back(bar);
+      continue;
+    }
+    if (Is(node, "g") && Attribute(node, "class") == "event") {
+      ChartEvent event;
+      event.date = Attribute(node, "data-date");
+      event.event = Attribute(node, "data-event");
+      for (xmlNode* child = node->children; child; child = child->next) {
+        const std::string css_class =
+            child->type == XML_ELEMENT_NODE ? Attribute(child, "class") : "";
+        if (Is(child, "title")) event.title = Content(child);
+        if (Is(child, "path") && css_class == "event-mark") {
+          event.has_mark = true;
+        }
+        if (Is(child, "line") && css_class == "event-line") {
+          event.line_x = Number(child, "x1");
+          event.line_bottom = Number(child, "y2");
+        }
+      }
+      chart.events.push_back(event);
       continue;
     }
     if (Is(node, "text")) {

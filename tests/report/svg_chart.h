@@ -14,10 +14,21 @@ struct ChartBar {
   double estimated = 0;  // height of the estimated part
   double x = 0;          // left edge
   double width = 0;
+  double top = 0;        // y of the bar's top
   bool anomaly = false;  // holds an anomaly mark
   double forecast = 0;   // height of the hatched forecast part
   double previous = 0;   // height of the year before's outlined bar; 0: none
   double previous_x = 0;
+};
+
+// An event's mark above the plot and the dashed line down to its bar.
+struct ChartEvent {
+  std::string date;   // data-date
+  std::string event;  // data-event
+  std::string title;  // its <title>, the tooltip
+  bool has_mark = false;
+  double line_x = 0;
+  double line_bottom = 0;  // y where the line ends
 };
 
 struct ChartLabel {
@@ -30,6 +41,7 @@ struct ParsedChart {
   double width = 0;
   double height = 0;
   std::vector<ChartBar> bars;
+  std::vector<ChartEvent> events;
   std::vector<ChartLabel> period_labels;
   std::vector<ChartLabel> tick_labels;  // bottom to top
   std::string title;

@@ -8,28 +8,12 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "support/temp_folder.h"
+#include "report/dated_file_fixture.h"
 
 namespace torvalin::report {
 namespace {
 
-Day D(const char* text) {
-  const std::optional<Day> day = ParseDateText(text);
-  EXPECT_TRUE(day) << text;
-  return day.value_or(Day{});
-}
-
-// A ledger file in a temporary folder, read as the report reads it.
-class TariffLedgerFileTest : public ::testing::Test {
- protected:
-  std::string Write(const std::string& bytes) {
-    const std::string path = folder_.Path("Tariffs.csv");
-    testing::WriteBytes(path, bytes);
-    return path;
-  }
-
-  testing::TempFolder folder_;
-};
+class TariffLedgerFileTest : public DatedFileTest {};
 
 struct ExpectedRow {
   const char* from;
@@ -131,13 +115,7 @@ TEST_F(TariffLedgerFileTest, TellsWhichColumnsTheFileNames) {
 }
 
 TEST_F(TariffLedgerFileTest, ABadFileNamesLineAndColumn) {
-  struct Case {
-    std::string text;
-    const char* message;  // after the file's path
-    int line;
-    int column;  // 0: the whole line
-  };
-  const Case cases[] = {
+  const BadFile cases[] = {
       {"From;Price;Factor\n2024-01-01;0,1;10\n\n2024-02-01;0,2;abc\n",
        ":4:3: 'abc' is not a number", 4, 3},
       {"Price;From\r\n1;2024-01-01\r\n2,5.0;2024-02-01\r\n",
@@ -163,55 +141,28 @@ TEST_F(TariffLedgerFileTest, ABadFileNamesLineAndColumn) {
       {"From;;Price\n2024-01-01;x;1\n",
        ":2:2: 'x' is in a column without a name", 2, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string path = Write(c.text);
-    try {
-      LoadTariffLedger(path);
-      ADD_FAILURE() << "no error";
-    } catch (const DatedFileError& error) {
-      EXPECT_EQ(error.what(), path + c.message);
-      EXPECT_EQ(error.file(), path);
-      EXPECT_EQ(error.line(), c.line);
-      EXPECT_EQ(error.column(), c.column);
-    }
-  }
+  ExpectBadFiles(cases,
+                 [](const std::string& path) { LoadTariffLedger(path); });
 }
 
 TEST_F(TariffLedgerFileTest, TwoRowsWithOneDateNameBothLines) {
-  struct Case {
-    std::string text;
-    const char* message;
-  };
-  const Case cases[] = {
+  const BadFile cases[] = {
       {"From;Price\n2024-03-01;1\n2024-01-01;2\n2024-03-01;3\n",
-       ":4:1: 2024-03-01 is the From of line 2 too"},
+       ":4:1: 2024-03-01 is the From of line 2 too", 4, 1},
       // The repeat earliest in the file is named, whatever its day.
       {"Price;From\n1;2024-03-01\n2;2024-01-01\nnote\n3;2024-01-01\n"
        "4;2024-03-01\n",
-       ":5:2: 2024-01-01 is the From of line 3 too"},
+       ":5:2: 2024-01-01 is the From of line 3 too", 5, 2},
       {"From\n2024-01-01\n2024-01-01\n2024-01-01\n",
-       ":3:1: 2024-01-01 is the From of line 2 too"},
+       ":3:1: 2024-01-01 is the From of line 2 too", 3, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string path = Write(c.text);
-    try {
-      LoadTariffLedger(path);
-      ADD_FAILURE() << "no error";
-    } catch (const DatedFileError& error) {
-      EXPECT_EQ(error.what(), path + c.message);
-    }
-  }
+  ExpectBadFiles(cases,
+                 [](const std::string& path) { LoadTariffLedger(path); });
 }
 
 TEST_F(TariffLedgerFileTest, AMissingFileFailsAsTheValuesFileDoes) {
-  try {
-    LoadTariffLedger(folder_.Path("missing.csv"));
-    FAIL() << "a missing file must fail";
-  } catch (const EInOutError& error) {
-    EXPECT_STREQ(error.what(), "The specified file was not found");
-  }
+  ExpectAMissingFileFails(
+      [](const std::string& path) { LoadTariffLedger(path); });
 }
 
 TEST(TariffLedgerTest, FindsTheRowHoldingOnADay) {

@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "support/temp_folder.h"
+#include "report/dated_file_fixture.h"
 
 namespace torvalin::report {
 namespace {
 
-Day D(const char* text) {
-  const std::optional<Day> day = ParseDateText(text);
-  EXPECT_TRUE(day) << text;
-  return day.value_or(Day{});
-}
-
-// A temperature file in a temporary folder, read as the report reads it.
-class TemperaturesFileTest : public ::testing::Test {
- protected:
-  std::string Write(const std::string& bytes) {
-    const std::string path = folder_.Path("Temperatures.csv");
-    testing::WriteBytes(path, bytes);
-    return path;
-  }
-
-  testing::TempFolder folder_;
-};
+class TemperaturesFileTest : public DatedFileTest {};
 
 struct ExpectedDay {
   const char* day;
@@ -93,13 +77,7 @@ TEST_F(TemperaturesFileTest, ReadsRowsInDayOrder) {
 }
 
 TEST_F(TemperaturesFileTest, ABadFileNamesLineAndColumn) {
-  struct Case {
-    std::string text;
-    const char* message;  // after the file's path
-    int line;
-    int column;  // 0: the whole line
-  };
-  const Case cases[] = {
+  const BadFile cases[] = {
       {"Date;Temperature\n2024-01-01;1\n\n2024-01-02;abc\n",
        ":4:2: 'abc' is not a number", 4, 2},
       {"Temperature;Date\r\n1;2024-01-01\r\n2,5.0;2024-01-02\r\n",
@@ -131,53 +109,26 @@ TEST_F(TemperaturesFileTest, ABadFileNamesLineAndColumn) {
       {"Date;;Temperature\n2024-01-01;x;1\n",
        ":2:2: 'x' is in a column without a name", 2, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string path = Write(c.text);
-    try {
-      LoadTemperatures(path);
-      ADD_FAILURE() << "no error";
-    } catch (const DatedFileError& error) {
-      EXPECT_EQ(error.what(), path + c.message);
-      EXPECT_EQ(error.file(), path);
-      EXPECT_EQ(error.line(), c.line);
-      EXPECT_EQ(error.column(), c.column);
-    }
-  }
+  ExpectBadFiles(cases,
+                 [](const std::string& path) { LoadTemperatures(path); });
 }
 
 TEST_F(TemperaturesFileTest, TwoRowsWithOneDateNameBothLines) {
-  struct Case {
-    std::string text;
-    const char* message;
-  };
-  const Case cases[] = {
+  const BadFile cases[] = {
       {"Date;Temperature\n2024-03-01;1\n2024-01-01;2\n2024-03-01;3\n",
-       ":4:1: 2024-03-01 is the Date of line 2 too"},
+       ":4:1: 2024-03-01 is the Date of line 2 too", 4, 1},
       // The repeat earliest in the file is named, whatever its day.
       {"Temperature;Date\n1;2024-03-01\n2;2024-01-01\nnote\n3;2024-01-01\n"
        "4;2024-03-01\n",
-       ":5:2: 2024-01-01 is the Date of line 3 too"},
+       ":5:2: 2024-01-01 is the Date of line 3 too", 5, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string path = Write(c.text);
-    try {
-      LoadTemperatures(path);
-      ADD_FAILURE() << "no error";
-    } catch (const DatedFileError& error) {
-      EXPECT_EQ(error.what(), path + c.message);
-    }
-  }
+  ExpectBadFiles(cases,
+                 [](const std::string& path) { LoadTemperatures(path); });
 }
 
 TEST_F(TemperaturesFileTest, AMissingFileFailsAsTheValuesFileDoes) {
-  try {
-    LoadTemperatures(folder_.Path("missing.csv"));
-    FAIL() << "a missing file must fail";
-  } catch (const EInOutError& error) {
-    EXPECT_STREQ(error.what(), "The specified file was not found");
-  }
+  ExpectAMissingFileFails(
+      [](const std::string& path) { LoadTemperatures(path); });
 }
 
 TEST(TemperatureSeriesTest, HeatingDegreeDaysOfADay) {

@@ -260,5 +260,63 @@ TEST(UseChartTest,
       chart.all_texts.end());
 }
 
+TEST(UseChartTest, MarksEachEventAboveItsPeriodsBar) {
+  ReadingsCollector collector;
+  for (const char* line : {"2024-03-01;1000", "2024-03-02;1010", "2024-03-03;5",
+                           "2024-03-04;11111", "2024-03-05;12"}) {
+    collector.AddLine(line);
+  }
+  const std::vector<Reading> readings = collector.Finish();
+  ReportOptions options;
+  options.by = PeriodKind::kDay;
+  Event change;
+  change.day = *ParseDateText("2024-03-03");
+  change.kind = EventKind::kMeterChange;
+  change.value = 0;
+  change.note = "new meter <M2>";
+  Event ignore;
+  ignore.day = *ParseDateText("2024-03-04");
+  Event before;  // before the first period: no mark
+  before.day = *ParseDateText("2024-02-01");
+  options.events = EventList({change, ignore, before});
+  const std::string svg =
+      UseChartSvg(BuildReport(readings, options), {"Values.csv", ","});
+  testing::ExpectRenders(svg);
+  const ParsedChart chart = ParseChart(svg);
+  ASSERT_EQ(chart.bars.size(), 4u);  // 2 to 5 March
+  ASSERT_EQ(chart.events.size(), 2u);
+  const struct {
+    const char* date;
+    const char* event;
+    const char* title;
+    size_t bar;
+  } expected[] = {
+      {"2024-03-03", "meter-change",
+       "2024-03-03: meter-change 0,00 (new meter <M2>)", 1},
+      {"2024-03-04", "ignore", "2024-03-04: ignore", 2},
+  };
+  for (size_t i = 0; i < chart.events.size(); ++i) {
+    const testing::ChartEvent& event = chart.events[i];
+    SCOPED_TRACE(event.date);
+    EXPECT_EQ(event.date, expected[i].date);
+    EXPECT_EQ(event.event, expected[i].event);
+    EXPECT_EQ(event.title, expected[i].title);
+    EXPECT_TRUE(event.has_mark);
+    const testing::ChartBar& bar = chart.bars[expected[i].bar];
+    EXPECT_NEAR(event.line_x, bar.x + bar.width / 2, 0.01);
+    EXPECT_NEAR(event.line_bottom, bar.top, 0.01);
+  }
+  EXPECT_NE(std::find(chart.all_texts.begin(), chart.all_texts.end(), "event"),
+            chart.all_texts.end());
+
+  // Without events, neither marks nor their legend.
+  options.events = EventList();
+  const ParsedChart plain =
+      ParseChart(UseChartSvg(BuildReport(readings, options), {"", "."}));
+  EXPECT_TRUE(plain.events.empty());
+  EXPECT_EQ(std::find(plain.all_texts.begin(), plain.all_texts.end(), "event"),
+            plain.all_texts.end());
+}
+
 }  // namespace
 }  // namespace torvalin::report

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,123 @@ TEST(UseReportTest, NotesEachLoneReading) {
                                      "readings around it; a mistyped year?"});
   EXPECT_TRUE(BuildReport(Readings({"2024-03-14;100", "2024-03-16;104"}), {})
                   .notes.empty());
+}
+
+Event E(const char* day, EventKind kind,
+        std::optional<double> value = std::nullopt) {
+  Event event;
+  event.day = D(day);
+  event.kind = kind;
+  event.value = value;
+  return event;
+}
+
+TEST(UseReportTest, EventsPutTheReadingsRight) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<Event> events;
+    std::vector<Expected> with_events;
+    std::vector<Expected> without;  // to see what the events mend
+  };
+  const auto kChange = EventKind::kMeterChange;
+  const auto kIgnore = EventKind::kIgnore;
+  const auto kCorrect = EventKind::kCorrect;
+  const Case cases[] = {
+      {"a new meter from 0 on the day of a reading: no fall, the day counts "
+       "from 0",
+       {"2024-03-01;1000", "2024-03-02;1010", "2024-03-03;5", "2024-03-04;12"},
+       {E("2024-03-03", kChange, 0)},
+       {{"2024-03-02", 10, 1, 0, 0},
+        {"2024-03-03", 5, 1, 0, 0},
+        {"2024-03-04", 7, 1, 0, 0}},
+       {{"2024-03-02", 10, 1, 0, 0},
+        {"2024-03-03", 0, 0, 0, 1},
+        {"2024-03-04", 7, 1, 0, 0}}},
+      {"a new meter on a day without a reading: its rise spread from the "
+       "first reading",
+       {"2024-03-01;500", "2024-03-02;510", "2024-03-05;6"},
+       {E("2024-03-03", kChange, 0)},
+       {{"2024-03-02", 10, 1, 0, 0},
+        {"2024-03-03", 2, 1, 1, 0},
+        {"2024-03-04", 2, 1, 1, 0},
+        {"2024-03-05", 2, 1, 1, 0}},
+       {{"2024-03-02", 10, 1, 0, 0}, {"2024-03-05", 0, 0, 0, 1}}},
+      {"the old meter's days after its last reading have no use",
+       {"2024-03-01;1000", "2024-03-02;1001", "2024-03-05;3"},
+       {E("2024-03-04", kChange, 1)},
+       {{"2024-03-02", 1, 1, 0, 0},
+        {"2024-03-04", 1, 1, 1, 0},
+        {"2024-03-05", 1, 1, 1, 0}},
+       {{"2024-03-02", 1, 1, 0, 0}, {"2024-03-05", 0, 0, 0, 1}}},
+      {"an ignored spike: its days estimated, no anomaly",
+       {"2024-03-01;100", "2024-03-02;102", "2024-03-03;11111",
+        "2024-03-04;106", "2024-03-05;108"},
+       {E("2024-03-03", kIgnore)},
+       {{"2024-03-02", 2, 1, 0, 0},
+        {"2024-03-03", 2, 1, 1, 0},
+        {"2024-03-04", 2, 1, 1, 0},
+        {"2024-03-05", 2, 1, 0, 0}},
+       {{"2024-03-02", 2, 1, 0, 0},
+        {"2024-03-03", 11009, 1, 0, 1},
+        {"2024-03-04", 0, 0, 0, 1},
+        {"2024-03-05", 2, 1, 0, 0}}},
+      {"a correction inside a gap splits it",
+       {"2024-03-01;100", "2024-03-05;108"},
+       {E("2024-03-02", kCorrect, 102)},
+       {{"2024-03-02", 2, 1, 0, 0},
+        {"2024-03-03", 2, 1, 1, 0},
+        {"2024-03-04", 2, 1, 1, 0},
+        {"2024-03-05", 2, 1, 1, 0}},
+       {{"2024-03-02", 2, 1, 1, 0},
+        {"2024-03-03", 2, 1, 1, 0},
+        {"2024-03-04", 2, 1, 1, 0},
+        {"2024-03-05", 2, 1, 1, 0}}},
+      {"a misread corrected",
+       {"2024-03-01;100", "2024-03-02;1", "2024-03-03;104"},
+       {E("2024-03-02", kCorrect, 102)},
+       {{"2024-03-02", 2, 1, 0, 0}, {"2024-03-03", 2, 1, 0, 0}},
+       {{"2024-03-02", 0, 0, 0, 1}, {"2024-03-03", 103, 1, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportOptions options;
+    options.by = PeriodKind::kDay;
+    ExpectPeriods(BuildReport(Readings(c.lines), options), c.without);
+    options.events = EventList(c.events);
+    const UseReport report = BuildReport(Readings(c.lines), options);
+    ExpectPeriods(report, c.with_events);
+    EXPECT_TRUE(report.notes.empty());
+    EXPECT_EQ(CountReportPeriods(Readings(c.lines), options),
+              static_cast<long long>(c.with_events.size()));
+  }
+}
+
+TEST(UseReportTest, ListsEachEventWithItsPeriod) {
+  ReportOptions options;
+  options.has_events = true;
+  options.events = EventList({E("2024-04-02", EventKind::kIgnore),
+                              E("2024-02-01", EventKind::kCorrect, 99),
+                              E("2024-03-20", EventKind::kMeterChange, 0)});
+  const UseReport report = BuildReport(
+      Readings({"2024-03-01;100", "2024-03-19;110", "2024-04-30;20"}), options);
+  EXPECT_TRUE(report.has_events);
+  ASSERT_EQ(report.periods.size(), 3u);  // February, March, April
+  ASSERT_EQ(report.events.size(), 3u);
+  EXPECT_EQ(report.events[0].event.day, D("2024-02-01"));
+  EXPECT_EQ(report.events[0].period, 0u);
+  EXPECT_EQ(report.events[1].period, 1u);
+  // The ignore has no reading on its day: the report says so.
+  EXPECT_EQ(report.events[2].period, 2u);
+  EXPECT_EQ(report.notes,
+            std::vector<std::string>{"2024-04-02: no reading to ignore"});
+
+  // An event before every period is listed without one.
+  options.events = EventList({E("2023-12-01", EventKind::kIgnore)});
+  const UseReport before =
+      BuildReport(Readings({"2024-03-01;100", "2024-03-02;110"}), options);
+  ASSERT_EQ(before.events.size(), 1u);
+  EXPECT_EQ(before.events[0].period, std::nullopt);
 }
 
 }  // namespace
