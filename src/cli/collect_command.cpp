@@ -5,15 +5,21 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_settings.h"
 #include "cli/commands.h"
+#include "cli/report_command.h"
 #include "collection/collection_run.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/locale_settings.h"
+#include "report/event_readings.h"
+#include "report/events.h"
 #include "report/reading_checks.h"
+#include "report/report_settings.h"
+#include "settings/ini_file.h"
 #include "table/value_table.h"
 #include "table/value_text.h"
 
@@ -41,11 +47,13 @@ void PrintDay(const DayReport& day, const std::string& decimal_separator,
   }
 }
 
-// The readings of the table a run appends to, read whole once and then
-// only its new lines: a run of many days on a long table would otherwise
-// read it once a day.
+// The readings of the table a run appends to, under the events the report
+// applies: read whole once and then only its new lines, since a run of many
+// days on a long table would otherwise read it once a day.
 class RunReadings {
  public:
+  explicit RunReadings(report::EventList events) : events_(std::move(events)) {}
+
   const std::vector<report::Reading>& Of(const ValueTable& table) {
     const std::vector<std::string>& lines = table.lines();
     if (!read_) {
@@ -66,14 +74,38 @@ class RunReadings {
       }
     }
     lines_read_ = lines.size();
-    return readings_;
+    if (events_.empty()) return readings_;
+    // So that a day after a reading marked 'ignore', or a new meter's, is
+    // not found misread again.
+    under_events_ = report::ApplyEvents(readings_, events_).readings;
+    return under_events_;
   }
 
  private:
+  report::EventList events_;
   bool read_ = false;
   std::size_t lines_read_ = 0;
   std::vector<report::Reading> readings_;
+  std::vector<report::Reading> under_events_;
 };
+
+// The events file the report would read for this CSV file; none when there
+// is none. One that cannot be read does not stop the run: it is told, and
+// the checks go on without it.
+report::EventList RunEvents(const CommandLine& line,
+                            const ResolvedSettings& resolved,
+                            const std::string& csv_file, std::ostream& err) {
+  try {
+    const ReportChoices choices = ResolveReportChoices(
+        line, report::LoadReportSettings(TIniFile(resolved.config_path)),
+        csv_file);
+    if (!choices.events_found || choices.events.value.empty()) return {};
+    return report::LoadEvents(choices.events.value);
+  } catch (const std::exception& failure) {
+    err << FailureText(failure) << " (the checks go on without its events)\n";
+    return {};
+  }
+}
 
 // The note for the value just fetched on |date_text|, now one of
 // |readings|; empty when it fits the readings before it.
@@ -133,7 +165,7 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   environment.decimal_separator = LocaleDecimalSeparator();
   ValueTable table;
   std::vector<std::string> days_to_check;
-  RunReadings run_readings;
+  RunReadings run_readings(RunEvents(line, resolved, settings.csv_file, err));
   // The run appends a day's row before it reports the day.
   environment.on_day = [&](const DayReport& day) {
     std::string note;

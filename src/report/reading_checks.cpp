@@ -38,8 +38,9 @@ std::optional<Misread> CheckReadingOn(const std::vector<Reading>& readings,
        uses.size() < static_cast<std::size_t>(kUsualDayWindow);
        --later) {
     const Reading& earlier = *(later - 1);
+    // The step into a new meter's first reading is no use.
     if (later->day - earlier.day == std::chrono::days(1) &&
-        later->value >= earlier.value) {
+        later->value >= earlier.value && !later->new_meter) {
       uses.push_back(later->value - earlier.value);
     }
   }

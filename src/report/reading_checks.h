@@ -43,11 +43,12 @@ struct Misread {
 std::vector<Reading> TableReadings(const ValueTable& table);
 
 // The check of the reading on |day| in |readings| (as TableReadings gives
-// them), against the readings before it alone:
+// them, or ApplyEvents), against the readings before it alone:
 // - the reading before is the last one on an earlier day, however far
 //   back (a day of 0 has none);
 // - a measured day has a reading and one on the day before it that is not
-//   higher; its use is the difference. Its usual day is the median use of
+//   higher, and is no new meter's first reading; its use is the
+//   difference. Its usual day is the median use of
 //   the last kUsualDayWindow measured days before it, however far back;
 // - over a gap its rise is spread evenly over the days since the reading
 //   before, as the report spreads it.

@@ -47,10 +47,12 @@ TEST(CliCollectChecksTest, MisreadValuesAreStoredAndTold) {
   struct Case {
     const char* name;
     std::string history;
-    std::string value;   // in the log file
-    std::string stored;  // the row's value text
-    std::string note;    // empty: none
+    std::string value;        // in the log file
+    std::string stored;       // the row's value text
+    std::string note;         // empty: none
+    std::string events = "";  // Events.csv beside the CSV file; empty: none
   };
+  const std::string events_header = "Date;Event;Value\r\n";
   const Case cases[] = {
       {"a spike", History(32, 2), "11111", "11111.00",
        "check: 1071 \u00D7 the usual day" + mark_rise},
@@ -62,6 +64,13 @@ TEST(CliCollectChecksTest, MisreadValuesAreStoredAndTold) {
       {"the first reading", "Date;Value\r\n", "11111", "11111.00", ""},
       {"after a 0", "Date;Value\r\n" + DayBefore(2) + ";0.00\r\n", "5", "5.00",
        ""},
+      // The events the report applies: a new meter's drop, and a day that
+      // follows a spike marked 'ignore' (390 two days before).
+      {"a new meter", History(32, 2), "12.5", "12.50", "",
+       events_header + yesterday + ";meter-change;10\r\n"},
+      {"after an ignored spike",
+       History(32, 3) + DayBefore(2) + ";11111.00\r\n", "410", "410.00", "",
+       events_header + DayBefore(2) + ";ignore;\r\n"},
   };
   for (const Case& c : cases) {
     for (const bool quiet : {false, true}) {
@@ -69,6 +78,7 @@ TEST(CliCollectChecksTest, MisreadValuesAreStoredAndTold) {
       TempFolder folder;
       MeterServer meter(LogWithValue(c.value));
       const std::string csv = folder.Write("Values.csv", c.history);
+      if (!c.events.empty()) folder.Write("Events.csv", c.events);
       std::vector<std::string> args = {
           "collect", "--url", meter.FolderUrl(),    "--days",
           "1",       "--dir", folder.Path("logs/"), "--csv",
@@ -114,6 +124,30 @@ TEST(CliCollectChecksTest, EveryNewValueIsCheckedInDayOrder) {
                 "  fetched  11111.00  (check: 1110 \u00D7 the usual day" +
                 mark + "2 new values to check: " + DayBefore(5) + ", " +
                 DayBefore(2) + "\n");
+}
+
+// A bad events file does not stop the collection: it is told, and the
+// checks go on without its events.
+TEST(CliCollectChecksTest, ABadEventsFileIsToldAndTheRunGoesOn) {
+  TempFolder folder;
+  MeterServer meter(LogWithValue("12.5"));
+  const std::string csv = folder.Write("Values.csv", History(32, 2));
+  folder.Write("Events.csv",
+               "Date;Event;Value\r\n" + DayBefore(1) + ";meter-change;ten\r\n");
+  const ProcessResult result =
+      RunProcess(TORVALIN_CLI_PATH,
+                 {"collect", "--url", meter.FolderUrl(), "--days", "1", "--dir",
+                  folder.Path("logs/"), "--csv", csv, "--quiet"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(ReadBytes(csv), History(32, 2) + DayBefore(1) + ";12.50\r\n");
+  const std::string told = " (the checks go on without its events)\n";
+  const std::size_t end = result.err.find(told);
+  ASSERT_NE(end, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.rfind(folder.Path("Events.csv") + ":2:", 0), 0u)
+      << result.err;
+  EXPECT_NE(result.err.find("  fetched  12.50  (check: lower than 400.00", end),
+            std::string::npos)
+      << result.err;
 }
 
 // The newest good value more than StaleAfter days old ends the run with

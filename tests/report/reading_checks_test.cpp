@@ -140,6 +140,24 @@ TEST(ReadingChecksTest, LooksOnlyAtTheReadingsBeforeTheDay) {
             "'meter-change', 'ignore' or 'correct' event");
 }
 
+// A new meter's first reading (as a meter-change event puts it in) is no
+// day of use: the old meter's usual 10 a day makes the new one's 200 a
+// spike, which a step of 4890 into the new meter would hide.
+TEST(ReadingChecksTest, ANewMetersFirstReadingIsNoUse) {
+  const std::vector<Reading> readings = {
+      {kStart, 100, false},
+      {kStart + days(1), 110, false},
+      {kStart + days(2), 5000, /*new_meter=*/true},
+      {kStart + days(3), 5200, false},
+  };
+  const std::optional<Misread> misread =
+      CheckReadingOn(readings, kStart + days(3));
+  ASSERT_TRUE(misread);
+  EXPECT_EQ(MisreadNote(*misread, "."),
+            "check: 20 \u00D7 the usual day; mark it with an 'ignore' or "
+            "'correct' event");
+}
+
 TEST(ReadingChecksTest, StaleWhenTheNewestGoodReadingIsOlderThanAllowed) {
   const Day today = *ParseDateText("2026-03-10");
   struct Case {
