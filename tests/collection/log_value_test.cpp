@@ -66,6 +66,8 @@ const LogCase kLogCases[] = {
     {"CR LF and no final line end",
      "Value: 1.5 Error: no error\r\nValue: 2.5 Error: no error", 2.5L},
     {"the point alone", "Value: . Error: no error\n", 0},
+    {"two points", "Value: 1.2.3 Error: no error\n", std::nullopt, "1#2#3"},
+    {"a point after the digits", "Value: 12. Error: no error\n", 12},
     {"a lone CR inside the marker is dropped", "Value: 1.5 Err\ror: no error\n",
      1.5L},
     {"a Ctrl-Z inside the marker ends the line",
@@ -130,6 +132,22 @@ TEST(LoadValueSeparatorTest, DeviceCommaDependsOnTheSeparator) {
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "'12,5' is not a valid floating point value");
   }
+}
+
+// Where the separator begins with a digit, the device's point no longer
+// stands between the digits: the first line fails although the second
+// converts.
+TEST(LoadValueSeparatorTest, SeparatorBeginningWithADigitChangesThePlainForm) {
+  TempFolder folder;
+  const std::string file = folder.Write(
+      "log.txt", "Value: 12.5 Error: no error\nValue: 7 Error: no error\n");
+  try {
+    LoadValue(file, "1x");
+    ADD_FAILURE() << "12.5 converted under the separator 1x";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'121x5' is not a valid floating point value");
+  }
+  EXPECT_EQ(LoadValue(file, "x1"), 7);
 }
 
 TEST(LoadValueSeparatorTest, MissingFileFailsWithTheReadersMessage) {
