@@ -230,9 +230,10 @@ long double StrToFloat(std::string_view text,
 }
 
 long double LoadValue(const std::string& file_name,
-                      std::string_view decimal_separator) {
+                      std::string_view decimal_separator,
+                      const WrittenContent* written) {
   const std::string_view separator = SeparatorOrPoint(decimal_separator);
-  TextFileReader reader(file_name);
+  TextFileReader reader(file_name, written);
   // Only a line holding the status marker can match, and lines without it
   // are passed over undecoded.
   const LineNeedle status_marker(kStatusMarker);
