@@ -142,6 +142,8 @@ class FileDescriptor {
 // next without reading it: the device and file number, the size and the
 // time of the last change of content. Known only where the system tells
 // all of it (not on Windows, where the time of the last write may lag).
+// A rewrite in place to the same size within one tick of the file
+// system's clock (a few milliseconds on Linux) keeps the version.
 struct FileVersion {
   bool known = false;
   std::uint64_t device = 0;
