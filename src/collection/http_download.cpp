@@ -239,6 +239,9 @@ struct Downloader::Session {
   HeaderList headers;
   std::string body;      // Exchange::body of every download
   TemporaryNames names;  // of the files that receive the bodies
+  // |body| and its file's version once it went into it in one write.
+  WrittenContent written;
+  bool body_written = false;
 
   bool Ready() {
     if (easy) return true;
@@ -268,6 +271,7 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
 
   Exchange exchange;
   exchange.fd = fd;
+  session.body_written = false;
   session.body.clear();
   if (session.body.capacity() > kKeptBufferCapacity) {
     std::string().swap(session.body);
@@ -344,8 +348,11 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
       ((result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) &&
        !exchange.chunked);
   if (!whole) return DownloadResult::kFailed;
-  if (!exchange.streaming && !WriteAllBytes(fd, session.body)) {
-    return DownloadResult::kFailed;
+  if (!exchange.streaming) {
+    if (!WriteAllBytes(fd, session.body)) return DownloadResult::kFailed;
+    session.written.version = VersionOf(fd);
+    session.written.bytes = session.body;
+    session.body_written = true;
   }
   return DownloadResult::kDone;
 }
@@ -357,8 +364,13 @@ Downloader::Downloader(const DownloadOptions& options)
 
 Downloader::~Downloader() = default;
 
+const WrittenContent* Downloader::LastWritten() const {
+  return session_->body_written ? &session_->written : nullptr;
+}
+
 DownloadResult Downloader::DownloadFile(const std::string& url,
                                         const std::string& local_path) {
+  session_->body_written = false;
   const std::string folder = ExtractFileDir(local_path);
   if (folder.empty())
     throw EInOutError(
@@ -392,6 +404,7 @@ DownloadResult Downloader::DownloadFile(const std::string& url,
     return DownloadResult::kDone;
   } catch (...) {
     // Any failure of the exchange is a failed download, nothing more.
+    session_->body_written = false;
     return DownloadResult::kFailed;
   }
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace torvalin {
 
 struct DownloadOptions {
@@ -55,6 +57,11 @@ class Downloader {
   // download was ended by a time limit.
   DownloadResult DownloadFile(const std::string& url,
                               const std::string& local_path);
+
+  // The body the last DownloadFile put into its file in one write, with
+  // the version the file had then; null when it failed or the body went
+  // into the file as it came. Valid until the next DownloadFile.
+  const WrittenContent* LastWritten() const;
 
   struct Session;  // what the downloads share, kept out of this header
 

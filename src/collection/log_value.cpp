@@ -116,12 +116,13 @@ bool ParseValueText(std::string_view text, std::string_view separator,
   return true;
 }
 
+constexpr std::size_t kSafeDecimalExponent = 300;
+
 // True when the value is too small in magnitude to lie beyond the range of
 // any long double, so that its conversion cannot fail. The magnitude is
 // below 10 to the power of the integer digits' count plus the exponent;
 // double's range, which every long double covers, reaches beyond 10^300.
 bool SurelyInRange(const ValueTextParts& parts) {
-  constexpr std::size_t kSafeDecimalExponent = 300;
   if (parts.negative_exponent) {
     return parts.integer_digits.size() <= kSafeDecimalExponent;
   }
@@ -131,6 +132,28 @@ bool SurelyInRange(const ValueTextParts& parts) {
     exponent = exponent * 10 + static_cast<std::size_t>(digit - '0');
   }
   return parts.integer_digits.size() + exponent <= kSafeDecimalExponent;
+}
+
+// True when |raw_value| is digits with at most one "." among them, the
+// form the device writes. Under a separator that does not begin with a
+// digit, such a text follows the rules, and with no more than
+// kSafeDecimalExponent digits before the point SurelyInRange holds for it:
+// it needs no decoding and no taking apart until it turns out to be the
+// last one.
+bool IsPlainDecimal(std::string_view raw_value) {
+  if (raw_value.empty() || raw_value.size() > kSafeDecimalExponent) {
+    return false;
+  }
+  bool point = false;
+  for (const char c : raw_value) {
+    if (c == '.') {
+      if (point) return false;
+      point = true;
+    } else if (!IsDigit(c)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The number of |parts|; throws as StrToFloat does, naming |shown_text|.
@@ -207,9 +230,10 @@ long double StrToFloat(std::string_view text,
 }
 
 long double LoadValue(const std::string& file_name,
-                      std::string_view decimal_separator) {
+                      std::string_view decimal_separator,
+                      const WrittenContent* written) {
   const std::string_view separator = SeparatorOrPoint(decimal_separator);
-  TextFileReader reader(file_name);
+  TextFileReader reader(file_name, written);
   // Only a line holding the status marker can match, and lines without it
   // are passed over undecoded.
   const LineNeedle status_marker(kStatusMarker);
@@ -222,6 +246,8 @@ long double LoadValue(const std::string& file_name,
   // beyond the range would convert without fail.
   std::string last_value_text;
   bool pending = false;
+  bool pending_is_raw = false;  // |last_value_text| is still undecoded
+  const bool plain_decimals_pass = !IsDigit(separator.front());
   long double result = 0;
   std::size_t status_pos;  // its first occurrence in |line|
   while (reader.ReadRawLineHolding(status_marker, line, status_pos)) {
@@ -238,6 +264,13 @@ long double LoadValue(const std::string& file_name,
       raw_value =
           line.substr(value_start, static_cast<std::size_t>(value_length));
     }
+    // Most lines hold a plain decimal: kept as it stands, it is decoded
+    // and taken apart only if no matching line follows.
+    if (plain_decimals_pass && IsPlainDecimal(raw_value)) {
+      last_value_text.assign(raw_value);
+      pending = pending_is_raw = true;
+      continue;
+    }
     // The markers are ASCII and decoding never moves a byte across an
     // ASCII one, so the value text decoded alone is that part of the
     // decoded line. The device writes "." as its decimal point.
@@ -248,12 +281,17 @@ long double LoadValue(const std::string& file_name,
     if (SurelyInRange(parts)) {
       std::swap(last_value_text, value_text);
       pending = true;
+      pending_is_raw = false;
     } else {
       result = Convert(parts, ShownValueText(value_text));
       pending = false;
     }
   }
   if (pending) {
+    if (pending_is_raw) {
+      WriteValueText(last_value_text, separator, value_text);
+      std::swap(last_value_text, value_text);
+    }
     ParseValueText(last_value_text, separator, parts);
     result = Convert(parts, ShownValueText(last_value_text));
   }

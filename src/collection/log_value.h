@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace torvalin {
 
 // Converts |text| written with |decimal_separator| (one UTF-8 character;
@@ -25,9 +27,12 @@ long double StrToFloat(std::string_view text,
 // Every matching line must convert; the first that does not ends the call
 // with its EConvertError, whose message names no more than the first 40
 // characters of the value text, followed by "…" (U+2026) when it is
-// longer. Reading failures throw EInOutError.
+// longer. Reading failures throw EInOutError. Where |written| tells of the
+// very version of the file that is opened, its bytes are taken from there
+// (TextFileReader::Open).
 long double LoadValue(const std::string& file_name,
-                      std::string_view decimal_separator);
+                      std::string_view decimal_separator,
+                      const WrittenContent* written = nullptr);
 
 }  // namespace torvalin
 

@@ -31,6 +31,11 @@ std::mt19937::result_type SystemSeed() {
 
 }  // namespace
 
+bool FileVersion::SameAs(const FileVersion& other) const {
+  return known && other.known && device == other.device && file == other.file &&
+         size == other.size && modified_ns == other.modified_ns;
+}
+
 TemporaryNames::TemporaryNames() : random_(SystemSeed()) {}
 
 TemporaryNames::TemporaryNames(std::mt19937::result_type seed)

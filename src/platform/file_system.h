@@ -4,6 +4,7 @@
 #define TORVALIN_PLATFORM_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -137,6 +138,33 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+// What tells a file apart from any other and one content of it from the
+// next without reading it: the device and file number, the size and the
+// time of the last change of content. Known only where the system tells
+// all of it (not on Windows, where the time of the last write may lag).
+// A rewrite in place to the same size within one tick of the file
+// system's clock (a few milliseconds on Linux) keeps the version.
+struct FileVersion {
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+
+  // Equal only when both are known and every part is the same.
+  bool SameAs(const FileVersion& other) const;
+};
+
+// The version of the file open as |fd|; not known when it cannot be told.
+FileVersion VersionOf(int fd);
+
+// Bytes a program has just written into a file as the whole of its content,
+// with the version the file had once they were written.
+struct WrittenContent {
+  FileVersion version;
+  std::string_view bytes;
+};
+
 // Opens |path| for reading in binary mode. On failure the result is not
 // valid() and |error| tells why: on Windows a Windows error number (2 not
 // found, 3 path not found, 5 access denied, 32 held open for writing by
@@ -145,6 +173,11 @@ class FileDescriptor {
 // refused with NotRegularFileError without waiting (a named pipe without
 // a writer would hold the open itself).
 FileDescriptor OpenForReading(const std::string& path, std::error_code& error);
+
+// The same, also telling the version of the file opened (not known when
+// the open fails), from the very look that tells a file from a folder.
+FileDescriptor OpenForReading(const std::string& path, std::error_code& error,
+                              FileVersion& version);
 
 // Reads up to |size| bytes from |fd| into |buffer|, again when a signal
 // cuts the read short. The number of bytes read, 0 at the end of the file

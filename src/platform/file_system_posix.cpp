@@ -169,7 +169,36 @@ bool FileDescriptor::Close() {
   return ::close(release()) == 0;
 }
 
+namespace {
+
+FileVersion VersionFromStatus(const struct stat& status) {
+  FileVersion version;
+  version.known = true;
+  version.device = static_cast<std::uint64_t>(status.st_dev);
+  version.file = static_cast<std::uint64_t>(status.st_ino);
+  version.size = static_cast<std::uint64_t>(status.st_size);
+  version.modified_ns =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+      status.st_mtim.tv_nsec;
+  return version;
+}
+
+}  // namespace
+
+FileVersion VersionOf(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return FileVersion();
+  return VersionFromStatus(status);
+}
+
 FileDescriptor OpenForReading(const std::string& path, std::error_code& error) {
+  FileVersion version;
+  return OpenForReading(path, error, version);
+}
+
+FileDescriptor OpenForReading(const std::string& path, std::error_code& error,
+                              FileVersion& version) {
+  version = FileVersion();
   error.clear();
   int fd;
   do {
@@ -194,6 +223,8 @@ FileDescriptor OpenForReading(const std::string& path, std::error_code& error) {
   } else if (!S_ISREG(status.st_mode)) {
     error = NotRegularFileError();
     file.Close();
+  } else {
+    version = VersionFromStatus(status);
   }
   // O_NONBLOCK stays: it changes nothing for a regular file.
   return file;

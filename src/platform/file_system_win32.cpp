@@ -185,6 +185,16 @@ bool FileDescriptor::Close() {
   return _close(release()) == 0;
 }
 
+// The time of the last write may be set only when the writing handle is
+// closed, so a version is never known here.
+FileVersion VersionOf(int) { return FileVersion(); }
+
+FileDescriptor OpenForReading(const std::string& path, std::error_code& error,
+                              FileVersion& version) {
+  version = FileVersion();
+  return OpenForReading(path, error);
+}
+
 FileDescriptor OpenForReading(const std::string& path, std::error_code& error) {
   error.clear();
   // Readers may share the file; nobody may write to it while it is open,

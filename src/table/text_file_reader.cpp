@@ -93,15 +93,34 @@ TextFileReader::TextFileReader(const std::string& path, CtrlZRule ctrl_z_rule)
   Open(path);
 }
 
-void TextFileReader::Open(const std::string& path) {
+TextFileReader::TextFileReader(const std::string& path,
+                               const WrittenContent* written,
+                               CtrlZRule ctrl_z_rule)
+    : ctrl_z_rule_(ctrl_z_rule) {
+  Open(path, written);
+}
+
+void TextFileReader::Open(const std::string& path) { Open(path, nullptr); }
+
+void TextFileReader::Open(const std::string& path,
+                          const WrittenContent* written) {
   Close();
   std::error_code error;
-  FileDescriptor file = OpenForReading(path, error);
+  FileVersion version;
+  FileDescriptor file = OpenForReading(path, error, version);
   if (!file.valid()) throw EInOutError(FileErrorMessage(error, path), error);
   file_ = std::move(file);
   path_ = path;
-  // Every byte is written by a read before it is looked at.
-  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  // A file that nobody has changed since it was written holds the bytes
+  // written: the same lines come from them as from reading it back.
+  serving_written_ = written != nullptr && version.SameAs(written->version) &&
+                     version.size == written->bytes.size();
+  if (serving_written_) {
+    written_bytes_ = written->bytes;
+  } else if (!block_) {
+    // Every byte is written by a read before it is looked at.
+    block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  }
   block_pos_ = block_end_ = 0;
   plain_known_ = ctrl_z_known_ = false;
   finished_ = false;
@@ -109,17 +128,28 @@ void TextFileReader::Open(const std::string& path) {
 
 void TextFileReader::Close() {
   file_.Close();
+  serving_written_ = false;
+  written_bytes_ = std::string_view();
   finished_ = true;
   block_pos_ = block_end_ = 0;
   plain_known_ = ctrl_z_known_ = false;
 }
 
 bool TextFileReader::FillBlock() {
-  std::error_code error;
-  const size_t count = ReadSome(file_.get(), block_.get(), kBlockSize, error);
-  if (error) {
-    Close();
-    throw EInOutError(FileErrorMessage(error, path_), error);
+  size_t count = 0;
+  if (serving_written_) {
+    // The whole content is one block; after it comes the end.
+    data_ = written_bytes_.data();
+    count = written_bytes_.size();
+    written_bytes_ = std::string_view();
+  } else {
+    std::error_code error;
+    data_ = block_.get();
+    count = ReadSome(file_.get(), block_.get(), kBlockSize, error);
+    if (error) {
+      Close();
+      throw EInOutError(FileErrorMessage(error, path_), error);
+    }
   }
   block_pos_ = 0;
   block_end_ = count;
@@ -139,7 +169,7 @@ bool TextFileReader::ReadRawLine() {
       finished_ = true;
       break;
     }
-    const char* const data = block_.get();
+    const char* const data = data_;
     size_t pos = block_pos_;
     const size_t end = block_end_;
     // Take the plain bytes up to the next byte that needs a decision.
@@ -179,7 +209,7 @@ bool TextFileReader::ReadLine(std::string& line) {
 }
 
 void TextFileReader::FindPlainLines() {
-  const char* const data = block_.get();
+  const char* const data = data_;
   // Sought once for every Ctrl-Z, not once for every line before it.
   if (!ctrl_z_known_ || ctrl_z_pos_ < block_pos_) {
     const void* ctrl_z =
@@ -235,8 +265,7 @@ bool TextFileReader::ReadRawLineHolding(const LineNeedle& needle,
     if (block_pos_ < plain_end_) {
       // Whole lines ended by LF (or CR LF) and nothing else: the needle is
       // sought across all of them at once.
-      const std::string_view plain(block_.get() + block_pos_,
-                                   plain_end_ - block_pos_);
+      const std::string_view plain(data_ + block_pos_, plain_end_ - block_pos_);
       const size_t hit = needle.FindIn(plain);
       if (hit == std::string_view::npos) {
         block_pos_ = plain_end_;

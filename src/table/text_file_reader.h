@@ -52,6 +52,9 @@ class TextFileReader {
   // Opens |path|; throws EInOutError as Open does.
   explicit TextFileReader(const std::string& path,
                           CtrlZRule ctrl_z_rule = CtrlZRule::kEndsTheFile);
+  // Opens |path| as Open(path, written) does.
+  TextFileReader(const std::string& path, const WrittenContent* written,
+                 CtrlZRule ctrl_z_rule = CtrlZRule::kEndsTheFile);
 
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
@@ -62,6 +65,12 @@ class TextFileReader {
   // "<full path>". Not a regular file" (a named pipe, a device) or "I/O
   // error <n>" (a folder gives "I/O error 21").
   void Open(const std::string& path);
+
+  // The same; where the file opened is the very version |written| tells
+  // of, its bytes are taken from |written| (which must outlive the reading)
+  // instead of being read back. Fails as Open does: only the open is the
+  // file's own, and it is made all the same.
+  void Open(const std::string& path, const WrittenContent* written);
 
   // Closes the file; the destructor does it as well.
   void Close();
@@ -106,6 +115,10 @@ class TextFileReader {
   FileDescriptor file_;
   std::string path_;
   std::unique_ptr<char[]> block_;
+  // The bytes being read: |block_|, or the whole of a written content.
+  const char* data_ = nullptr;
+  std::string_view written_bytes_;  // served as one block, while
+  bool serving_written_ = false;
   size_t block_pos_ = 0;
   size_t block_end_ = 0;
   size_t plain_end_ = 0;   // valid while |plain_known_|

@@ -21,6 +21,14 @@ namespace torvalin {
 std::string FormatValueText(long double value,
                             std::string_view decimal_separator);
 
+// The first step of FormatValueText: |magnitude| (finite, not negative) to
+// 18 significant digits, rounded to nearest with ties to even, into
+// |digits| (18 of them, "000000000000000000" for zero) and |exponent|, the
+// power of ten of the first digit: exactly the digits and exponent of
+// to_chars's scientific form with 17 decimals.
+void SignificantDigits(long double magnitude, std::string& digits,
+                       int& exponent);
+
 }  // namespace torvalin
 
 #endif  // TORVALIN_TABLE_VALUE_TEXT_H_

@@ -408,6 +408,12 @@ TEST_F(DownloadTest, EveryFileOfADownloaderHasAConnectionOfItsOwn) {
                                       file.string()) == DownloadResult::kDone,
               day.file.has_value());
     EXPECT_EQ(ReadFile(file), day.file);
+    // What was written is told of a saved file alone.
+    const WrittenContent* written = downloader.LastWritten();
+    EXPECT_EQ(written != nullptr, day.file.has_value());
+    if (written != nullptr) {
+      EXPECT_EQ(written->bytes, *day.file);
+    }
     expected_requests.push_back(
         ExpectedRequest(std::string("/") + day.name, server.port()));
   }
@@ -463,6 +469,25 @@ TEST_F(DownloadTest, BodiesOfEverySizeArriveWhole) {
     EXPECT_TRUE(ReadFile(target_) == body);
     EXPECT_EQ(temp_.Entries(),
               std::vector<std::string>{testing::PathText(target_.filename())});
+    // A body written in one write is told of with the saved file's
+    // version; one written as it came is not.
+    const WrittenContent* written = downloader.LastWritten();
+    if (size > kBufferedBodyLimit) {
+      EXPECT_EQ(written, nullptr);
+      continue;
+    }
+    ASSERT_NE(written, nullptr);
+    EXPECT_TRUE(written->bytes == body);
+    std::error_code error;
+    FileVersion version;
+    const FileDescriptor file =
+        OpenForReading(target_.string(), error, version);
+    ASSERT_TRUE(file.valid());
+#ifdef _WIN32
+    EXPECT_FALSE(written->version.known);
+#else
+    EXPECT_TRUE(version.SameAs(written->version));
+#endif
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +15,17 @@
 namespace torvalin {
 namespace {
 
+using testing::FsPath;
 using testing::TempFolder;
 using testing::WithSeparator;
+using testing::WriteBytes;
+
+// What reading a folder fails with, as the reader names it.
+#ifdef _WIN32
+constexpr const char* kFolderReadFailure = "File access denied";
+#else
+constexpr const char* kFolderReadFailure = "I/O error 21";
+#endif
 
 struct LogCase {
   const char* name;
@@ -66,6 +78,8 @@ const LogCase kLogCases[] = {
     {"CR LF and no final line end",
      "Value: 1.5 Error: no error\r\nValue: 2.5 Error: no error", 2.5L},
     {"the point alone", "Value: . Error: no error\n", 0},
+    {"two points", "Value: 1.2.3 Error: no error\n", std::nullopt, "1#2#3"},
+    {"a point after the digits", "Value: 12. Error: no error\n", 12},
     {"a lone CR inside the marker is dropped", "Value: 1.5 Err\ror: no error\n",
      1.5L},
     {"a Ctrl-Z inside the marker ends the line",
@@ -132,6 +146,22 @@ TEST(LoadValueSeparatorTest, DeviceCommaDependsOnTheSeparator) {
   }
 }
 
+// Where the separator begins with a digit, the device's point no longer
+// stands between the digits: the first line fails although the second
+// converts.
+TEST(LoadValueSeparatorTest, SeparatorBeginningWithADigitChangesThePlainForm) {
+  TempFolder folder;
+  const std::string file = folder.Write(
+      "log.txt", "Value: 12.5 Error: no error\nValue: 7 Error: no error\n");
+  try {
+    LoadValue(file, "1x");
+    ADD_FAILURE() << "12.5 converted under the separator 1x";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'121x5' is not a valid floating point value");
+  }
+  EXPECT_EQ(LoadValue(file, "x1"), 7);
+}
+
 TEST(LoadValueSeparatorTest, MissingFileFailsWithTheReadersMessage) {
   TempFolder folder;
   try {
@@ -139,6 +169,75 @@ TEST(LoadValueSeparatorTest, MissingFileFailsWithTheReadersMessage) {
     ADD_FAILURE() << "a missing file gave a value";
   } catch (const EInOutError& e) {
     EXPECT_STREQ(e.what(), "The specified file was not found");
+  }
+}
+
+// A run reads the value of the file it has just saved from the bytes it
+// wrote, but the file is opened all the same: whatever happened to it in
+// between counts as before. The written bytes below name another value
+// than the file, so each case shows which of the two was read.
+TEST(LoadValueWrittenTest, WrittenBytesStandInOnlyForTheVeryFileWritten) {
+  const std::string saved = "Value: 12.5 Error: no error\n";
+  const std::string written_bytes = "Value: 99.5 Error: no error\n";
+  ASSERT_EQ(saved.size(), written_bytes.size());
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    std::optional<long double> value;  // or the failure:
+    const char* failure = nullptr;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const std::string&) {}, 99.5L},
+      {"removed", [](const std::string& path) { DeleteFile(path); },
+       std::nullopt, "The specified file was not found"},
+      {"replaced by a new file",
+       [](const std::string& path) {
+         WriteBytes(path + ".new", "Value: 3 Error: no error\n");
+         std::filesystem::rename(FsPath(path + ".new"), FsPath(path));
+       },
+       3},
+      {"written to",
+       [](const std::string& path) {
+         std::ofstream(FsPath(path), std::ios::binary | std::ios::app)
+             << "Value: 4 Error: no error\n";
+       },
+       4},
+      {"a folder in its place",
+       [](const std::string& path) {
+         DeleteFile(path);
+         std::filesystem::create_directory(FsPath(path));
+       },
+       std::nullopt, kFolderReadFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.Write("log.txt", saved);
+    WrittenContent written;
+    {
+      std::error_code error;
+      FileDescriptor file = OpenForReading(path, error, written.version);
+      ASSERT_TRUE(file.valid());
+    }
+    written.bytes = written_bytes;
+    c.change(path);
+#ifdef _WIN32
+    // No version is known there: the file is read back whatever happened.
+    if (std::string_view(c.name) == "unchanged") {
+      EXPECT_EQ(LoadValue(path, ".", &written), 12.5L);
+      continue;
+    }
+#endif
+    if (c.value.has_value()) {
+      EXPECT_EQ(LoadValue(path, ".", &written), *c.value);
+      continue;
+    }
+    try {
+      LoadValue(path, ".", &written);
+      ADD_FAILURE() << "no failure";
+    } catch (const EInOutError& e) {
+      EXPECT_STREQ(e.what(), c.failure);
+    }
   }
 }
 

@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "collection/log_value.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 #include "table/text_file_reader.h"
 
@@ -141,16 +143,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
 
   const Outcome expected = ReferenceValue(expected_lines, separator);
-  try {
-    const long double value = LoadValue(path, separator);
-    Require(!expected.failure, "LoadValue converted a text it must refuse",
-            input);
-    Require(SameValue(value, expected.value),
-            "LoadValue gave another value than the last matching line", input);
-  } catch (const EConvertError& error) {
-    Require(expected.failure && *expected.failure == error.what(),
-            "LoadValue failed with another message than the first bad line",
-            input);
+  // Read back from the file, and taken from the bytes written into it (as
+  // one block, where the file comes in blocks of 64 KiB).
+  WrittenContent written;
+  {
+    std::error_code error;
+    const FileDescriptor file = OpenForReading(path, error, written.version);
+    Require(file.valid(), "the file just written does not open", input);
+  }
+  written.bytes = bytes;
+  {
+    TextFileReader reader(path, &written);
+    std::vector<std::string> written_lines;
+    std::string line;
+    while (reader.ReadLine(line)) written_lines.push_back(line);
+    Require(written_lines == expected_lines,
+            "the lines of the written bytes differ from the reference", input);
+  }
+  const WrittenContent* const sources[] = {&written, nullptr};
+  for (const WrittenContent* source : sources) {
+    try {
+      const long double value = LoadValue(path, separator, source);
+      Require(!expected.failure, "LoadValue converted a text it must refuse",
+              input);
+      Require(SameValue(value, expected.value),
+              "LoadValue gave another value than the last matching line",
+              input);
+    } catch (const EConvertError& error) {
+      Require(expected.failure && *expected.failure == error.what(),
+              "LoadValue failed with another message than the first bad line",
+              input);
+    }
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ namespace {
 #ifndef _WIN32
 using testing::PermissionBits;
 #endif
+using testing::FsPath;
 using testing::kErrorAccessDenied;
 using testing::kErrorIsAFolder;
 using testing::kErrorNoSuchFolder;
@@ -330,6 +332,50 @@ TEST_F(FileSystemTest, OpenForReadingRefusesAFolder) {
   FileDescriptor opened = OpenForReading(folder_.Path("file"), error);
   EXPECT_TRUE(opened.valid());
   EXPECT_FALSE(error) << "an open that worked tells no error";
+}
+
+// The version an open tells is that of VersionOf on the descriptor the
+// file was written through; another file, or the same one written to, has
+// another. On Windows none is ever known, so none is ever the same.
+TEST_F(FileSystemTest, FileVersionTellsTheVeryFileUnchanged) {
+  const std::string path = folder_.Path("file");
+  WriteBytes(path, "12345");
+  std::error_code error;
+  FileVersion opened;
+  {
+    const FileDescriptor file = OpenForReading(path, error, opened);
+    ASSERT_TRUE(file.valid());
+#ifdef _WIN32
+    EXPECT_FALSE(VersionOf(file.get()).known);
+#else
+    EXPECT_TRUE(opened.SameAs(VersionOf(file.get())));
+#endif
+  }
+  FileVersion again;
+  OpenForReading(path, error, again);
+  WriteBytes(folder_.Path("other"), "12345");
+  FileVersion other;
+  OpenForReading(folder_.Path("other"), error, other);
+  std::ofstream(FsPath(path), std::ios::binary | std::ios::app) << "6";
+  FileVersion grown;
+  OpenForReading(path, error, grown);
+  FileVersion missing;
+  OpenForReading(folder_.Path("missing"), error, missing);
+  FileVersion folder;
+  OpenForReading(folder_.path(), error, folder);
+
+  EXPECT_FALSE(missing.known);
+  EXPECT_FALSE(folder.known);
+  EXPECT_FALSE(FileVersion().SameAs(FileVersion()));
+#ifdef _WIN32
+  EXPECT_FALSE(opened.known);
+  EXPECT_FALSE(opened.SameAs(again));
+#else
+  EXPECT_TRUE(opened.SameAs(again));
+  EXPECT_FALSE(opened.SameAs(other));
+  EXPECT_FALSE(opened.SameAs(grown));
+  EXPECT_EQ(grown.size, 6u);
+#endif
 }
 
 // A read of a pipe or a device may wait for ever or never end: each is

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "support/decimal_separators.h"
@@ -102,6 +106,81 @@ TEST_P(FormatValueTextTest, RoundingAndCarries) {
       {1e4000L, "1E4000"},
   };
   ExpectTexts(std::begin(cases), std::end(cases));
+}
+
+// What to_chars makes of |magnitude|: its scientific form with 17 decimals.
+std::string ToCharsDigits(long double magnitude) {
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof(buffer), magnitude,
+                                     std::chars_format::scientific, 17);
+  return std::string(buffer, written.ptr);
+}
+
+std::string DigitsText(long double magnitude) {
+  std::string digits;
+  int exponent = 0;
+  SignificantDigits(magnitude, digits, exponent);
+  char sign = exponent < 0 ? '-' : '+';
+  const int size = exponent < 0 ? -exponent : exponent;
+  return digits.substr(0, 1) + "." + digits.substr(1) + "e" + sign +
+         (size < 10 ? "0" : "") + std::to_string(size);
+}
+
+// The digits worked out by integer arithmetic are those of to_chars for
+// every magnitude: the edges of the range they are worked out for, ties at
+// the eighteenth digit (to the even one, with a carry into a new digit),
+// random values of every size and random meter readings.
+TEST(SignificantDigitsTest, SameAsToChars) {
+  const long double cases[] = {
+      0.0L,
+      1.0L,
+      0.01L,
+      0.015625L,
+      0.02L,
+      0.125L,
+      99999.999L,
+      12345.678L,
+      123456789012345678.5L,
+      123456789012345677.5L,
+      999999999999999999.5L,
+      99999999999999999.75L,
+      1e17L,
+      1e18L - 1,
+      1e18L,
+      9223372036854775808.0L,
+      std::numeric_limits<long double>::max(),
+      std::numeric_limits<long double>::min(),
+      std::numeric_limits<long double>::denorm_min(),
+  };
+  for (const long double magnitude : cases) {
+    EXPECT_EQ(DigitsText(magnitude), ToCharsDigits(magnitude))
+        << static_cast<double>(magnitude);
+  }
+
+  std::mt19937_64 random(20261217);
+  std::uniform_int_distribution<int> binary_exponent(-20, 70);
+  std::uniform_int_distribution<int> digit_count(1, 19);
+  int differences = 0;
+  for (int i = 0; i < 100'000 && differences < 10; ++i) {
+    const std::uint64_t mantissa = random() | (std::uint64_t{1} << 63);
+    const long double magnitude = std::ldexp(static_cast<long double>(mantissa),
+                                             binary_exponent(random) - 64);
+    // A reading as the device writes it, as strtold makes it a number.
+    std::string reading = std::to_string(random() % 1'000'000'000);
+    const size_t point = static_cast<size_t>(digit_count(random)) % 10;
+    if (point < reading.size()) {
+      reading = reading.substr(0, point) + "." + reading.substr(point);
+    }
+    const long double parsed = std::strtold(reading.c_str(), nullptr);
+    for (const long double value : {magnitude, parsed}) {
+      const std::string got = DigitsText(value);
+      const std::string expected = ToCharsDigits(value);
+      if (got != expected) {
+        ++differences;
+        ADD_FAILURE() << got << " instead of " << expected;
+      }
+    }
+  }
 }
 
 TEST(FormatValueTextTest, NotANumberAndInfinity) {
