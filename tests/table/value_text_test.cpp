@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -99,9 +100,13 @@ TEST_P(FormatValueTextTest, RoundingAndCarries) {
       {999999995.0L, "1E09"},
       {1e100L, "1E100"},
       {-1e20L, "-1E20"},
-      {1e4000L, "1E4000"},
   };
   ExpectTexts(std::begin(cases), std::end(cases));
+#if LDBL_MAX_10_EXP >= 4000
+  // Where long double reaches beyond double (not on 32-bit arm).
+  const Case beyond_double[] = {{1e4000L, "1E4000"}};
+  ExpectTexts(std::begin(beyond_double), std::end(beyond_double));
+#endif
 }
 
 TEST(FormatValueTextTest, NotANumberAndInfinity) {
