@@ -1,15 +1,21 @@
 #include "table/value_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 namespace torvalin {
 
 namespace {
 
-constexpr int kSignificantDigits = 18;  // what an 80-bit value holds
+// What an 80-bit value holds; where long double is only a double (32-bit
+// arm), the digits it holds, as more would show its binary noise (1.005
+// would be 1.00499999999999989 and round down).
+constexpr int kSignificantDigits =
+    std::min(18, std::numeric_limits<long double>::digits10);
 constexpr int kMaxShownDigits = 8;
 
 // Adds one in the last place of the decimal digits |digits|, carrying into
@@ -33,7 +39,8 @@ std::string FormatValueText(long double value,
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   const std::string separator(decimal_separator);
 
-  // The magnitude to 18 significant digits: "d.ddddddddddddddddde+xx".
+  // The magnitude to 18 significant digits: "d.ddddddddddddddddde+xx"
+  // (15 where long double is a double).
   // to_chars writes "." whatever the process locale, whose own separator
   // may take several bytes; the locale's separator goes in at the end.
   char buffer[64];
