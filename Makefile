@@ -154,8 +154,27 @@ $(ARM_ARCHES:%=package-%): package-%: linux-%
 	cd $(ARM_BUILD_PREFIX)$* && TORVALIN_PACKAGES_OUT=$$(pwd) \
 	  ctest --output-on-failure -R '^packaging\.DebianPackages'
 
+# The window for arm64 as well: the tree with Qt 6 from a sysroot of its
+# own (Debian's arm64 Qt packages; moc and uic are the host's), without
+# the tests, into $(ARM_BUILD_PREFIX)arm64-window; torvalin_<version>_arm64.deb
+# and torvalin-cli's there, checked and tried under qemu-user as above.
+ARM64_WINDOW_BUILD = $(ARM_BUILD_PREFIX)arm64-window
+.PHONY: package-arm64-window
+package-arm64-window: deps-arm
+	sysroot=$$(scripts/arm-sysroot arm64 window) && \
+	scripts/configure $(ARM64_WINDOW_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-arm64.cmake \
+	  -DTORVALIN_SYSROOT="$$sysroot" -DTORVALIN_BUILD_TESTS=OFF \
+	  $(ARM_CMAKE_FLAGS) && \
+	cmake --build $(ARM64_WINDOW_BUILD) && \
+	build=$$(cd $(ARM64_WINDOW_BUILD) && pwd) && \
+	TORVALIN_PACKAGES_OUT=$$build tests/packaging/debian-packages "$$build" \
+	  "$$build/tools/meter-sim/meter-sim" \
+	  "$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$$build/CMakeCache.txt")" \
+	  with-window qemu-aarch64-static -L "$$sysroot"
+
 clean-arm:
-	rm -rf $(ARM_ARCHES:%=$(ARM_BUILD_PREFIX)%)
+	rm -rf $(ARM_ARCHES:%=$(ARM_BUILD_PREFIX)%) $(ARM64_WINDOW_BUILD)
 
 clean: clean-arm
 clean:

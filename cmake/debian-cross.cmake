@@ -25,6 +25,12 @@ set(ENV{PKG_CONFIG_LIBDIR}
     "${TORVALIN_SYSROOT}/usr/lib/${TORVALIN_CROSS_TRIPLE}/pkgconfig:${TORVALIN_SYSROOT}/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} ${TORVALIN_SYSROOT})
 
+# Qt's programs that run while building (moc, uic) are the host's own
+# (qt6-base-dev-tools); the sysroot of the window holds Qt's libraries.
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR
+    /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake)
+
 # The libraries that libcurl itself needs are found in the sysroot too.
 set(link_path
     "-Wl,-rpath-link,${TORVALIN_SYSROOT}/usr/lib/${TORVALIN_CROSS_TRIPLE}")
