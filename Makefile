@@ -119,6 +119,64 @@ test-windows: windows
 package-windows: windows
 	scripts/package-windows $(WINDOWS_BUILD)
 
+# Raspberry Pi and other arm boards: the command-line program cross-built
+# for Debian's arm64 and armhf into $(ARM_BUILD_PREFIX)arm64 and
+# $(ARM_BUILD_PREFIX)armhf (cmake/linux-*.cmake), without the window, against a
+# sysroot of Debian's own packages for that architecture that
+# scripts/arm-sysroot makes once per machine; tested under qemu-user.
+ARM_BUILD_PREFIX ?= build-
+ARM_CMAKE_FLAGS ?= $(CMAKE_FLAGS)
+ARM_ARCHES = arm64 armhf
+
+.PHONY: deps-arm $(ARM_ARCHES:%=linux-%) $(ARM_ARCHES:%=test-%) \
+  $(ARM_ARCHES:%=package-%) clean-arm
+
+deps-arm:
+	@scripts/install-deps --arm
+
+$(ARM_ARCHES:%=linux-%): linux-%: deps-arm
+	sysroot=$$(scripts/arm-sysroot $*) && \
+	scripts/configure $(ARM_BUILD_PREFIX)$* -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-$*.cmake \
+	  -DTORVALIN_SYSROOT="$$sysroot" -DTORVALIN_BUILD_GUI=OFF $(ARM_CMAKE_FLAGS)
+	cmake --build $(ARM_BUILD_PREFIX)$*
+
+# The tree's suite under qemu-user, but for the packages' test, which
+# package-arm64 and package-armhf run.
+$(ARM_ARCHES:%=test-%): test-%: linux-%
+	cd $(ARM_BUILD_PREFIX)$* && ctest --output-on-failure --timeout 600 \
+	  -E '^packaging\.DebianPackages'
+
+# torvalin-cli_<version>_<arch>.deb into the build folder, checked by
+# lintian, unpacked into a scratch root and run there under qemu-user
+# against the simulated meter.
+$(ARM_ARCHES:%=package-%): package-%: linux-%
+	cd $(ARM_BUILD_PREFIX)$* && TORVALIN_PACKAGES_OUT=$$(pwd) \
+	  ctest --output-on-failure -R '^packaging\.DebianPackages'
+
+# The window for arm64 as well: the tree with Qt 6 from a sysroot of its
+# own (Debian's arm64 Qt packages; moc and uic are the host's), without
+# the tests, into $(ARM_BUILD_PREFIX)arm64-window; torvalin_<version>_arm64.deb
+# and torvalin-cli's there, checked and tried under qemu-user as above.
+ARM64_WINDOW_BUILD = $(ARM_BUILD_PREFIX)arm64-window
+.PHONY: package-arm64-window
+package-arm64-window: deps-arm
+	sysroot=$$(scripts/arm-sysroot arm64 window) && \
+	scripts/configure $(ARM64_WINDOW_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-arm64.cmake \
+	  -DTORVALIN_SYSROOT="$$sysroot" -DTORVALIN_BUILD_TESTS=OFF \
+	  $(ARM_CMAKE_FLAGS) && \
+	cmake --build $(ARM64_WINDOW_BUILD) && \
+	build=$$(cd $(ARM64_WINDOW_BUILD) && pwd) && \
+	TORVALIN_PACKAGES_OUT=$$build tests/packaging/debian-packages "$$build" \
+	  "$$build/tools/meter-sim/meter-sim" \
+	  "$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$$build/CMakeCache.txt")" \
+	  with-window qemu-aarch64-static -L "$$sysroot"
+
+clean-arm:
+	rm -rf $(ARM_ARCHES:%=$(ARM_BUILD_PREFIX)%) $(ARM64_WINDOW_BUILD)
+
+clean: clean-arm
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-release $(CHECK_BUILD) $(FUZZ_BUILD) \
 	  $(WINDOWS_BUILD)

@@ -1,5 +1,6 @@
 #include "table/value_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +12,11 @@ namespace torvalin {
 
 namespace {
 
-constexpr int kSignificantDigits = 18;  // what an 80-bit value holds
+// What an 80-bit value holds; where long double is only a double (32-bit
+// arm), the digits it holds, as more would show its binary noise (1.005
+// would be 1.00499999999999989 and round down).
+constexpr int kSignificantDigits =
+    std::min(18, std::numeric_limits<long double>::digits10);
 constexpr int kMaxShownDigits = 8;
 constexpr int kMantissaBits = 64;  // of an 80-bit long double
 
@@ -93,8 +98,8 @@ bool SignificantDigitsExactly(long double magnitude, std::string& digits,
 void SignificantDigits(long double magnitude, std::string& digits,
                        int& exponent) {
   if (SignificantDigitsExactly(magnitude, digits, exponent)) return;
-  // "d.ddddddddddddddddde+xx". to_chars writes "." whatever the process
-  // locale.
+  // "d.ddddddddddddddddde+xx" (15 digits where long double is a double).
+  // to_chars writes "." whatever the process locale.
   char buffer[64];
   const std::to_chars_result written =
       std::to_chars(buffer, buffer + sizeof(buffer), magnitude,

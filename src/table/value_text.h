@@ -13,7 +13,8 @@ namespace torvalin {
 // possibly several UTF-8 bytes) between the integer and decimal digits:
 //   1234.5678 -> "1234,57", 1234567.891 -> "1234567,90",
 //   99999999.994 -> "1E08", -250000000 -> "-2,5E08", -0.004 -> "0,00".
-// The value is first taken to 18 significant digits, rounded to nearest;
+// The value is first taken to 18 significant digits (15 where long double
+// is a double, as on 32-bit arm), rounded to nearest;
 // then it is rounded half away from zero to 2 decimals (up to 6 integer
 // digits), 1 (7 digits) or none (8 digits), or to 8 significant digits
 // for the scientific form. A value that is not a number gives "NAN", an

@@ -254,8 +254,11 @@ TEST_F(CliEndToEndTest, OutputThatCannotBeWrittenIsExitOne) {
   };
   for (const std::vector<std::string>& args : command_lines) {
     SCOPED_TRACE(args[0]);
-    std::vector<std::string> shell_args = {
-        "-c", "exec \"$0\" \"$@\" > /dev/full", TORVALIN_CLI_PATH};
+    std::vector<std::string> shell_args = {"-c",
+                                           "exec \"$0\" \"$@\" > /dev/full"};
+    for (const std::string& word : testing::CommandFor(TORVALIN_CLI_PATH)) {
+      shell_args.push_back(word);
+    }
     shell_args.insert(shell_args.end(), args.begin(), args.end());
     ProcessResult result = RunProcess("/bin/sh", shell_args);
     EXPECT_EQ(result.exit_code, 1);

@@ -205,10 +205,17 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereTheReportsFilesComeFrom) {
 TEST_F(CliSettingsTest, SettingsFileThatIsNoRegularFileIsNotRead) {
   const fs::path pipe = root_ / "bin" / "config.ini";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const std::string timeout = "/usr/bin/timeout";
+  // The program under `timeout` (and the emulator where there is one).
+  const auto timed = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> command = {"60"};
+    for (const std::string& word : testing::CommandFor(cli_.string())) {
+      command.push_back(word);
+    }
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProcess("/usr/bin/timeout", command);
+  };
 
-  ProcessResult settings =
-      RunProcess(timeout, {"60", cli_.string(), "settings"});
+  ProcessResult settings = timed({"settings"});
   ASSERT_EQ(settings.exit_code, 0) << settings.err;
   EXPECT_NE(settings.out.find("\nsettings file cannot be read: Not a regular "
                               "file; the defaults stand in for its values\n"),
@@ -219,8 +226,7 @@ TEST_F(CliSettingsTest, SettingsFileThatIsNoRegularFileIsNotRead) {
 
   const fs::path csv = root_ / "Values.csv";
   WriteBytes(csv, "Date;Value\r\n2024-03-01;10.00\r\n2024-03-02;12.00\r\n");
-  ProcessResult report = RunProcess(
-      timeout, {"60", cli_.string(), "report", "--csv", csv.string()});
+  ProcessResult report = timed({"report", "--csv", csv.string()});
   EXPECT_EQ(report.exit_code, 0) << report.err;
 
   struct stat status;

@@ -83,6 +83,11 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& overrides) {
 
 }  // namespace
 
+// Wine starts a Windows program from a Windows program itself.
+std::vector<std::string> CommandFor(const std::string& program) {
+  return {program};
+}
+
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const std::string& working_folder,
@@ -149,6 +154,7 @@ ProcessResult RunProcess(const std::string& program,
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "support/temp_folder.h"
@@ -184,7 +190,50 @@ std::size_t EnvironmentSize() {
   return size;
 }
 
+#ifdef TORVALIN_EMULATOR
+// The ELF header up to its machine field, empty for a file that is no ELF
+// program: its class and machine say which processor a program is for.
+std::string ElfHead(const std::string& path) {
+  std::string head(20, '\0');
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(head.data(), static_cast<std::streamsize>(head.size())) ||
+      head.rfind("\x7f"
+                 "ELF",
+                 0) != 0) {
+    return "";
+  }
+  return head;
+}
+
+bool SameMachine(const std::string& head, const std::string& other) {
+  return !head.empty() && !other.empty() && head[4] == other[4] &&
+         head.compare(18, 2, other, 18, 2) == 0;
+}
+#endif
+
 }  // namespace
+
+std::vector<std::string> CommandFor(const std::string& program) {
+#ifdef TORVALIN_EMULATOR
+  // This test program runs under the emulator too, so a program for the
+  // same machine as its own is one of this tree's.
+  static const std::string own_head = ElfHead("/proc/self/exe");
+  if (SameMachine(ElfHead(program), own_head)) {
+    std::vector<std::string> command;
+    // Its words are separated by "|".
+    const std::string emulator = TORVALIN_EMULATOR;
+    for (std::size_t start = 0; start <= emulator.size();) {
+      const std::size_t end =
+          std::min(emulator.find('|', start), emulator.size());
+      command.push_back(emulator.substr(start, end - start));
+      start = end + 1;
+    }
+    command.push_back(program);
+    return command;
+  }
+#endif
+  return {program};
+}
 
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
@@ -208,7 +257,7 @@ ProcessResult RunProcess(const std::string& program,
   for (std::string& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  std::vector<std::string> argv_strings = {program};
+  std::vector<std::string> argv_strings = CommandFor(program);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
@@ -225,8 +274,8 @@ ProcessResult RunProcess(const std::string& program,
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr,
-                            argv.data(), envp.data());
+  int spawned =
+      posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
 

@@ -14,6 +14,14 @@ struct ProcessResult {
   std::string err;
 };
 
+// The command that starts |program|: the program alone, or, where it is
+// built for this test's machine and that machine is emulated (a tree
+// cross-built for arm, run under qemu-user), the emulator with the
+// program, as the host cannot start it itself. RunProcess starts every
+// program so; a test that has another program (a shell, timeout) start
+// one of ours gives it this command.
+std::vector<std::string> CommandFor(const std::string& program);
+
 // Runs |program| with |args| in |working_folder| (empty: the current one).
 // The environment is this process's with LC_ALL=C, so values use ".", and
 // then the "NAME=value" entries of |environment|, which win. With

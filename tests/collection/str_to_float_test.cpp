@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
 #include <optional>
 #include <string>
@@ -29,6 +30,14 @@ struct FloatCase {
   long double value;
 };
 
+// Near the top of long double's range; of double's where the two are one
+// (32-bit arm).
+#if LDBL_MAX_10_EXP >= 4932
+constexpr FloatCase kNearTheTop = {"1#1e4932", 1.1e4932L};
+#else
+constexpr FloatCase kNearTheTop = {"1#7e308", 1.7e308L};
+#endif
+
 TEST_P(StrToFloatTest, ConvertsTheGrammarsTexts) {
   const FloatCase cases[] = {
       {"12#5", 12.5L},
@@ -50,7 +59,7 @@ TEST_P(StrToFloatTest, ConvertsTheGrammarsTexts) {
       {"1e0004", 1e4L},
       {"-0", 0},
       {"0#1", 0.1L},
-      {"1#1e4932", 1.1e4932L},
+      kNearTheTop,
       {"123456789012345678901234567890", 123456789012345678901234567890.0L},
   };
   for (const FloatCase& c : cases) {
@@ -80,9 +89,14 @@ TEST_P(StrToFloatTest, RefusesOtherTextsWithTheTextAsGiven) {
 // A value too small for long double is as near to 0 as it can be written.
 TEST_P(StrToFloatTest, TakesTinyValuesAsTheNearestOne) {
   EXPECT_EQ(StrToFloat(Text("1e-5000"), GetParam()), 0);
+#if LDBL_MIN_10_EXP <= -4931
   const long double tiny = StrToFloat(Text("4e-4950"), GetParam());
-  EXPECT_GT(tiny, 0);
   EXPECT_LT(tiny, 1e-4940L);
+#else  // long double is double (32-bit arm)
+  const long double tiny = StrToFloat(Text("4e-320"), GetParam());
+  EXPECT_LT(tiny, 1e-310L);
+#endif
+  EXPECT_GT(tiny, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, StrToFloatTest,

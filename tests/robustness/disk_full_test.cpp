@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/meter_server.h"
+#include "cli/run_process.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -151,9 +152,12 @@ TEST(DiskFullTest, SaveThatRunsOutOfRoomKeepsTheOldCsvFile) {
   plan.err = folder.Path("err.txt");
   plan.uid_map = "0 " + std::to_string(::getuid()) + " 1";
   plan.gid_map = "0 " + std::to_string(::getgid()) + " 1";
-  plan.args = {TORVALIN_CLI_PATH, "collect", "--url",  meter.FolderUrl(),
-               "--days",          "3",       "--dir",  folder.Path("logs/"),
-               "--csv",           plan.csv,  "--quiet"};
+  const std::vector<std::string> run = {
+      "collect", "--url",  meter.FolderUrl(),    "--days",
+      "3",       "--dir",  folder.Path("logs/"), "--csv",
+      plan.csv,  "--quiet"};
+  plan.args = testing::CommandFor(TORVALIN_CLI_PATH);
+  plan.args.insert(plan.args.end(), run.begin(), run.end());
   plan.environment = {"LC_ALL=C"};
   for (char** e = environ; *e != nullptr; ++e) {
     if (std::strncmp(*e, "LC_ALL=", 7) != 0) plan.environment.push_back(*e);

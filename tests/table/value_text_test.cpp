@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -103,16 +105,23 @@ TEST_P(FormatValueTextTest, RoundingAndCarries) {
       {999999995.0L, "1E09"},
       {1e100L, "1E100"},
       {-1e20L, "-1E20"},
-      {1e4000L, "1E4000"},
   };
   ExpectTexts(std::begin(cases), std::end(cases));
+#if LDBL_MAX_10_EXP >= 4000
+  // Where long double reaches beyond double (not on 32-bit arm).
+  const Case beyond_double[] = {{1e4000L, "1E4000"}};
+  ExpectTexts(std::begin(beyond_double), std::end(beyond_double));
+#endif
 }
 
-// What to_chars makes of |magnitude|: its scientific form with 17 decimals.
+// What to_chars makes of |magnitude|: its scientific form with the digits
+// a value text takes (18, or 15 where long double is a double).
 std::string ToCharsDigits(long double magnitude) {
+  constexpr int kDecimals =
+      std::min(18, std::numeric_limits<long double>::digits10) - 1;
   char buffer[64];
   const auto written = std::to_chars(buffer, buffer + sizeof(buffer), magnitude,
-                                     std::chars_format::scientific, 17);
+                                     std::chars_format::scientific, kDecimals);
   return std::string(buffer, written.ptr);
 }
 
