@@ -2,7 +2,7 @@
 `torvalin-cli serve` over a folder of readings, and headless Chromium driven
 by chromedriver, every one of them on 127.0.0.1 and ended with the session.
 
-The browser tests (tests/dashboard) and the screenshots of the page
+The browser tests (tests/browser) and the screenshots of the page
 (scripts/screenshot-dashboard) share it. Python's standard library and
 Debian's python3-selenium, chromium and chromium-driver are all it uses.
 """
