@@ -6,34 +6,12 @@
 #include "cli/cli_settings.h"
 #include "cli/commands.h"
 #include "collection/collection_run.h"
+#include "collection/day_report_text.h"
 #include "platform/failure_text.h"
 #include "platform/locale_settings.h"
 #include "table/value_table.h"
-#include "table/value_text.h"
 
 namespace torvalin::cli {
-
-namespace {
-
-void PrintDay(const DayReport& day, const std::string& decimal_separator,
-              std::ostream& err) {
-  switch (day.outcome) {
-    case DayReport::Outcome::kPresent:
-      err << day.date_text << "  present\n";
-      break;
-    case DayReport::Outcome::kFetched:
-      err << day.date_text << "  fetched  "
-          << FormatValueText(day.value, decimal_separator) << '\n';
-      break;
-    case DayReport::Outcome::kFailed:
-      err << day.date_text << "  failed";
-      if (!day.message.empty()) err << "  " << day.message;
-      err << '\n';
-      break;
-  }
-}
-
-}  // namespace
 
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const RunSettings settings = ResolveSettings(line).ToRunSettings();
@@ -41,12 +19,11 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   environment.decimal_separator = LocaleDecimalSeparator();
   if (!line.quiet) {
     environment.on_day = [&](const DayReport& day) {
-      PrintDay(day, environment.decimal_separator, err);
+      err << DayReportText(day, environment.decimal_separator) << '\n';
     };
     // At once, not when the run ends: a run that seems to hang says why.
     environment.on_wait = [&] {
-      err << "waiting for the other run on " << settings.csv_file << " to end"
-          << std::endl;
+      err << WaitingForRunText(settings.csv_file) << std::endl;
     };
   }
   ValueTable table;

@@ -11,6 +11,7 @@
 #include "platform/locale_settings.h"
 #include "report/decimal_number.h"
 #include "report/readings.h"
+#include "report/report_inputs.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 #include "report/use_chart.h"
@@ -85,6 +86,15 @@ ReportChoices ResolveReportChoices(const CommandLine& line,
       Choose(report::kHeatingLimitKey, std::nullopt, stored.heating_limit,
              report::FormatShortest(report::kDefaultHeatingLimit));
   return choices;
+}
+
+report::ReportFiles ReportFilesOf(const ReportRequest& request,
+                                  const CommandLine& line) {
+  return {.csv_file = request.csv_file,
+          .tariffs_file = request.tariffs_file,
+          .temperatures_file = request.temperatures_file,
+          .factor_given = line.factor.has_value(),
+          .price_given = line.price.has_value()};
 }
 
 ReportRequest MakeReportRequest(const CommandLine& line,
@@ -177,19 +187,8 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
   std::vector<report::Reading> readings;
   try {
-    readings = report::LoadReadings(request.csv_file);
-    if (!request.tariffs_file.empty()) {
-      request.options.tariffs = report::LoadTariffLedger(request.tariffs_file);
-      // The settings file's factor and price, written once for all time,
-      // only fill in a column the ledger lacks; the options win (a what-if).
-      const report::TariffColumns& columns = request.options.tariffs.columns();
-      if (!line.factor && columns.factor) request.options.factor.reset();
-      if (!line.price && columns.price) request.options.price.reset();
-    }
-    if (!request.temperatures_file.empty()) {
-      request.options.temperatures =
-          report::LoadTemperatures(request.temperatures_file);
-    }
+    readings =
+        report::LoadReportInputs(ReportFilesOf(request, line), request.options);
   } catch (const report::DatedFileError& failure) {
     err << failure.what() << '\n';
     return kExitUsage;

@@ -1,0 +1,68 @@
+// The report's figures for every request, computed from the files once and
+// again only when the values file, the ledger or the temperatures change
+// (size or modification time). Each computation makes a new immutable
+// snapshot that replaces the old one whole, so an answer is made of one
+// snapshot's figures, never half of each.
+#ifndef TORVALIN_DASHBOARD_REPORT_CACHE_H_
+#define TORVALIN_DASHBOARD_REPORT_CACHE_H_
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dashboard/overview.h"
+#include "platform/file_system.h"
+#include "platform/local_clock.h"
+#include "report/readings.h"
+#include "report/report_inputs.h"
+#include "report/use_report.h"
+
+namespace torvalin::dashboard {
+
+// What the figures are made of.
+struct ReportSource {
+  report::ReportFiles files;
+  // The settings' factor, price, billing start and heating limit.
+  report::ReportOptions options;
+  std::string decimal_separator = ".";
+  LocalClock clock = SystemLocalClock;
+};
+
+struct FiguresSnapshot {
+  std::array<FileStamp, 3> stamps;  // csv, tariffs, temperatures
+  std::string failure;  // why the files could not be read; empty: they were
+  std::vector<report::Reading> readings;
+  report::ReportOptions options;  // with the ledger and temperatures
+  std::optional<double> use_total;
+  std::optional<report::Reading> last_reading;
+  // The figures part of the page for each tab (RenderFigures).
+  std::array<std::string, kTabs.size()> figures_html;
+};
+
+class ReportCache {
+ public:
+  explicit ReportCache(ReportSource source);
+
+  // The snapshot of the files as they are now: the last one while they
+  // are unchanged, else a new one.
+  std::shared_ptr<const FiguresSnapshot> Current();
+
+  // How many snapshots have been computed (the first included).
+  long long computations() const;
+
+ private:
+  std::array<FileStamp, 3> Stamps() const;
+  std::shared_ptr<const FiguresSnapshot> Compute(
+      const std::array<FileStamp, 3>& stamps) const;
+
+  const ReportSource source_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<const FiguresSnapshot> current_;
+  long long computations_ = 0;
+};
+
+}  // namespace torvalin::dashboard
+
+#endif  // TORVALIN_DASHBOARD_REPORT_CACHE_H_
