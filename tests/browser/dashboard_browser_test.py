@@ -37,22 +37,37 @@ COLLECTED_DAYS = 30
 WAIT_SECONDS = 60
 
 
-def report_periods(folder, by):
-    """The period names `torvalin-cli report` gives for |folder|'s files."""
-    answer = subprocess.run([
+def report_periods(folder, by, first_day=None):
+    """The period names `torvalin-cli report` gives for |folder|'s files,
+    from |first_day| on."""
+    command = [
         PROGRAMS["cli"], "report", "--by", by, "--format", "json", "--csv",
         os.path.join(folder, "Values.csv"), "--config",
         os.path.join(folder, "config.ini")
-    ], check=True, capture_output=True, text=True)
+    ]
+    if first_day:
+        command += ["--from", first_day]
+    answer = subprocess.run(command, check=True, capture_output=True,
+                            text=True)
     return [period["period"] for period in json.loads(answer.stdout)["periods"]]
 
 
 def page_periods(driver):
-    """The bars of the chart and the first cell of each row of the table."""
+    """The bars of the chart, the first cell of each row of the table, and
+    the table's first day when it shows the last periods only."""
     return driver.execute_script("""
-        const rows = document.querySelectorAll('#periods tbody tr');
+        const table = document.getElementById('periods');
+        const rows = table.querySelectorAll('tbody tr');
         return [document.querySelectorAll('#chart svg g.period').length,
-                [...rows].map(r => r.querySelector('th, td').textContent.trim())];""")
+                [...rows].map(r => r.querySelector('th, td').textContent.trim()),
+                table.getAttribute('data-from')];""")
+
+
+def shows_report(driver, folder, by):
+    """Whether the chart and the table show the periods of the report over
+    |folder|'s files, each as one bar and one row."""
+    bars, names, first_day = page_periods(driver)
+    return names == report_periods(folder, by, first_day) and bars == len(names)
 
 
 class ForeignSite:
@@ -126,6 +141,16 @@ class DashboardTest(unittest.TestCase):
             output = self.dashboard.process.output() if self.dashboard else ""
             self.fail(f"{what} within {WAIT_SECONDS} s\n{output}")
 
+    def wait_for_report(self, driver, folder, by):
+        """Waits until the page shows the periods of |folder|'s report by
+        |by|; fails telling how the page differs."""
+        try:
+            WebDriverWait(driver, WAIT_SECONDS).until(
+                lambda d: shows_report(d, folder, by))
+        except TimeoutException:
+            pass
+        self.assert_shows_report(driver, folder, by)
+
     def open_page(self, driver, url):
         driver.get(url)
         self.wait(driver, lambda d: d.find_elements(By.ID, "chart"),
@@ -185,43 +210,46 @@ class DashboardTest(unittest.TestCase):
             self.assertTrue(any("CSP violation" in e for e in errors), errors)
             self.assertTrue(any("404" in e for e in errors), errors)
 
+    def assert_shows_report(self, driver, folder, by):
+        bars, names, first_day = page_periods(driver)
+        self.assertTrue(names, f"{by}: no rows in #periods")
+        self.assertEqual(names, report_periods(folder, by, first_day),
+                         f"{by}: the rows of #periods")
+        self.assertEqual(bars, len(names), f"{by}: the bars of the chart")
+
     def test_chart_has_a_bar_per_period_and_a_row_each(self):
         url = self.start_dashboard()
         driver = session.start_chromium(self.stack)
         for by in PERIODS:
             with self.subTest(by=by):
                 self.open_page(driver, f"{url}?by={by}")
-                bars, names = page_periods(driver)
-                self.assertEqual(names, report_periods(self.folder, by))
-                self.assertEqual(bars, len(names))
+                self.assert_shows_report(driver, self.folder, by)
 
     def test_tabs_switch_with_and_without_scripts(self):
         url = self.start_dashboard()
-        expected = {by: report_periods(self.folder, by) for by in PERIODS}
+        # A failed step ends its browser's round: the next tabs would only
+        # wait for the same fault.
         for scripts in (True, False):
-            driver = session.start_chromium(self.stack, scripts=scripts)
-            self.open_page(driver, url)
-            for by in PERIODS + ("month",):
-                with self.subTest(scripts=scripts, by=by):
-                    driver.find_element(By.CSS_SELECTOR,
-                                        f'#tabs a[data-by="{by}"]').click()
-                    self.wait(
-                        driver, lambda d: d.find_element(
-                            By.CSS_SELECTOR, f'#tabs a[data-by="{by}"]').
-                        get_attribute("aria-current") == "page",
-                        f"tab {by} not marked as the current one")
-                    self.wait(driver,
-                              lambda d: page_periods(d)[1] == expected[by],
-                              f"the table of {by} not shown")
-                    current = driver.find_elements(
-                        By.CSS_SELECTOR, '#tabs a[aria-current="page"]')
-                    self.assertEqual(
-                        [a.get_attribute("data-by") for a in current], [by])
-                    bars, _ = page_periods(driver)
-                    self.assertEqual(bars, len(expected[by]))
-                    self.assertTrue(driver.current_url.endswith(f"?by={by}"),
-                                    driver.current_url)
-                    self.assertEqual(session.console_errors(driver), [])
+            with self.subTest(scripts=scripts):
+                driver = session.start_chromium(self.stack, scripts=scripts)
+                self.open_page(driver, url)
+                for by in PERIODS + ("month",):
+                    self.switch_tab(driver, by)
+
+    def switch_tab(self, driver, by):
+        tab = f'#tabs a[data-by="{by}"]'
+        driver.find_element(By.CSS_SELECTOR, tab).click()
+        self.wait(
+            driver, lambda d: d.find_element(By.CSS_SELECTOR, tab).
+            get_attribute("aria-current") == "page",
+            f"tab {by} not marked as the current one")
+        self.wait_for_report(driver, self.folder, by)
+        current = driver.find_elements(By.CSS_SELECTOR,
+                                       '#tabs a[aria-current="page"]')
+        self.assertEqual([a.get_attribute("data-by") for a in current], [by])
+        self.assertTrue(driver.current_url.endswith(f"?by={by}"),
+                        f"{by}: {driver.current_url}")
+        self.assertEqual(session.console_errors(driver), [], by)
 
     def test_collect_now_streams_its_lines_and_adds_the_new_rows(self):
         lines, values, copy = self.expected_collection()
@@ -230,15 +258,14 @@ class DashboardTest(unittest.TestCase):
         url = self.start_dashboard()
         driver = session.start_chromium(self.stack)
         self.open_page(driver, f"{url}?by=day")
-        self.assertEqual(page_periods(driver)[1],
-                         report_periods(self.folder, "day"))
+        self.assert_shows_report(driver, self.folder, "day")
         self.press_collect_now(driver)
         self.wait(driver, lambda d: self.collect_log_days(d) == lines,
                   f"#collect-log did not show the lines {lines}")
-        new_rows = report_periods(copy, "day")
-        self.wait(driver, lambda d: page_periods(d)[1] == new_rows,
-                  "the table did not show the new days")
-        self.assertEqual(page_periods(driver)[0], len(new_rows))
+        self.wait_for_report(driver, copy, "day")
+        shown = page_periods(driver)[1]
+        for line in fetched:
+            self.assertIn(line.split()[0], shown)
         with open(self.dashboard.csv, "rb") as csv:
             self.assertEqual(csv.read(), values)
         self.assertEqual(session.console_errors(driver), [])
@@ -289,7 +316,6 @@ class DashboardTest(unittest.TestCase):
         # The days are still there to fetch: no refused request started a
         # run that took them, and the page's own press still works.
         lines, _, _ = self.expected_collection()
-        driver.get(url)
         self.open_page(driver, url)
         self.press_collect_now(driver)
         self.wait(driver, lambda d: self.collect_log_days(d) == lines,
