@@ -100,7 +100,7 @@ TEST_F(ServeTest, ServesThePageAndTheReportAsTheReportCommandPrintsIt) {
   EXPECT_EQ(page->status, 200);
   for (const char* part :
        {"<nav id=\"tabs\"", "<figure id=\"chart\"><svg ",
-        "<table id=\"periods\">", "<section id=\"summary\">",
+        "<table id=\"periods\" data-from=\"", "<section id=\"summary\">",
         "<section id=\"last-collection\">",
         "<form id=\"collect\" method=\"post\" action=\"/collect\">",
         "<pre id=\"collect-log\">", ">Collect now</button>"}) {
