@@ -1,5 +1,8 @@
 #include "dashboard/dashboard_server.h"
 
+// The Windows build compiles the whole library here: 50 connections at
+// once must not overflow the queue of those not yet accepted.
+#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include <httplib.h>
 
 #include <atomic>
@@ -52,12 +55,13 @@ bool WaitUntilReadable(NativeSocket socket, Clock::time_point deadline,
   return false;
 }
 
-// One thread per connection, a fixed number of them; counts the
-// connections waiting for one, so that kept-alive ones make room.
+// One thread per connection, a fixed number of them. |shortfall| tells
+// how many accepted connections wait with no idle thread to take them, so
+// that kept-alive ones make room.
 class ConnectionPool final : public httplib::TaskQueue {
  public:
-  ConnectionPool(std::size_t threads, std::atomic<std::size_t>& waiting)
-      : waiting_(waiting) {
+  ConnectionPool(std::size_t threads, std::atomic<long>& shortfall)
+      : shortfall_(shortfall) {
     for (std::size_t i = 0; i < threads; ++i) {
       threads_.emplace_back([this] { Work(); });
     }
@@ -67,7 +71,7 @@ class ConnectionPool final : public httplib::TaskQueue {
   void enqueue(std::function<void()> fn) override {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(fn));
-    ++waiting_;
+    Publish();
     ready_.notify_one();
   }
 
@@ -88,18 +92,27 @@ class ConnectionPool final : public httplib::TaskQueue {
       std::function<void()> job;
       {
         std::unique_lock lock(mutex_);
+        ++idle_;
+        Publish();
         ready_.wait(lock, [&] { return ending_ || !jobs_.empty(); });
+        --idle_;
         if (jobs_.empty()) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
-        --waiting_;
+        Publish();
       }
       job();
     }
   }
 
-  std::atomic<std::size_t>& waiting_;
+  // Under the lock.
+  void Publish() {
+    shortfall_ = static_cast<long>(jobs_.size()) - static_cast<long>(idle_);
+  }
+
+  std::atomic<long>& shortfall_;
   std::mutex mutex_;
+  std::size_t idle_ = 0;
   std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;
   bool ending_ = false;
@@ -167,8 +180,14 @@ class GuardedServer final : public httplib::Server {
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keep_alive)
             .count());
     new_task_queue = [this] {
-      return new ConnectionPool(limits_.threads, waiting_);
+      return new ConnectionPool(limits_.threads, shortfall_);
     };
+  }
+
+  // The Linux library listens with a queue of 5 connections: a burst of
+  // new ones would wait for the system's retry of a second or more.
+  void WidenBacklog() {
+    SetListenBacklog(static_cast<NativeSocket>(svr_sock_.load()), 128);
   }
 
   void BeginStopping() { stopping_ = true; }
@@ -177,6 +196,7 @@ class GuardedServer final : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override {
     const auto socket = static_cast<NativeSocket>(sock);
+    SendWithoutDelay(socket);
     GuardedStream stream(socket, limits_.write_time, stopping_);
     bool served = false;
     for (std::size_t count = 0; count < limits_.requests_per_connection;
@@ -186,7 +206,7 @@ class GuardedServer final : public httplib::Server {
       // The last answer says so, letting a waiting connection have the
       // thread.
       const bool close_connection =
-          count + 1 == limits_.requests_per_connection || waiting_ > 0 ||
+          count + 1 == limits_.requests_per_connection || shortfall_ > 0 ||
           stopping_;
       bool connection_closed = false;
       served =
@@ -201,11 +221,11 @@ class GuardedServer final : public httplib::Server {
   // connection waits for a thread.
   bool NextRequestComes(NativeSocket socket) const {
     return WaitUntilReadable(socket, Clock::now() + limits_.keep_alive,
-                             [this] { return !stopping_ && waiting_ == 0; });
+                             [this] { return !stopping_ && shortfall_ <= 0; });
   }
 
   const ServerLimits limits_;
-  std::atomic<std::size_t> waiting_{0};
+  std::atomic<long> shortfall_{0};
   std::atomic<bool> stopping_{false};
 };
 
@@ -520,6 +540,7 @@ int DashboardServer::Start() {
   if (impl_->port <= 0) {
     throw Exception("Cannot listen on " + listen.Authority(listen.port));
   }
+  impl_->server.WidenBacklog();
   // The figures are there before the first request asks.
   impl_->cache.Current();
   impl_->listener = std::thread([this] { impl_->server.listen_after_bind(); });

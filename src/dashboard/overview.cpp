@@ -106,6 +106,7 @@ Overview BuildOverview(const std::vector<report::Reading>& readings,
           last, -12 * static_cast<int>(report::kMaxChartPeriods - 1));
     }
     overview.tabs[i] = report::BuildReport(readings, tab);
+    overview.tab_from[i] = tab.from;
   }
   const report::UseReport& months = overview.tabs[TabIndex(PeriodKind::kMonth)];
   overview.has_energy = months.has_energy;

@@ -42,8 +42,10 @@ struct Overview {
   std::string forecast_period;
   bool has_energy = false;
   bool has_cost = false;
-  // Each tab's report, limited to the periods a chart draws well.
+  // Each tab's report, limited to the periods a chart draws well: from
+  // its first day on (none: all), with the year before and the forecast.
   std::array<report::UseReport, kTabs.size()> tabs;
+  std::array<std::optional<report::Day>, kTabs.size()> tab_from;
 };
 
 // The overview of |readings| under |options| (whose by, from, to,

@@ -101,9 +101,15 @@ std::string Chart(const report::UseReport& use, std::string_view subtitle,
   return html + "</figure>\n";
 }
 
-std::string Table(const report::UseReport& use, std::string_view separator) {
-  std::string html =
-      "<div class=\"table-wrap\"><table id=\"periods\"><thead><tr>"
+// The periods in the report's order; |from| (the tab's first day) lets a
+// reader ask the report for the same periods.
+std::string Table(const report::UseReport& use,
+                  const std::optional<report::Day>& from,
+                  std::string_view separator) {
+  std::string html = "<div class=\"table-wrap\"><table id=\"periods\"";
+  if (from) html += " data-from=\"" + report::DateText(*from) + "\"";
+  html +=
+      "><thead><tr>"
       "<th scope=\"col\">Period</th><th scope=\"col\">Use</th>";
   if (use.has_energy) html += "<th scope=\"col\">Energy</th>";
   if (use.has_cost) html += "<th scope=\"col\">Cost</th>";
@@ -111,9 +117,7 @@ std::string Table(const report::UseReport& use, std::string_view separator) {
     html += "<th scope=\"col\">Year before</th><th scope=\"col\">Change</th>";
   }
   html += "</tr></thead>\n<tbody>\n";
-  // The newest period first: the one a user looks for.
-  for (auto it = use.periods.rbegin(); it != use.periods.rend(); ++it) {
-    const report::PeriodUse& period = *it;
+  for (const report::PeriodUse& period : use.periods) {
     html += "<tr><th scope=\"row\">" + HtmlEscape(period.name) + "</th><td>" +
             Amount(period.use, separator) + "</td>";
     if (use.has_energy)
@@ -149,7 +153,8 @@ std::string RenderFigures(const Overview& overview, report::PeriodKind by,
   return "<div id=\"figures\">" + Tabs(by) +
          Summary(overview, decimal_separator) +
          Chart(use, subtitle, decimal_separator) +
-         Table(use, decimal_separator) + "</div>\n";
+         Table(use, overview.tab_from[TabIndex(by)], decimal_separator) +
+         "</div>\n";
 }
 
 std::string RenderFailure(report::PeriodKind by, std::string_view failure) {

@@ -39,6 +39,15 @@ long long SendSome(NativeSocket socket, const char* bytes, std::size_t size);
 bool SocketAddress(NativeSocket socket, bool local, std::string& address,
                    int& port);
 
+// Lets up to |backlog| connections wait to be accepted on a socket that
+// already listens (Linux takes the new length; Windows keeps the first).
+void SetListenBacklog(NativeSocket socket, int backlog);
+
+// Sends each write at once instead of waiting to fill a packet: an answer
+// written as head and body would otherwise wait for the peer's delayed
+// acknowledgement.
+void SendWithoutDelay(NativeSocket socket);
+
 // Shuts both directions down and closes the handle.
 void CloseSocket(NativeSocket socket);
 

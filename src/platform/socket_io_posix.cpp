@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,6 +70,16 @@ bool SocketAddress(NativeSocket socket, bool local, std::string& address,
   }
   address = text;
   return true;
+}
+
+void SetListenBacklog(NativeSocket socket, int backlog) {
+  ::listen(socket, backlog);
+}
+
+void SendWithoutDelay(NativeSocket socket) {
+  int on = 1;
+  ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY,
+               reinterpret_cast<const char*>(&on), sizeof(on));
 }
 
 void CloseSocket(NativeSocket socket) {

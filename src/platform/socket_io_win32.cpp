@@ -70,6 +70,16 @@ bool SocketAddress(NativeSocket socket, bool local, std::string& address,
   return true;
 }
 
+void SetListenBacklog(NativeSocket socket, int backlog) {
+  ::listen(static_cast<SOCKET>(socket), backlog);
+}
+
+void SendWithoutDelay(NativeSocket socket) {
+  int on = 1;
+  ::setsockopt(static_cast<SOCKET>(socket), IPPROTO_TCP, TCP_NODELAY,
+               reinterpret_cast<const char*>(&on), sizeof(on));
+}
+
 void CloseSocket(NativeSocket socket) {
   ::shutdown(static_cast<SOCKET>(socket), SD_BOTH);
   ::closesocket(static_cast<SOCKET>(socket));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "cli/meter_server.h"
 #include "loopback/loopback_client.h"
+#include "loopback/loopback_server.h"
 #include "support/temp_folder.h"
 
 namespace torvalin::dashboard {
@@ -262,6 +264,41 @@ TEST_F(DashboardServerTest, StopEndsAnOpenEventStreamAndKeptAliveConnections) {
   server_->Stop();
   const std::string rest = listener.Read(milliseconds(10000), closed);
   EXPECT_TRUE(closed);
+}
+
+TEST_F(DashboardServerTest, StopLetsARunningCollectionFinishItsFileAndSave) {
+  // A meter that answers slowly, so that the stop comes amid the run.
+  loopback::LoopbackServer slow_meter([](loopback::Connection& connection) {
+    connection.ReadRequestHead(std::chrono::seconds(5));
+    connection.WaitForPeerClose(milliseconds(300));
+    const std::string body =
+        "2024-03-04T10:00:00.000 Value: 12.5 Error: no error\r\n";
+    connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\n\r\n" + body);
+  });
+  DashboardSettings settings;
+  settings.listen = {"127.0.0.1", 0};
+  settings.report.files.csv_file = csv_;
+  settings.run = {slow_meter.BaseUrl() + "/", "30", folder_.Path(""), csv_};
+  DashboardServer server(std::move(settings));
+  const int port = server.Start();
+  ASSERT_TRUE(server.StartCollection());
+  EXPECT_FALSE(server.StartCollection()) << "one run at a time";
+
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(30, 0);
+  // The stream's first day, then the stop.
+  std::string first;
+  client.Get("/collect/events", [&](const char* data, std::size_t length) {
+    first.append(data, length);
+    return first.find("event: day") == std::string::npos;
+  });
+  server.Stop();
+  const std::string saved = testing::ReadBytes(csv_);
+  const auto rows = std::count(saved.begin(), saved.end(), '\n');
+  // The three rows before, and at least the day that was being fetched.
+  EXPECT_GT(rows, 4);
+  EXPECT_LT(rows, 4 + 30) << "the run stopped before its last day";
 }
 
 TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnlyWhenAFileChanges) {

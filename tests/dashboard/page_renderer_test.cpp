@@ -55,6 +55,19 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
     const std::string body = html.substr(
         html.find("<tbody>"), html.find("</tbody>") - html.find("<tbody>"));
     EXPECT_EQ(Count(body, "<tr>"), periods);
+    // The rows in the report's order, each named as the report names it.
+    std::string names;
+    for (const auto& period : overview.tabs[TabIndex(by)].periods) {
+      names += "<tr><th scope=\"row\">" + period.name + "</th>[\\s\\S]*";
+    }
+    EXPECT_TRUE(std::regex_search(body, std::regex(names)));
+    const auto& from = overview.tab_from[TabIndex(by)];
+    EXPECT_EQ(html.find("data-from=\"") != std::string::npos, from.has_value());
+    if (from) {
+      EXPECT_NE(html.find("<table id=\"periods\" data-from=\"" +
+                          report::DateText(*from) + "\">"),
+                std::string::npos);
+    }
     EXPECT_EQ(Count(html, "<section id=\"summary\">"), 1);
   }
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <regex>
@@ -47,12 +49,15 @@ class ServeTest : public ::testing::Test {
     config_ = folder_.Write("config.ini", "[MAIN]\r\nCountLogfiles=0\r\n");
   }
 
-  // Starts `serve` with |args| and gives its address once it listens.
-  std::string Serve(std::vector<std::string> args) {
+  // Starts `serve` with |args| (and |environment|) and gives its address
+  // once it listens.
+  std::string Serve(std::vector<std::string> args,
+                    std::vector<std::string> environment = {}) {
     args.insert(args.begin(), {"serve", "--config", config_, "--csv", csv_});
     err_file_ = folder_.Path("serve.err");
-    run_ = std::async(std::launch::async, [this, args] {
-      return RunProcess(TORVALIN_CLI_PATH, args, "", {}, err_file_, &stopper_);
+    run_ = std::async(std::launch::async, [this, args, environment] {
+      return RunProcess(TORVALIN_CLI_PATH, args, "", environment, err_file_,
+                        &stopper_);
     });
     const std::regex first("^listening on (http://[^\n]+:(\\d+)/)\n");
     for (int i = 0; i < 600; ++i) {
@@ -100,7 +105,7 @@ TEST_F(ServeTest, ServesThePageAndTheReportAsTheReportCommandPrintsIt) {
   EXPECT_EQ(page->status, 200);
   for (const char* part :
        {"<nav id=\"tabs\"", "<figure id=\"chart\"><svg ",
-        "<table id=\"periods\">", "<section id=\"summary\">",
+        "<table id=\"periods\" data-from=\"", "<section id=\"summary\">",
         "<section id=\"last-collection\">",
         "<form id=\"collect\" method=\"post\" action=\"/collect\">",
         "<pre id=\"collect-log\">", ">Collect now</button>"}) {
@@ -188,6 +193,30 @@ TEST_F(ServeTest, NewTokenIsStoredInTheSettingsFileAndPrinted) {
   EXPECT_EQ(ReadBytes(err_file_).find(token), std::string::npos)
       << "the token is never shown";
 }
+
+#ifndef _WIN32
+// Windows opens the page through ShellExecuteW, which no test can stand in
+// for; Linux runs xdg-open from the PATH, which this one is first on.
+TEST_F(ServeTest, OpenRunsTheDesktopsOpenerWithThePageAddress) {
+  const std::string bin = folder_.Path("bin");
+  std::filesystem::create_directory(bin);
+  const std::string opened = folder_.Path("opened");
+  const std::string opener = folder_.Write(
+      "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" > '" + opened + "'\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const std::string url = Serve({"--listen", "127.0.0.1:0", "--open"},
+                                {"PATH=" + bin + ":" + (path ? path : "")});
+  ASSERT_FALSE(url.empty());
+  std::string seen;
+  for (int i = 0; i < 600 && seen.empty(); ++i) {
+    seen = ReadBytes(opened);
+    if (seen.empty())
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(seen, url + "\n");
+}
+#endif
 
 }  // namespace
 }  // namespace torvalin::testing
