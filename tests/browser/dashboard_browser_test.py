@@ -237,16 +237,15 @@ class DashboardTest(unittest.TestCase):
                     self.switch_tab(driver, by)
 
     def switch_tab(self, driver, by):
-        tab = f'#tabs a[data-by="{by}"]'
-        driver.find_element(By.CSS_SELECTOR, tab).click()
-        self.wait(
-            driver, lambda d: d.find_element(By.CSS_SELECTOR, tab).
-            get_attribute("aria-current") == "page",
-            f"tab {by} not marked as the current one")
+        driver.find_element(By.CSS_SELECTOR,
+                            f'#tabs a[data-by="{by}"]').click()
+        # Read in one script, as a script of the page may replace the tabs
+        # meanwhile.
+        current = ("return [...document.querySelectorAll("
+                   "'#tabs a[aria-current=\"page\"]')].map(a => a.dataset.by);")
+        self.wait(driver, lambda d: d.execute_script(current) == [by],
+                  f"tab {by} not marked as the current one alone")
         self.wait_for_report(driver, self.folder, by)
-        current = driver.find_elements(By.CSS_SELECTOR,
-                                       '#tabs a[aria-current="page"]')
-        self.assertEqual([a.get_attribute("data-by") for a in current], [by])
         self.assertTrue(driver.current_url.endswith(f"?by={by}"),
                         f"{by}: {driver.current_url}")
         self.assertEqual(session.console_errors(driver), [], by)
@@ -259,13 +258,14 @@ class DashboardTest(unittest.TestCase):
         driver = session.start_chromium(self.stack)
         self.open_page(driver, f"{url}?by=day")
         self.assert_shows_report(driver, self.folder, "day")
+        before = page_periods(driver)[1]
         self.press_collect_now(driver)
         self.wait(driver, lambda d: self.collect_log_days(d) == lines,
                   f"#collect-log did not show the lines {lines}")
         self.wait_for_report(driver, copy, "day")
-        shown = page_periods(driver)[1]
-        for line in fetched:
-            self.assertIn(line.split()[0], shown)
+        # A day more of readings is a day more of use.
+        new = [name for name in page_periods(driver)[1] if name not in before]
+        self.assertEqual(len(new), len(fetched), new)
         with open(self.dashboard.csv, "rb") as csv:
             self.assertEqual(csv.read(), values)
         self.assertEqual(session.console_errors(driver), [])
