@@ -249,6 +249,13 @@ std::optional<bool> Switch(const std::optional<std::string>& text) {
   return std::nullopt;
 }
 
+// "?by=day" for a request of a tab, else nothing.
+std::string TabQuery(const httplib::Request& req) {
+  const std::optional<std::string> by = Parameter(req, "by");
+  if (!by || !report::ParsePeriodKind(*by)) return "";
+  return "?by=" + *by;
+}
+
 // The file's bytes, as they stand.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::error_code error;
@@ -271,7 +278,7 @@ struct DashboardServer::Impl {
       : settings(std::move(settings)),
         cache(this->settings.report),
         job(this->settings.run, this->settings.environment,
-            [this] { cache.Current(); }),
+            [this] { cache.Fresh(); }),
         server(this->settings.limits),
         csrf_token(NewSecret()) {}
 
@@ -326,8 +333,9 @@ httplib::Server::HandlerResponse DashboardServer::Impl::Admit(
       res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" +
                                        settings.token +
                                        "; Path=/; HttpOnly; SameSite=Strict");
-      // Sent on without the token, so that it stays out of the history.
-      res.set_redirect(req.path, 303);
+      // Sent on without the token, so that it stays out of the history;
+      // the page's tab goes along.
+      res.set_redirect(req.path + TabQuery(req), 303);
       return Handled::Handled;
     case Access::kBadHost:
       Refuse(res, 421, "This server does not answer for that host");
@@ -500,7 +508,7 @@ void DashboardServer::Impl::Route() {
                  return;
                }
                res.set_header("Cache-Control", "no-store");
-               res.set_content(*bytes, "text/csv");
+               res.set_content(*bytes, "text/csv; charset=utf-8");
              });
   server.Get("/metrics", [this](const httplib::Request&,
                                 httplib::Response& res) { Metrics(res); });

@@ -33,11 +33,37 @@ std::array<FileStamp, 3> ReportCache::Stamps() const {
 }
 
 std::shared_ptr<const FiguresSnapshot> ReportCache::Current() {
+  return Snapshot(/*wait_for_fresh=*/false);
+}
+
+std::shared_ptr<const FiguresSnapshot> ReportCache::Fresh() {
+  return Snapshot(/*wait_for_fresh=*/true);
+}
+
+std::shared_ptr<const FiguresSnapshot> ReportCache::Snapshot(
+    bool wait_for_fresh) {
   const std::array<FileStamp, 3> stamps = Stamps();
+  {
+    std::lock_guard lock(mutex_);
+    if (current_ && current_->stamps == stamps) return current_;
+  }
+  // One computes; the others go on with the old figures meanwhile, or,
+  // when there are none yet, wait for the first.
+  std::unique_lock computing(computing_, std::try_to_lock);
+  if (!computing.owns_lock()) {
+    if (!wait_for_fresh) {
+      std::lock_guard lock(mutex_);
+      if (current_) return current_;
+    }
+    computing.lock();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (current_ && current_->stamps == stamps) return current_;
+  }
+  std::shared_ptr<const FiguresSnapshot> fresh = Compute(stamps);
   std::lock_guard lock(mutex_);
-  // Those who asked while it was computed find it done.
-  if (current_ && current_->stamps == stamps) return current_;
-  current_ = Compute(stamps);
+  current_ = fresh;
   ++computations_;
   return current_;
 }

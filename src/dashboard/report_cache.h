@@ -46,19 +46,26 @@ class ReportCache {
   explicit ReportCache(ReportSource source);
 
   // The snapshot of the files as they are now: the last one while they
-  // are unchanged, else a new one.
+  // are unchanged, else a new one; while another caller computes the new
+  // one, the last one.
   std::shared_ptr<const FiguresSnapshot> Current();
+
+  // The same, but never the last one of files that have changed since:
+  // waits for the one being computed.
+  std::shared_ptr<const FiguresSnapshot> Fresh();
 
   // How many snapshots have been computed (the first included).
   long long computations() const;
 
  private:
+  std::shared_ptr<const FiguresSnapshot> Snapshot(bool wait_for_fresh);
   std::array<FileStamp, 3> Stamps() const;
   std::shared_ptr<const FiguresSnapshot> Compute(
       const std::array<FileStamp, 3>& stamps) const;
 
   const ReportSource source_;
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards current_ and computations_
+  std::mutex computing_;      // held by the one computing a snapshot
   std::shared_ptr<const FiguresSnapshot> current_;
   long long computations_ = 0;
 };

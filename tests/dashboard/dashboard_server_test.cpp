@@ -128,7 +128,7 @@ TEST_F(DashboardServerTest, TheTokenComesByCookieBearerOrOnceByQuery) {
   const auto first = client_->Get(std::string("/?by=day&token=") + kToken);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 303);
-  EXPECT_EQ(first->get_header_value("Location"), "/");
+  EXPECT_EQ(first->get_header_value("Location"), "/?by=day");
   const std::string cookie = first->get_header_value("Set-Cookie");
   EXPECT_EQ(cookie, std::string("torvalin_token=") + kToken +
                         "; Path=/; HttpOnly; SameSite=Strict");

@@ -147,18 +147,27 @@ TEST_F(ServeTest, ServesThePageAndTheReportAsTheReportCommandPrintsIt) {
 #endif
 }
 
-TEST_F(ServeTest, RefusesToStartOffLoopbackWithoutAGoodToken) {
+TEST_F(ServeTest, RefusesToStartWithABadAddressTokenOrCollectAt) {
   struct Case {
     std::vector<std::string> args;
+    std::string settings;  // the [SERVE] section's lines
     std::string message;
   };
   const Case cases[] = {
-      {{"--listen", "0.0.0.0:0"}, "needs a token"},
+      {{"--listen", "0.0.0.0:0"}, "", "needs a token"},
       {{"--listen", "0.0.0.0:0", "--token", "short-secret"},
+       "",
        "the token needs at least 16 characters"},
-      {{"--listen", "nowhere"}, "needs ADDRESS:PORT, not 'nowhere'"},
+      {{"--listen", "nowhere"}, "", "needs ADDRESS:PORT, not 'nowhere'"},
+      {{}, "Listen=0.0.0.0:0\r\n", "needs a token"},
+      {{"--listen", "127.0.0.1:0"},
+       "CollectAt=25:00\r\n",
+       "CollectAt in section [SERVE] of " + config_ +
+           " needs a time HH:MM, not '25:00'"},
   };
   for (const Case& c : cases) {
+    WriteBytes(config_,
+               "[MAIN]\r\nCountLogfiles=0\r\n[SERVE]\r\n" + c.settings);
     std::vector<std::string> args = {"serve", "--config", config_, "--csv",
                                      csv_};
     args.insert(args.end(), c.args.begin(), c.args.end());
