@@ -224,6 +224,17 @@ class DashboardTest(unittest.TestCase):
             with self.subTest(by=by):
                 self.open_page(driver, f"{url}?by={by}")
                 self.assert_shows_report(driver, self.folder, by)
+                # A tap on the first and on the last bar tells its figures,
+                # those of its row's period.
+                names = page_periods(driver)[1]
+                bars = driver.find_elements(By.CSS_SELECTOR,
+                                            "#chart svg g.period")
+                for i in (0, len(bars) - 1):
+                    bars[i].click()
+                    self.wait(
+                        driver, lambda d: names[i] in d.find_element(
+                            By.ID, "chart-detail").text,
+                        f"{by}: a tap on bar {i} did not tell {names[i]}")
 
     def test_tabs_switch_with_and_without_scripts(self):
         url = self.start_dashboard()
