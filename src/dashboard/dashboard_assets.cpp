@@ -53,14 +53,21 @@ section, figure, .table-wrap {
 .span dt small { display: block; font-weight: normal; color: var(--muted); }
 .span dt.before { font-weight: normal; color: var(--muted);
   margin-top: 0.25rem; }
-.span dd { margin: 0; overflow-wrap: anywhere; }
-.span .use { font-size: 1.2rem; font-weight: 600; }
+.span dd { margin: 0; }
+.span dd span { white-space: nowrap; }
+.span dd b { font-size: 1.15rem; }
 figure { overflow-x: auto; }
-figure svg { display: block; width: 100%; height: auto; min-width: 0;
+figure svg { display: block; width: 100%; height: auto;
   border-radius: 0.3rem; }
+/* Drawn for 800 px: on a phone it keeps a readable size and scrolls in its
+   own box, never the page. */
+@media (max-width: 600px) {
+  figure svg { width: 640px; max-width: none; }
+}
 figure g.period { cursor: pointer; }
 figure g.period.chosen rect.measured { opacity: 0.75; }
-#chart-detail { min-height: 1.5em; color: var(--muted); padding-top: 0.4rem; }
+#chart-detail { color: var(--muted); padding-top: 0.4rem; }
+#chart-detail:empty { display: none; }
 .table-wrap { overflow-x: auto; padding: 0; }
 table { border-collapse: collapse; width: 100%; font-variant-numeric: tabular-nums; }
 th, td { padding: 0.35rem 0.6rem; text-align: right; white-space: nowrap;

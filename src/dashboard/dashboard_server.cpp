@@ -5,6 +5,7 @@
 #define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -130,17 +131,31 @@ class GuardedStream final : public httplib::Stream {
 
   void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
 
-  bool is_readable() const override { return WaitReadable(); }
+  bool is_readable() const override { return HasBuffered() || WaitReadable(); }
 
   bool is_writable() const override {
     return !stopping_ &&
            WaitForSocket(socket_, true, write_time_) == SocketWait::kReady;
   }
 
+  // httplib's line reader asks for one byte at a time: the bytes come from
+  // a buffer that one receive fills with all that has arrived.
   ssize_t read(char* ptr, size_t size) override {
-    if (!WaitReadable()) return -1;
-    return static_cast<ssize_t>(ReceiveSome(socket_, ptr, size));
+    if (buffered_ == taken_) {
+      if (!WaitReadable()) return -1;
+      const long long got = ReceiveSome(socket_, buffer_, sizeof(buffer_));
+      if (got <= 0) return static_cast<ssize_t>(got);
+      buffered_ = static_cast<std::size_t>(got);
+      taken_ = 0;
+    }
+    const std::size_t count = std::min(size, buffered_ - taken_);
+    std::copy_n(buffer_ + taken_, count, ptr);
+    taken_ += count;
+    return static_cast<ssize_t>(count);
   }
+
+  // Bytes of the next request already received count as readable.
+  bool HasBuffered() const { return taken_ < buffered_; }
 
   ssize_t write(const char* ptr, size_t size) override {
     if (WaitForSocket(socket_, true, write_time_) != SocketWait::kReady) {
@@ -166,6 +181,9 @@ class GuardedStream final : public httplib::Stream {
   const milliseconds write_time_;
   const std::atomic<bool>& stopping_;
   Clock::time_point deadline_ = Clock::now();
+  char buffer_[4096];
+  std::size_t buffered_ = 0;
+  std::size_t taken_ = 0;
 };
 
 // httplib's server with the connection loop of our own: httplib reads and
@@ -201,7 +219,9 @@ class GuardedServer final : public httplib::Server {
     bool served = false;
     for (std::size_t count = 0; count < limits_.requests_per_connection;
          ++count) {
-      if (count > 0 && !NextRequestComes(socket)) break;
+      if (count > 0 && !stream.HasBuffered() && !NextRequestComes(socket)) {
+        break;
+      }
       stream.SetDeadline(Clock::now() + limits_.request_time);
       // The last answer says so, letting a waiting connection have the
       // thread.

@@ -33,17 +33,19 @@ std::string Tabs(report::PeriodKind by) {
   return html + "</nav>\n";
 }
 
+// "use 159.01 · 1688.84 kWh · cost 176.91", each figure kept with its
+// label on one line.
 void Figures(std::string& html, const report::UseFigures& figures,
              const Overview& overview, std::string_view separator) {
-  html +=
-      "<dd><span class=\"use\">" + Amount(figures.use, separator) + "</span>";
+  html += "<dd><span class=\"use\">use <b>" + Amount(figures.use, separator) +
+          "</b></span>";
   if (overview.has_energy) {
-    html += " <span class=\"energy\">" + Amount(figures.energy, separator) +
-            " kWh</span>";
+    html += " · <span class=\"energy\"><b>" +
+            Amount(figures.energy, separator) + "</b> kWh</span>";
   }
   if (overview.has_cost) {
-    html += " <span class=\"cost\">cost " + Amount(figures.cost, separator) +
-            "</span>";
+    html += " · <span class=\"cost\">cost <b>" +
+            Amount(figures.cost, separator) + "</b></span>";
   }
   html += "</dd>";
 }

@@ -253,6 +253,29 @@ TEST_F(DashboardServerTest, AClientSendingAByteAtATimeLosesItsConnection) {
   EXPECT_EQ(client_->Get("/")->status, 200);
 }
 
+TEST_F(DashboardServerTest, RequestsSentTogetherAreEachAnswered) {
+  Start();
+  loopback::LoopbackClient client(static_cast<std::uint16_t>(port_));
+  const std::string host = "Host: " + Host() + "\r\n";
+  ASSERT_TRUE(client.Send("GET /favicon.svg HTTP/1.1\r\n" + host + "\r\n" +
+                          "GET /metrics HTTP/1.1\r\n" + host +
+                          "Connection: close\r\n\r\n"));
+  bool closed = false;
+  std::string answers;
+  while (!closed) {
+    const std::string more = client.Read(milliseconds(10000), closed);
+    if (more.empty() && !closed) break;
+    answers += more;
+  }
+  EXPECT_TRUE(closed);
+  const std::size_t first = answers.find("HTTP/1.1 200 OK");
+  const std::size_t second = answers.find("HTTP/1.1 200 OK", first + 1);
+  EXPECT_NE(first, std::string::npos) << answers;
+  EXPECT_NE(second, std::string::npos) << answers;
+  EXPECT_NE(answers.find("<svg"), std::string::npos);
+  EXPECT_NE(answers.find("torvalin_meter_reading 160"), std::string::npos);
+}
+
 TEST_F(DashboardServerTest, StopEndsAnOpenEventStreamAndKeptAliveConnections) {
   Start();
   ASSERT_EQ(client_->Get("/")->status, 200);  // kept alive

@@ -87,7 +87,8 @@ TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
   EXPECT_NE(html.find("This billing year"), std::string::npos);
   EXPECT_NE(html.find("Last 12 months"), std::string::npos);
   // April's use with the decimal comma: 30 days of 2.5.
-  EXPECT_NE(html.find("<span class=\"use\">75,00</span>"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"use\">use <b>75,00</b></span>"),
+            std::string::npos);
 }
 
 TEST(RenderPage, EscapesEveryTextFromFilesAndRuns) {
