@@ -4,7 +4,8 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test check fuzz demo bench run screenshot report-chart \
+.PHONY: all deps configure build test check fuzz demo dashboard bench run screenshot \
+  screenshot-dashboard report-chart \
   install package clean format-check deps-windows windows test-windows package-windows screenshot-windows
 
 all: build
@@ -66,6 +67,10 @@ fuzz: deps
 demo: build
 	scripts/demo $(BUILD)
 
+# The dashboard of the demo's readings, until Ctrl+C.
+dashboard: build
+	scripts/dashboard $(BUILD)
+
 run: build
 	$(BUILD)/src/app/torvalin
 
@@ -74,6 +79,9 @@ screenshot: build
 
 screenshot-windows: windows
 	scripts/screenshot-windows $(WINDOWS_BUILD) docs/screenshot-windows.png
+
+screenshot-dashboard: build
+	scripts/screenshot-dashboard $(BUILD) docs/dashboard.png docs/dashboard-phone.png
 
 report-chart: build
 	scripts/report-chart $(BUILD) docs/report-chart.png

@@ -55,6 +55,9 @@ Section
   ; Without the window the shortcut opens the README.
   CreateShortCut "$SMPROGRAMS\Torvalin.lnk" "$INSTDIR\README.txt"
 !endif
+  ; The dashboard in the default browser, served until its console closes.
+  CreateShortCut "$SMPROGRAMS\Torvalin dashboard.lnk" "$INSTDIR\torvalin-cli.exe" \
+    "serve --open" "$INSTDIR\torvalin-cli.exe"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   ; The entry under Settings > Apps, for this user only.
@@ -75,6 +78,7 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\Uninstall.exe"
   Delete "$SMPROGRAMS\Torvalin.lnk"
+  Delete "$SMPROGRAMS\Torvalin dashboard.lnk"
   ; The folder goes only when empty: the user's "config.ini" stays.
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/report_command.h"
 #include "collection/collection_run.h"
+#include "collection/day_report_text.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/locale_settings.h"
@@ -21,7 +22,6 @@
 #include "report/report_settings.h"
 #include "settings/ini_file.h"
 #include "table/value_table.h"
-#include "table/value_text.h"
 
 namespace torvalin::cli {
 
@@ -29,22 +29,9 @@ namespace {
 
 void PrintDay(const DayReport& day, const std::string& decimal_separator,
               const std::string& note, std::ostream& err) {
-  switch (day.outcome) {
-    case DayReport::Outcome::kPresent:
-      err << day.date_text << "  present\n";
-      break;
-    case DayReport::Outcome::kFetched:
-      err << day.date_text << "  fetched  "
-          << FormatValueText(day.value, decimal_separator);
-      if (!note.empty()) err << "  (" << note << ')';
-      err << '\n';
-      break;
-    case DayReport::Outcome::kFailed:
-      err << day.date_text << "  failed";
-      if (!day.message.empty()) err << "  " << day.message;
-      err << '\n';
-      break;
-  }
+  err << DayReportText(day, decimal_separator);
+  if (!note.empty()) err << "  (" << note << ')';
+  err << '\n';
 }
 
 // The readings of the table a run appends to, under the events the report
@@ -181,8 +168,7 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (!line.quiet) {
     // At once, not when the run ends: a run that seems to hang says why.
     environment.on_wait = [&] {
-      err << "waiting for the other run on " << settings.csv_file << " to end"
-          << std::endl;
+      err << WaitingForRunText(settings.csv_file) << std::endl;
     };
   }
   int status = kExitSuccess;

@@ -50,6 +50,12 @@ struct CommandLine {
   std::optional<std::string> readings;
   std::optional<std::string> date_format;
   bool dry_run = false;
+
+  // The server's options, exactly as given; checked by serve.
+  std::optional<std::string> listen;
+  std::optional<std::string> token;
+  bool open = false;
+  bool new_token = false;
 };
 
 // Parses the arguments after the program name; a command takes only the

@@ -7,6 +7,7 @@
 #include "cli/collect_command.h"
 #include "cli/import_command.h"
 #include "cli/report_command.h"
+#include "cli/serve_command.h"
 #include "cli/settings_command.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
@@ -122,7 +123,31 @@ constexpr Option kDryRun{.name = "--dry-run",
                          .text = nullptr,
                          .flag = &CommandLine::dry_run};
 
-// The usage lists them in groups: a run's, the report's own, the import's.
+constexpr Option kListen{"--listen", "", "ADDRESS:PORT",
+                         "serve: where to listen (default [SERVE] Listen,\n"
+                         "else 127.0.0.1:8080; port 0: a free one)",
+                         &CommandLine::listen};
+constexpr Option kToken{"--token", "", "TOKEN",
+                        "serve: the token every request needs (default\n"
+                        "[SERVE] Token; needed off loopback)",
+                        &CommandLine::token};
+constexpr Option kOpen{.name = "--open",
+                       .short_name = "",
+                       .value = "",
+                       .help = "serve: open the page in the default browser",
+                       .text = nullptr,
+                       .flag = &CommandLine::open};
+constexpr Option kNewToken{.name = "--new-token",
+                           .short_name = "",
+                           .value = "",
+                           .help =
+                               "serve: store a new random token in [SERVE]\n"
+                               "Token, print it and end",
+                           .text = nullptr,
+                           .flag = &CommandLine::new_token};
+
+// The usage lists them in groups: a run's, the report's own, the import's,
+// the server's.
 constexpr const Option* kRunGroup[] = {&kUrl,    &kDays,  &kDir,       &kCsv,
                                        &kConfig, &kQuiet, &kStaleAfter};
 constexpr const Option* kReportGroup[] = {
@@ -131,8 +156,9 @@ constexpr const Option* kReportGroup[] = {
     &kForecast, &kFormat,       &kChart};
 constexpr const Option* kImportGroup[] = {&kLogs, &kReadings, &kDateFormat,
                                           &kDryRun};
+constexpr const Option* kServeGroup[] = {&kListen, &kToken, &kOpen, &kNewToken};
 constexpr std::span<const Option* const> kOptionGroups[] = {
-    kRunGroup, kReportGroup, kImportGroup};
+    kRunGroup, kReportGroup, kImportGroup, kServeGroup};
 
 // What each command takes. settings shows what a run would use, so it
 // takes a run's texts, but --quiet would leave it nothing to print. The
@@ -151,6 +177,12 @@ constexpr const Option* kReportOptions[] = {
 // The import works on a run's files, and on nothing of the device.
 constexpr const Option* kImportOptions[] = {
     &kDir, &kCsv, &kConfig, &kLogs, &kReadings, &kDateFormat, &kDryRun};
+
+// The server collects as collect does and reports as report does.
+constexpr const Option* kServeOptions[] = {
+    &kUrl,     &kDays,         &kDir,          &kCsv,    &kConfig,
+    &kTariffs, &kBillingStart, &kTemperatures, &kEvents, &kListen,
+    &kToken,   &kOpen,         &kNewToken};
 
 int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
   out << "torvalin-cli " TORVALIN_VERSION "\n";
@@ -198,6 +230,16 @@ constexpr Command kCommands[] = {
      "already downloaded, or from a file of readings, and\n"
      "saves the file. Prints a line per day to stderr.",
      kImportOptions, RunImport},
+    {"serve",
+     "[--listen ADDRESS:PORT] [--open] [--token TOKEN]\n"
+     "[--url URL] [--days N] [--dir FOLDER] [--csv FILE]\n"
+     "[--config FILE] [--tariffs FILE]\n"
+     "[--billing-start MM-DD] [--temperatures FILE]\n"
+     "[--events FILE] | serve --new-token [--config FILE]",
+     "Serves the readings, the use and the cost as a web page\n"
+     "(\"Collect now\" included), the report as JSON, the CSV\n"
+     "file and Prometheus metrics until Ctrl+C or SIGTERM.",
+     kServeOptions, RunServe},
     {"--help", "", "", {}, RunHelp},
     {"--version", "", "", {}, RunVersion},
 };

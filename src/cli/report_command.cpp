@@ -12,6 +12,7 @@
 #include "report/decimal_number.h"
 #include "report/events.h"
 #include "report/readings.h"
+#include "report/report_inputs.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 #include "report/use_chart.h"
@@ -90,6 +91,16 @@ ReportChoices ResolveReportChoices(const CommandLine& line,
   choices.events_found = choices.events.source != Source::kDefault ||
                          FileExists(choices.events.value);
   return choices;
+}
+
+report::ReportFiles ReportFilesOf(const ReportRequest& request,
+                                  const CommandLine& line) {
+  return {.csv_file = request.csv_file,
+          .tariffs_file = request.tariffs_file,
+          .temperatures_file = request.temperatures_file,
+          .events_file = request.events_file,
+          .factor_given = line.factor.has_value(),
+          .price_given = line.price.has_value()};
 }
 
 ReportRequest MakeReportRequest(const CommandLine& line,
@@ -189,23 +200,8 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
   std::vector<report::Reading> readings;
   try {
-    readings = report::LoadReadings(request.csv_file);
-    if (!request.tariffs_file.empty()) {
-      request.options.tariffs = report::LoadTariffLedger(request.tariffs_file);
-      // The settings file's factor and price, written once for all time,
-      // only fill in a column the ledger lacks; the options win (a what-if).
-      const report::TariffColumns& columns = request.options.tariffs.columns();
-      if (!line.factor && columns.factor) request.options.factor.reset();
-      if (!line.price && columns.price) request.options.price.reset();
-    }
-    if (!request.temperatures_file.empty()) {
-      request.options.temperatures =
-          report::LoadTemperatures(request.temperatures_file);
-    }
-    if (!request.events_file.empty()) {
-      request.options.events = report::LoadEvents(request.events_file);
-      request.options.has_events = true;
-    }
+    readings =
+        report::LoadReportInputs(ReportFilesOf(request, line), request.options);
   } catch (const report::DatedFileError& failure) {
     err << failure.what() << '\n';
     return kExitUsage;

@@ -9,6 +9,7 @@
 #include "cli/cli_settings.h"
 #include "cli/command_line.h"
 #include "report/report_formats.h"
+#include "report/report_inputs.h"
 #include "report/report_settings.h"
 #include "report/use_report.h"
 
@@ -54,6 +55,10 @@ ReportRequest MakeReportRequest(const CommandLine& line,
                                 const report::ReportSettings& stored,
                                 const std::string& config_path,
                                 const std::string& csv_file);
+
+// The files of |request|, and whether |line| gave the factor and price.
+report::ReportFiles ReportFilesOf(const ReportRequest& request,
+                                  const CommandLine& line);
 
 // Runs the report: prints it to |out| with the locale's decimal separator
 // and its notes to |err|, writes the chart, and gives the exit status: 0,

@@ -48,6 +48,7 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
   std::exception_ptr first_bad_value;
 
   for (std::int32_t i = day_count; i >= 1; --i) {
+    if (environment.stop_requested && environment.stop_requested()) break;
     // The clock is read for every day, so a run that passes midnight
     // counts its remaining days back from the new date.
     const std::string date_text = DateText(DaysBefore(environment.clock(), i));

@@ -41,6 +41,9 @@ struct RunEnvironment {
   // Called once when another run holds the CSV file, before the run waits
   // for it to end; may be empty.
   std::function<void()> on_wait;
+  // Asked before each day; once it says true the run tries no more days
+  // and saves what it has (a server that is being stopped). May be empty.
+  std::function<bool()> stop_requested;
 };
 
 // The lock file of the runs on |csv_file|: its path with ".lock" appended.

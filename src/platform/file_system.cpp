@@ -110,6 +110,19 @@ bool FileExists(const std::string& path) {
   return fs::exists(status) && !fs::is_directory(status);
 }
 
+FileStamp StampOfFile(const std::string& path) {
+  std::error_code error;
+  const fs::path file = ToPath(path);
+  FileStamp stamp;
+  stamp.size = fs::file_size(file, error);
+  if (error) return {};
+  const fs::file_time_type modified = fs::last_write_time(file, error);
+  if (error) return {};
+  stamp.exists = true;
+  stamp.modified = modified.time_since_epoch().count();
+  return stamp;
+}
+
 bool DirectoryExists(const std::string& path) {
   std::error_code error;
   return !path.empty() && fs::is_directory(ToPath(path), error);

@@ -69,6 +69,18 @@ bool FileExists(const std::string& path);
 // True when a folder exists at |path| (a link to a folder counts).
 bool DirectoryExists(const std::string& path);
 
+// What tells that a file has changed: its size and its modification
+// time. A file that is not there has the stamp of none, equal to every
+// other missing file's.
+struct FileStamp {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  std::int64_t modified = 0;  // in the file system's own clock ticks
+
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOfFile(const std::string& path);
+
 // Removes the file at |path|. True when it was removed.
 bool DeleteFile(const std::string& path);
 

@@ -92,7 +92,7 @@ ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const std::string& working_folder,
                          const std::vector<std::string>& environment,
-                         const std::string& err_file) {
+                         const std::string& err_file, ProcessStopper* stopper) {
   TempFolder captures;
   const std::string err_utf8 =
       err_file.empty() ? captures.Path("err") : err_file;
@@ -131,7 +131,11 @@ ProcessResult RunProcess(const std::string& program,
     }
     Handle process_handle(process.hProcess);
     Handle thread_handle(process.hThread);
+    if (stopper != nullptr) {
+      stopper->Started(reinterpret_cast<std::intptr_t>(process_handle.get()));
+    }
     WaitForSingleObject(process_handle.get(), INFINITE);
+    if (stopper != nullptr) stopper->Started(0);
     DWORD code = 0;
     if (GetExitCodeProcess(process_handle.get(), &code)) {
       result.exit_code = static_cast<int>(code);
@@ -142,11 +146,26 @@ ProcessResult RunProcess(const std::string& program,
   return result;
 }
 
+void ProcessStopper::Started(std::intptr_t process) {
+  std::lock_guard lock(mutex_);
+  process_ = process;
+  if (process_ != 0 && requested_) {
+    TerminateProcess(reinterpret_cast<HANDLE>(process_), 1);
+  }
+}
+
+void ProcessStopper::Stop() {
+  std::lock_guard lock(mutex_);
+  requested_ = true;
+  if (process_ != 0) TerminateProcess(reinterpret_cast<HANDLE>(process_), 1);
+}
+
 }  // namespace torvalin::testing
 
 #else
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,7 +258,7 @@ ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const std::string& working_folder,
                          const std::vector<std::string>& environment,
-                         const std::string& err_file) {
+                         const std::string& err_file, ProcessStopper* stopper) {
   TempName out, err;
   const std::string& err_path = err_file.empty() ? err.path() : err_file;
 
@@ -279,13 +298,27 @@ ProcessResult RunProcess(const std::string& program,
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
 
+  if (stopper != nullptr) stopper->Started(pid);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (stopper != nullptr) stopper->Started(0);
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = ReadBytes(out.path());
   result.err = ReadBytes(err_path);
   return result;
+}
+
+void ProcessStopper::Started(std::intptr_t process) {
+  std::lock_guard lock(mutex_);
+  process_ = process;
+  if (process_ != 0 && requested_) kill(static_cast<pid_t>(process_), SIGTERM);
+}
+
+void ProcessStopper::Stop() {
+  std::lock_guard lock(mutex_);
+  requested_ = true;
+  if (process_ != 0) kill(static_cast<pid_t>(process_), SIGTERM);
 }
 
 }  // namespace torvalin::testing

@@ -3,6 +3,8 @@
 #ifndef TORVALIN_TESTS_CLI_RUN_PROCESS_H_
 #define TORVALIN_TESTS_CLI_RUN_PROCESS_H_
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,16 +24,35 @@ struct ProcessResult {
 // one of ours gives it this command.
 std::vector<std::string> CommandFor(const std::string& program);
 
+// Lets another thread end a program that RunProcess waits for: SIGTERM on
+// Linux (the program's own clean end), TerminateProcess on Windows.
+class ProcessStopper {
+ public:
+  // Ends the program now if it runs, else as soon as it has started.
+  void Stop();
+
+  // For RunProcess: the program has started as |process| (a pid, or a
+  // process handle), or has ended (0).
+  void Started(std::intptr_t process);
+
+ private:
+  std::mutex mutex_;
+  std::intptr_t process_ = 0;
+  bool requested_ = false;
+};
+
 // Runs |program| with |args| in |working_folder| (empty: the current one).
 // The environment is this process's with LC_ALL=C, so values use ".", and
 // then the "NAME=value" entries of |environment|, which win. With
 // |err_file|, the standard error goes into that file, which the caller may
-// read while the program runs (from another thread).
+// read while the program runs (from another thread); with |stopper|, that
+// thread may end the program.
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args,
                          const std::string& working_folder = "",
                          const std::vector<std::string>& environment = {},
-                         const std::string& err_file = "");
+                         const std::string& err_file = "",
+                         ProcessStopper* stopper = nullptr);
 
 }  // namespace torvalin::testing
 

@@ -1,4 +1,5 @@
 #include "loopback/loopback_server.h"
+#include "loopback/loopback_client.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -366,6 +367,90 @@ std::uint16_t LoopbackServer::port() const { return state_->port; }
 
 std::string LoopbackServer::BaseUrl() const {
   return "http://127.0.0.1:" + std::to_string(state_->port);
+}
+
+struct LoopbackClient::State {
+  SocketSession session;
+  Socket socket;
+
+  // Waits for |events| until |deadline|; false on timeout or failure.
+  bool Wait(short events, Clock::time_point deadline) {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      PollEntry entry{socket.get(), events, 0};
+      const int n = PollSockets(&entry, 1, static_cast<int>(left.count()) + 1);
+      if (n < 0 && Interrupted(LastSocketError())) continue;
+      return n > 0;
+    }
+  }
+};
+
+LoopbackClient::LoopbackClient(std::uint16_t port)
+    : state_(std::make_unique<State>()) {
+  state_->socket = NewSocket(SOCK_STREAM);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (::connect(state_->socket.get(),
+                reinterpret_cast<const sockaddr*>(&address),
+                sizeof address) != 0) {
+    const int error = LastSocketError();
+#ifdef _WIN32
+    const bool pending = error == WSAEWOULDBLOCK;
+#else
+    const bool pending = error == EINPROGRESS;
+#endif
+    if (!pending ||
+        !state_->Wait(POLLOUT, DeadlineAfter(std::chrono::seconds(10)))) {
+      throw std::system_error(error, SocketErrorCategory(), "connect");
+    }
+  }
+}
+
+LoopbackClient::~LoopbackClient() = default;
+
+bool LoopbackClient::Send(std::string_view bytes) {
+  const auto deadline = DeadlineAfter(std::chrono::seconds(10));
+  while (!bytes.empty()) {
+    const int chunk =
+        static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20));
+    const auto n = ::send(state_->socket.get(), bytes.data(),
+                          static_cast<SendLength>(chunk), kSendFlags);
+    if (n < 0) {
+      const int error = LastSocketError();
+      if (Interrupted(error)) continue;
+      if (!WouldBlock(error) || !state_->Wait(POLLOUT, deadline)) return false;
+      continue;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string LoopbackClient::Read(std::chrono::milliseconds timeout,
+                                 bool& closed) {
+  closed = false;
+  std::string bytes;
+  const auto deadline = DeadlineAfter(timeout);
+  char buffer[4096];
+  while (state_->Wait(POLLIN, deadline)) {
+    const auto n = ::recv(state_->socket.get(), buffer, sizeof buffer, 0);
+    if (n < 0) {
+      const int error = LastSocketError();
+      if (WouldBlock(error) || Interrupted(error)) continue;
+      closed = true;  // reset
+      break;
+    }
+    if (n == 0) {
+      closed = true;
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
 }
 
 }  // namespace torvalin::loopback

@@ -1,0 +1,23 @@
+// torvalin-cli serve: the dashboard, a web page of the readings, the use
+// and the cost, with "Collect now", until Ctrl+C or SIGTERM.
+#ifndef TORVALIN_CLI_SERVE_COMMAND_H_
+#define TORVALIN_CLI_SERVE_COMMAND_H_
+
+#include <ostream>
+
+#include "cli/command_line.h"
+
+namespace torvalin::cli {
+
+// Serves on the address |line| or the settings file's [SERVE] Listen
+// gives, printing "listening on http://ADDRESS:PORT/" first on |err|,
+// until a stop is requested; a running collection finishes its current
+// file first. With --new-token, stores a new token in the settings file
+// and prints it on |out| instead. Gives 0; 1 when the address cannot be
+// listened on; 2 for a bad address, CollectAt or token, and for an
+// address off loopback without a token.
+int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+}  // namespace torvalin::cli
+
+#endif  // TORVALIN_CLI_SERVE_COMMAND_H_

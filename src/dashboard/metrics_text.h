@@ -1,0 +1,28 @@
+// The figures a scraper reads, in the Prometheus text format: the last
+// reading and its time, the last collection's success time and failed
+// days, and the total use.
+#ifndef TORVALIN_DASHBOARD_METRICS_TEXT_H_
+#define TORVALIN_DASHBOARD_METRICS_TEXT_H_
+
+#include <optional>
+#include <string>
+
+#include "report/readings.h"
+
+namespace torvalin::dashboard {
+
+struct MetricsFigures {
+  std::optional<report::Reading> last_reading;
+  std::optional<double> use_total;
+  // Seconds since 1970 of the last collection that ended without failure.
+  std::optional<long long> last_success_time;
+  std::optional<long long> last_failed_days;  // of the last collection
+};
+
+// Each metric with its HELP and TYPE lines; one without a value is left
+// out. Numbers with "." whatever the locale.
+std::string MetricsText(const MetricsFigures& figures);
+
+}  // namespace torvalin::dashboard
+
+#endif  // TORVALIN_DASHBOARD_METRICS_TEXT_H_

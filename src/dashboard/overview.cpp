@@ -1,0 +1,121 @@
+#include "dashboard/overview.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "report/use_chart.h"
+
+namespace torvalin::dashboard {
+
+namespace {
+
+using report::Day;
+using report::PeriodKind;
+
+report::UseFigures FiguresOf(const report::PeriodUse& period) {
+  return {.use = period.use,
+          .energy = period.energy,
+          .cost = period.cost,
+          .use_per_degree_day = period.use_per_degree_day};
+}
+
+// The totals of the days |from| to |to|, none when no day of them counts.
+std::optional<report::UseFigures> TotalOf(
+    const std::vector<report::Reading>& readings, report::ReportOptions options,
+    Day from, Day to) {
+  options.from = from;
+  options.to = to;
+  options.compare = false;
+  options.forecast = false;
+  const report::UseReport use = report::BuildReport(readings, options);
+  if (use.periods.empty()) return std::nullopt;
+  return FiguresOf(use.total);
+}
+
+SpanFigures Span(const std::vector<report::Reading>& readings,
+                 const report::ReportOptions& options, std::string name,
+                 Day from, Day to) {
+  SpanFigures span;
+  span.name = std::move(name);
+  span.range = report::DateText(from) + " to " + report::DateText(to);
+  span.now =
+      TotalOf(readings, options, from, to).value_or(report::UseFigures{});
+  span.year_before = TotalOf(readings, options, report::YearBefore(from),
+                             report::YearBefore(to));
+  return span;
+}
+
+// The first day a tab shows: enough periods to read, few enough for bars
+// a finger can tap.
+std::optional<Day> TabStart(PeriodKind kind, Day last) {
+  using std::chrono::days;
+  switch (kind) {
+    case PeriodKind::kDay:
+      return last - days(59);
+    case PeriodKind::kWeek:
+      return report::PeriodStart(last - days(7 * 51), PeriodKind::kWeek);
+    case PeriodKind::kMonth:
+      return report::MonthsOn(report::PeriodStart(last, PeriodKind::kMonth),
+                              -23);
+    case PeriodKind::kYear:
+    case PeriodKind::kBill:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::size_t TabIndex(report::PeriodKind kind) {
+  return static_cast<std::size_t>(std::ranges::find(kTabs, kind) -
+                                  kTabs.begin());
+}
+
+Overview BuildOverview(const std::vector<report::Reading>& readings,
+                       const report::ReportOptions& options, Day today) {
+  Overview overview;
+  if (readings.empty()) return overview;
+  overview.last_reading = readings.back();
+  overview.days_since_reading = (today - readings.back().day).count();
+  // The figures run up to the last reading: a file collected last week
+  // still shows its month.
+  const Day last = std::min(today, readings.back().day);
+
+  const Day month_start = report::PeriodStart(last, PeriodKind::kMonth);
+  overview.spans.push_back(
+      Span(readings, options, "This month", month_start, last));
+  const Day bill_start = report::PeriodStart(
+      last, report::PeriodScheme(PeriodKind::kBill, options.billing_start));
+  overview.spans.push_back(
+      Span(readings, options, "This billing year", bill_start, last));
+  overview.spans.push_back(Span(readings, options, "Last 12 months",
+                                report::YearBefore(last) + std::chrono::days(1),
+                                last));
+
+  for (std::size_t i = 0; i < kTabs.size(); ++i) {
+    report::ReportOptions tab = options;
+    tab.by = kTabs[i];
+    tab.compare = true;
+    tab.forecast = true;
+    if (const auto start = TabStart(kTabs[i], last)) {
+      tab.from = std::max(*start, options.from.value_or(*start));
+    }
+    // Years of a mistyped date would be too many bars: the last ones only.
+    if (report::CountReportPeriods(readings, tab) > report::kMaxChartPeriods) {
+      tab.from = report::MonthsOn(
+          last, -12 * static_cast<int>(report::kMaxChartPeriods - 1));
+    }
+    overview.tabs[i] = report::BuildReport(readings, tab);
+    overview.tab_from[i] = tab.from;
+  }
+  const report::UseReport& months = overview.tabs[TabIndex(PeriodKind::kMonth)];
+  overview.has_energy = months.has_energy;
+  overview.has_cost = months.has_cost;
+  if (!months.periods.empty() && months.periods.back().forecast) {
+    overview.forecast = months.periods.back().forecast;
+    overview.forecast_period = months.periods.back().name;
+  }
+  return overview;
+}
+
+}  // namespace torvalin::dashboard

@@ -1,0 +1,58 @@
+// What the dashboard's overview shows of the report, computed from the
+// readings: the last reading, this month, this billing year and the last
+// 12 months each beside the year before, the open month's forecast, and
+// the periods of each tab.
+#ifndef TORVALIN_DASHBOARD_OVERVIEW_H_
+#define TORVALIN_DASHBOARD_OVERVIEW_H_
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/calendar.h"
+#include "report/readings.h"
+#include "report/use_report.h"
+
+namespace torvalin::dashboard {
+
+// The tabs, in the order the page shows them.
+inline constexpr std::array<report::PeriodKind, 5> kTabs = {
+    report::PeriodKind::kDay, report::PeriodKind::kWeek,
+    report::PeriodKind::kMonth, report::PeriodKind::kYear,
+    report::PeriodKind::kBill};
+
+// The index of |kind| in kTabs.
+std::size_t TabIndex(report::PeriodKind kind);
+
+// A stretch of days and its figures beside those of the year before.
+struct SpanFigures {
+  std::string name;   // "This month"
+  std::string range;  // "2024-03-01 to 2024-03-17"
+  report::UseFigures now;
+  std::optional<report::UseFigures> year_before;  // none without readings
+};
+
+struct Overview {
+  std::optional<report::Reading> last_reading;
+  long long days_since_reading = 0;  // from the last reading to today
+  std::vector<SpanFigures> spans;
+  // The open month's expected whole, when it can be told.
+  std::optional<report::UseFigures> forecast;
+  std::string forecast_period;
+  bool has_energy = false;
+  bool has_cost = false;
+  // Each tab's report, limited to the periods a chart draws well: from
+  // its first day on (none: all), with the year before and the forecast.
+  std::array<report::UseReport, kTabs.size()> tabs;
+  std::array<std::optional<report::Day>, kTabs.size()> tab_from;
+};
+
+// The overview of |readings| under |options| (whose by, from, to,
+// compare and forecast it sets itself) on the day |today|.
+Overview BuildOverview(const std::vector<report::Reading>& readings,
+                       const report::ReportOptions& options, report::Day today);
+
+}  // namespace torvalin::dashboard
+
+#endif  // TORVALIN_DASHBOARD_OVERVIEW_H_

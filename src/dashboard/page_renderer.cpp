@@ -1,0 +1,203 @@
+#include "dashboard/page_renderer.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "report/decimal_number.h"
+#include "report/markup_escape.h"
+#include "report/use_chart.h"
+
+namespace torvalin::dashboard {
+
+namespace {
+
+using report::HtmlEscape;
+
+constexpr std::string_view kTabNames[] = {"Day", "Week", "Month", "Year",
+                                          "Bill"};
+
+std::string Amount(const std::optional<double>& value,
+                   std::string_view separator) {
+  if (!value || !std::isfinite(*value)) return "–";
+  return HtmlEscape(report::FormatTwoDecimals(*value, separator));
+}
+
+std::string Tabs(report::PeriodKind by) {
+  std::string html = "<nav id=\"tabs\" aria-label=\"Periods\">";
+  for (std::size_t i = 0; i < kTabs.size(); ++i) {
+    const std::string name(report::PeriodKindName(kTabs[i]));
+    html += "<a data-by=\"" + name + "\" href=\"/?by=" + name + "\"";
+    if (kTabs[i] == by) html += " aria-current=\"page\"";
+    html += ">" + std::string(kTabNames[i]) + "</a>";
+  }
+  return html + "</nav>\n";
+}
+
+// "use 159.01 · 1688.84 kWh · cost 176.91", each figure kept with its
+// label on one line.
+void Figures(std::string& html, const report::UseFigures& figures,
+             const Overview& overview, std::string_view separator) {
+  html += "<dd><span class=\"use\">use <b>" + Amount(figures.use, separator) +
+          "</b></span>";
+  if (overview.has_energy) {
+    html += " · <span class=\"energy\"><b>" +
+            Amount(figures.energy, separator) + "</b> kWh</span>";
+  }
+  if (overview.has_cost) {
+    html += " · <span class=\"cost\">cost <b>" +
+            Amount(figures.cost, separator) + "</b></span>";
+  }
+  html += "</dd>";
+}
+
+std::string Summary(const Overview& overview, std::string_view separator) {
+  std::string html = "<section id=\"summary\"><h2>Readings</h2>\n";
+  if (!overview.last_reading) {
+    return html + "<p>No readings yet.</p></section>\n";
+  }
+  html += "<p class=\"last-reading\">Last reading <strong>" +
+          HtmlEscape(report::FormatShortest(overview.last_reading->value)) +
+          "</strong> on <time>" + report::DateText(overview.last_reading->day) +
+          "</time>, " + std::to_string(overview.days_since_reading) +
+          (overview.days_since_reading == 1 ? " day" : " days") +
+          " since the device last gave a good value.</p>\n";
+  html += "<div class=\"spans\">";
+  for (const SpanFigures& span : overview.spans) {
+    html += "<dl class=\"span\"><dt>" + HtmlEscape(span.name) + " <small>" +
+            HtmlEscape(span.range) + "</small></dt>";
+    Figures(html, span.now, overview, separator);
+    html += "<dt class=\"before\">The year before</dt>";
+    if (span.year_before) {
+      Figures(html, *span.year_before, overview, separator);
+    } else {
+      html += "<dd>–</dd>";
+    }
+    html += "</dl>";
+  }
+  html += "</div>\n";
+  if (overview.forecast) {
+    html += "<p class=\"forecast\">Forecast for " +
+            HtmlEscape(overview.forecast_period) + ": " +
+            Amount(overview.forecast->use, separator);
+    if (overview.forecast->cost) {
+      html += ", cost " + Amount(overview.forecast->cost, separator);
+    }
+    html += "</p>\n";
+  }
+  return html + "</section>\n";
+}
+
+std::string Chart(const report::UseReport& use, std::string_view subtitle,
+                  std::string_view separator) {
+  std::string html = "<figure id=\"chart\">";
+  try {
+    std::string svg = report::UseChartSvg(
+        use, {std::string(subtitle), std::string(separator)});
+    // Inline in HTML the XML declaration has no place.
+    if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);
+    html += svg;
+  } catch (const std::length_error&) {
+    html += "<p>Too many periods for a chart.</p>";
+  }
+  html += "<figcaption id=\"chart-detail\" aria-live=\"polite\"></figcaption>";
+  return html + "</figure>\n";
+}
+
+// The periods in the report's order; |from| (the tab's first day) lets a
+// reader ask the report for the same periods.
+std::string Table(const report::UseReport& use,
+                  const std::optional<report::Day>& from,
+                  std::string_view separator) {
+  std::string html = "<div class=\"table-wrap\"><table id=\"periods\"";
+  if (from) html += " data-from=\"" + report::DateText(*from) + "\"";
+  html +=
+      "><thead><tr>"
+      "<th scope=\"col\">Period</th><th scope=\"col\">Use</th>";
+  if (use.has_energy) html += "<th scope=\"col\">Energy</th>";
+  if (use.has_cost) html += "<th scope=\"col\">Cost</th>";
+  if (use.has_previous) {
+    html += "<th scope=\"col\">Year before</th><th scope=\"col\">Change</th>";
+  }
+  html += "</tr></thead>\n<tbody>\n";
+  for (const report::PeriodUse& period : use.periods) {
+    html += "<tr><th scope=\"row\">" + HtmlEscape(period.name) + "</th><td>" +
+            Amount(period.use, separator) + "</td>";
+    if (use.has_energy)
+      html += "<td>" + Amount(period.energy, separator) + "</td>";
+    if (use.has_cost) html += "<td>" + Amount(period.cost, separator) + "</td>";
+    if (use.has_previous) {
+      html += "<td>" +
+              (period.previous ? Amount(period.previous->use, separator)
+                               : std::string("–")) +
+              "</td><td>" +
+              (period.change ? Amount(period.change, separator) + " %"
+                             : std::string("–")) +
+              "</td>";
+    }
+    html += "</tr>\n";
+  }
+  html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th><td>" +
+          Amount(use.total.use, separator) + "</td>";
+  if (use.has_energy)
+    html += "<td>" + Amount(use.total.energy, separator) + "</td>";
+  if (use.has_cost)
+    html += "<td>" + Amount(use.total.cost, separator) + "</td>";
+  if (use.has_previous) html += "<td></td><td></td>";
+  return html + "</tr></tfoot></table></div>\n";
+}
+
+}  // namespace
+
+std::string RenderFigures(const Overview& overview, report::PeriodKind by,
+                          std::string_view subtitle,
+                          std::string_view decimal_separator) {
+  const report::UseReport& use = overview.tabs[TabIndex(by)];
+  return "<div id=\"figures\">" + Tabs(by) +
+         Summary(overview, decimal_separator) +
+         Chart(use, subtitle, decimal_separator) +
+         Table(use, overview.tab_from[TabIndex(by)], decimal_separator) +
+         "</div>\n";
+}
+
+std::string RenderFailure(report::PeriodKind by, std::string_view failure) {
+  return "<div id=\"figures\">" + Tabs(by) +
+         "<section id=\"summary\"><h2>Readings</h2><p class=\"failure\">" +
+         HtmlEscape(failure) + "</p></section>\n</div>\n";
+}
+
+std::string RenderPage(std::string_view figures,
+                       const CollectionView& collection,
+                       std::string_view csrf_token) {
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\"><title>Torvalin</title>"
+      "<link rel=\"stylesheet\" href=\"/app.css\">"
+      "<link rel=\"icon\" href=\"/favicon.svg\" type=\"image/svg+xml\">"
+      "<script src=\"/app.js\" defer></script></head>\n"
+      "<body><header><h1>Torvalin</h1><p>Gas use</p></header>\n<main>\n";
+  html += figures;
+  html +=
+      "<section id=\"last-collection\"><h2>Last collection</h2>\n<p "
+      "id=\"collect-outcome\">";
+  if (collection.running) {
+    html += "A collection is running.";
+  } else if (collection.ever_run) {
+    html += HtmlEscape(collection.outcome);
+  } else {
+    html += "No collection since the server started.";
+  }
+  html += "</p>\n<pre id=\"collect-log\">";
+  for (const std::string& line : collection.lines) {
+    html += HtmlEscape(line) + "\n";
+  }
+  html +=
+      "</pre>\n<form id=\"collect\" method=\"post\" action=\"/collect\">"
+      "<input type=\"hidden\" name=\"csrf\" value=\"" +
+      HtmlEscape(csrf_token) +
+      "\"><button type=\"submit\">Collect now</button></form>\n"
+      "</section>\n</main></body></html>\n";
+  return html;
+}
+
+}  // namespace torvalin::dashboard

@@ -1,0 +1,42 @@
+// The dashboard's overview page as HTML, rendered on the server so that it
+// works with scripts off: the tabs, the summary, the report's own SVG
+// chart inline, the table of periods, the last collection and the form
+// that starts one. Every text from a file or the settings is escaped.
+#ifndef TORVALIN_DASHBOARD_PAGE_RENDERER_H_
+#define TORVALIN_DASHBOARD_PAGE_RENDERER_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dashboard/overview.h"
+
+namespace torvalin::dashboard {
+
+// The last collection as the page shows it.
+struct CollectionView {
+  bool running = false;
+  bool ever_run = false;
+  std::vector<std::string> lines;  // a day each, as collect prints them
+  std::string outcome;             // "Collection finished", the failure, ...
+};
+
+// The part of the page the figures make for the tab |by|: the tabs, the
+// summary, the chart and the table. |subtitle| goes under the chart's
+// title (the CSV file's name).
+std::string RenderFigures(const Overview& overview, report::PeriodKind by,
+                          std::string_view subtitle,
+                          std::string_view decimal_separator);
+
+// The same part when the files could not be read: the tabs and |failure|.
+std::string RenderFailure(report::PeriodKind by, std::string_view failure);
+
+// The whole page around |figures| (from RenderFigures), with the last
+// collection and the form carrying |csrf_token|.
+std::string RenderPage(std::string_view figures,
+                       const CollectionView& collection,
+                       std::string_view csrf_token);
+
+}  // namespace torvalin::dashboard
+
+#endif  // TORVALIN_DASHBOARD_PAGE_RENDERER_H_

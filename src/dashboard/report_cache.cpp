@@ -1,0 +1,109 @@
+#include "dashboard/report_cache.h"
+
+#include <chrono>
+#include <exception>
+
+#include "dashboard/page_renderer.h"
+#include "platform/failure_text.h"
+#include "platform/file_system.h"
+
+namespace torvalin::dashboard {
+
+namespace {
+
+report::Day Today(const LocalClock& clock) {
+  const LocalDateTime now = clock();
+  return report::Day(std::chrono::year(now.year) /
+                     std::chrono::month(static_cast<unsigned>(now.month)) /
+                     std::chrono::day(static_cast<unsigned>(now.day)));
+}
+
+}  // namespace
+
+ReportCache::ReportCache(ReportSource source) : source_(std::move(source)) {}
+
+FileStamps ReportCache::Stamps() const {
+  const report::ReportFiles& files = source_.files;
+  const auto stamp_of = [](const std::string& file) {
+    return file.empty() ? FileStamp{} : StampOfFile(file);
+  };
+  return {StampOfFile(files.csv_file), stamp_of(files.tariffs_file),
+          stamp_of(files.temperatures_file), stamp_of(files.events_file)};
+}
+
+std::shared_ptr<const FiguresSnapshot> ReportCache::Current() {
+  return Snapshot(/*wait_for_fresh=*/false);
+}
+
+std::shared_ptr<const FiguresSnapshot> ReportCache::Fresh() {
+  return Snapshot(/*wait_for_fresh=*/true);
+}
+
+std::shared_ptr<const FiguresSnapshot> ReportCache::Snapshot(
+    bool wait_for_fresh) {
+  const FileStamps stamps = Stamps();
+  {
+    std::lock_guard lock(mutex_);
+    if (current_ && current_->stamps == stamps) return current_;
+  }
+  // One computes; the others go on with the old figures meanwhile, or,
+  // when there are none yet, wait for the first.
+  std::unique_lock computing(computing_, std::try_to_lock);
+  if (!computing.owns_lock()) {
+    if (!wait_for_fresh) {
+      std::lock_guard lock(mutex_);
+      if (current_) return current_;
+    }
+    computing.lock();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (current_ && current_->stamps == stamps) return current_;
+  }
+  std::shared_ptr<const FiguresSnapshot> fresh = Compute(stamps);
+  std::lock_guard lock(mutex_);
+  current_ = fresh;
+  ++computations_;
+  return current_;
+}
+
+long long ReportCache::computations() const {
+  std::lock_guard lock(mutex_);
+  return computations_;
+}
+
+std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
+    const FileStamps& stamps) const {
+  auto snapshot = std::make_shared<FiguresSnapshot>();
+  snapshot->stamps = stamps;
+  snapshot->options = source_.options;
+  try {
+    snapshot->readings =
+        report::LoadReportInputs(source_.files, snapshot->options);
+    const Overview overview = BuildOverview(
+        snapshot->readings, snapshot->options, Today(source_.clock));
+    const std::string subtitle = ExtractFileName(source_.files.csv_file);
+    for (std::size_t i = 0; i < kTabs.size(); ++i) {
+      snapshot->figures_html[i] = RenderFigures(overview, kTabs[i], subtitle,
+                                                source_.decimal_separator);
+    }
+    snapshot->last_reading = overview.last_reading;
+    if (!snapshot->readings.empty()) {
+      report::ReportOptions whole = snapshot->options;
+      whole.by = report::PeriodKind::kYear;
+      whole.compare = false;
+      whole.forecast = false;
+      snapshot->use_total =
+          report::BuildReport(snapshot->readings, whole).total.use;
+    }
+  } catch (const std::exception& failure) {
+    snapshot->failure = FailureText(failure);
+    snapshot->readings.clear();
+    for (std::size_t i = 0; i < kTabs.size(); ++i) {
+      snapshot->figures_html[i] = RenderFailure(kTabs[i], snapshot->failure);
+    }
+  }
+  return snapshot;
+}
+
+}  // namespace torvalin::dashboard

@@ -1,0 +1,78 @@
+// The report's figures for every request, computed from the files once and
+// again only when the values file, the ledger, the temperatures or the
+// events change (size or modification time). Each computation makes a new
+// immutable snapshot that replaces the old one whole, so an answer is made
+// of one snapshot's figures, never half of each.
+#ifndef TORVALIN_DASHBOARD_REPORT_CACHE_H_
+#define TORVALIN_DASHBOARD_REPORT_CACHE_H_
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dashboard/overview.h"
+#include "platform/file_system.h"
+#include "platform/local_clock.h"
+#include "report/readings.h"
+#include "report/report_inputs.h"
+#include "report/use_report.h"
+
+namespace torvalin::dashboard {
+
+// What the figures are made of.
+struct ReportSource {
+  report::ReportFiles files;
+  // The settings' factor, price, billing start and heating limit.
+  report::ReportOptions options;
+  std::string decimal_separator = ".";
+  LocalClock clock = SystemLocalClock;
+};
+
+// Of the csv, tariffs, temperatures and events files.
+using FileStamps = std::array<FileStamp, 4>;
+
+struct FiguresSnapshot {
+  FileStamps stamps;
+  std::string failure;  // why the files could not be read; empty: they were
+  std::vector<report::Reading> readings;
+  report::ReportOptions options;  // with the ledger and temperatures
+  std::optional<double> use_total;
+  std::optional<report::Reading> last_reading;
+  // The figures part of the page for each tab (RenderFigures).
+  std::array<std::string, kTabs.size()> figures_html;
+};
+
+class ReportCache {
+ public:
+  explicit ReportCache(ReportSource source);
+
+  // The snapshot of the files as they are now: the last one while they
+  // are unchanged, else a new one; while another caller computes the new
+  // one, the last one.
+  std::shared_ptr<const FiguresSnapshot> Current();
+
+  // The same, but never the last one of files that have changed since:
+  // waits for the one being computed.
+  std::shared_ptr<const FiguresSnapshot> Fresh();
+
+  // How many snapshots have been computed (the first included).
+  long long computations() const;
+
+ private:
+  std::shared_ptr<const FiguresSnapshot> Snapshot(bool wait_for_fresh);
+  FileStamps Stamps() const;
+  std::shared_ptr<const FiguresSnapshot> Compute(
+      const FileStamps& stamps) const;
+
+  const ReportSource source_;
+  mutable std::mutex mutex_;  // guards current_ and computations_
+  std::mutex computing_;      // held by the one computing a snapshot
+  std::shared_ptr<const FiguresSnapshot> current_;
+  long long computations_ = 0;
+};
+
+}  // namespace torvalin::dashboard
+
+#endif  // TORVALIN_DASHBOARD_REPORT_CACHE_H_

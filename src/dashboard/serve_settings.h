@@ -1,0 +1,52 @@
+// The server's own keys in the settings file, section "SERVE": "Listen"
+// (ADDRESS:PORT), "Token" (the secret every request needs off loopback)
+// and "CollectAt" (HH:MM, a collection every day at that time), and the
+// daily schedule CollectAt sets.
+#ifndef TORVALIN_DASHBOARD_SERVE_SETTINGS_H_
+#define TORVALIN_DASHBOARD_SERVE_SETTINGS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/local_clock.h"
+#include "settings/ini_file.h"
+
+namespace torvalin::dashboard {
+
+inline constexpr std::string_view kServeSection = "SERVE";
+inline constexpr std::string_view kListenKey = "Listen";
+inline constexpr std::string_view kTokenKey = "Token";
+inline constexpr std::string_view kCollectAtKey = "CollectAt";
+inline constexpr std::string_view kDefaultListen = "127.0.0.1:8080";
+
+// The texts as the file holds them; nullopt for a key that is not there.
+struct ServeSettings {
+  std::optional<std::string> listen;
+  std::optional<std::string> token;
+  std::optional<std::string> collect_at;
+};
+
+ServeSettings LoadServeSettings(const TIniFile& ini);
+
+// The minute of the day of "HH:MM" (00:00 to 23:59); nullopt otherwise.
+std::optional<int> ParseTimeOfDay(std::string_view text);
+
+// Says once a day, at the minute it is given, that a collection is due:
+// from the first such minute after it was made on.
+class DailySchedule {
+ public:
+  DailySchedule(int minute_of_day, const LocalDateTime& now);
+
+  // True the first time it is asked at or after the due minute; the next
+  // one is then a day later.
+  bool Due(const LocalDateTime& now);
+
+ private:
+  int minute_of_day_;
+  long long next_due_;  // in minutes since 1 January of the year 1
+};
+
+}  // namespace torvalin::dashboard
+
+#endif  // TORVALIN_DASHBOARD_SERVE_SETTINGS_H_

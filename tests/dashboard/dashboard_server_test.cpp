@@ -1,0 +1,354 @@
+// The server in this process on a loopback port, asked by an HTTP client
+// and by raw sockets for what no client would send.
+#include "dashboard/dashboard_server.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "cli/meter_server.h"
+#include "loopback/loopback_client.h"
+#include "loopback/loopback_server.h"
+#include "support/temp_folder.h"
+
+namespace torvalin::dashboard {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr char kToken[] = "0123456789abcdef0123";
+
+class DashboardServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    csv_ = folder_.Write("Values.csv",
+                         "Date;Value\r\n2024-01-01;100\r\n2024-02-01;131\r\n"
+                         "2024-03-01;160\r\n");
+  }
+
+  // Starts a server with |token| on |host|, collecting from the meter.
+  void Start(std::string token = "", std::string host = "127.0.0.1",
+             ServerLimits limits = {}) {
+    DashboardSettings settings;
+    settings.listen = {host, 0};
+    settings.token = std::move(token);
+    settings.report.files.csv_file = csv_;
+    settings.run = {meter_.FolderUrl(), "3", folder_.Path(""), csv_};
+    settings.limits = limits;
+    server_ = std::make_unique<DashboardServer>(std::move(settings));
+    port_ = server_->Start();
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client_->set_read_timeout(30, 0);
+  }
+
+  std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  // The CSRF field of the page.
+  std::string Csrf() {
+    const auto page = client_->Get("/");
+    std::smatch match;
+    const std::string body = page ? page->body : "";
+    if (!std::regex_search(body, match,
+                           std::regex("name=\"csrf\" value=\"([0-9a-f]+)\""))) {
+      return "";
+    }
+    return match[1];
+  }
+
+  testing::TempFolder folder_;
+  testing::MeterServer meter_;
+  std::string csv_;
+  std::unique_ptr<DashboardServer> server_;
+  std::unique_ptr<httplib::Client> client_;
+  int port_ = 0;
+};
+
+TEST_F(DashboardServerTest, EveryAnswerCarriesTheSecurityHeaders) {
+  Start();
+  for (const char* path :
+       {"/", "/app.css", "/app.js", "/favicon.svg", "/api/report", "/metrics",
+        "/readings.csv", "/nowhere"}) {
+    const auto answer = client_->Get(path);
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->get_header_value("Content-Security-Policy"),
+              "default-src 'self'")
+        << path;
+    EXPECT_EQ(answer->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(answer->get_header_value("Referrer-Policy"), "same-origin");
+    EXPECT_EQ(answer->get_header_value("X-Frame-Options"), "DENY");
+  }
+  EXPECT_EQ(client_->Get("/nowhere")->status, 404);
+  EXPECT_EQ(client_->Get("/readings.csv")->body, testing::ReadBytes(csv_));
+  const auto page = client_->Get("/?by=week");
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(page->body.find("<a data-by=\"week\" href=\"/?by=week\" "
+                            "aria-current=\"page\">"),
+            std::string::npos);
+}
+
+TEST_F(DashboardServerTest, AnswersOnlyItsOwnHostOnLoopback) {
+  Start();
+  struct Case {
+    std::string host;
+    int status;
+  };
+  const Case cases[] = {
+      {Host(), 200},
+      {"localhost:" + std::to_string(port_), 200},
+      {"rebound.example:" + std::to_string(port_), 421},
+      {"127.0.0.1", 421},
+  };
+  for (const Case& c : cases) {
+    const auto answer = client_->Get("/", {{"Host", c.host}});
+    ASSERT_TRUE(answer) << c.host;
+    EXPECT_EQ(answer->status, c.status) << c.host;
+  }
+}
+
+TEST_F(DashboardServerTest, TheTokenComesByCookieBearerOrOnceByQuery) {
+  Start(kToken, "0.0.0.0");
+  EXPECT_EQ(client_->Get("/")->status, 401);
+  EXPECT_EQ(
+      client_->Get("/metrics", {{"Authorization", "Bearer nope"}})->status,
+      401);
+  EXPECT_EQ(client_
+                ->Get("/metrics",
+                      {{"Authorization", std::string("Bearer ") + kToken}})
+                ->status,
+            200);
+  const auto first = client_->Get(std::string("/?by=day&token=") + kToken);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 303);
+  EXPECT_EQ(first->get_header_value("Location"), "/?by=day");
+  const std::string cookie = first->get_header_value("Set-Cookie");
+  EXPECT_EQ(cookie, std::string("torvalin_token=") + kToken +
+                        "; Path=/; HttpOnly; SameSite=Strict");
+  EXPECT_EQ(
+      client_->Get("/", {{"Cookie", std::string("torvalin_token=") + kToken}})
+          ->status,
+      200);
+  // The token is never shown back.
+  const auto refused = client_->Get("/?token=wrong");
+  EXPECT_EQ(refused->body.find(kToken), std::string::npos);
+}
+
+TEST_F(DashboardServerTest, APostFromElsewhereStartsNothing) {
+  Start();
+  const std::string csrf = Csrf();
+  ASSERT_FALSE(csrf.empty());
+  const std::string own = "http://" + Host();
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"no Origin", {}, "csrf=" + csrf},
+      {"another origin", {{"Origin", "http://evil.example"}}, "csrf=" + csrf},
+      {"Origin null", {{"Origin", "null"}}, "csrf=" + csrf},
+      {"no CSRF field", {{"Origin", own}}, ""},
+      {"a wrong CSRF field", {{"Origin", own}}, "csrf=00" + csrf.substr(2)},
+  };
+  for (const Case& c : cases) {
+    const auto answer = client_->Post("/collect", c.headers, c.body,
+                                      "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answer) << c.what;
+    EXPECT_EQ(answer->status, 403) << c.what;
+  }
+  EXPECT_TRUE(meter_.targets().empty()) << "no collection asked the meter";
+  EXPECT_NE(
+      client_->Get("/")->body.find("No collection since the server started."),
+      std::string::npos);
+}
+
+TEST_F(DashboardServerTest, CollectNowStreamsTheDaysAndRefreshesTheFigures) {
+  Start();
+  const std::string before = client_->Get("/?by=day")->body;
+  const auto started =
+      client_->Post("/collect", {{"Origin", "http://" + Host()}},
+                    "csrf=" + Csrf(), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->status, 303);
+  EXPECT_EQ(started->get_header_value("Location"), "/");
+
+  const auto events = client_->Get("/collect/events");
+  ASSERT_TRUE(events);
+  EXPECT_EQ(events->get_header_value("Content-Type"), "text/event-stream");
+  const std::regex day(
+      "event: day\ndata: \\d{4}-\\d\\d-\\d\\d  fetched  12\\.50\n\n");
+  EXPECT_EQ(std::distance(std::sregex_iterator(events->body.begin(),
+                                               events->body.end(), day),
+                          std::sregex_iterator()),
+            3)
+      << events->body;
+  EXPECT_NE(events->body.find("event: done\ndata: Collection finished.\n\n"),
+            std::string::npos)
+      << events->body;
+  EXPECT_EQ(meter_.targets().size(), 3u);
+
+  // The three new days are in the table of days, and the run on the page.
+  const std::string after = client_->Get("/?by=day")->body;
+  EXPECT_NE(after, before);
+  EXPECT_NE(after.find("Collection finished."), std::string::npos);
+  const auto metrics = client_->Get("/metrics")->body;
+  EXPECT_NE(metrics.find("torvalin_last_collection_failed_days 0\n"),
+            std::string::npos);
+  EXPECT_NE(metrics.find("torvalin_meter_reading 12.5\n"), std::string::npos)
+      << metrics;
+}
+
+TEST_F(DashboardServerTest, BadRequestsGetAShortRefusalAndOthersAreServed) {
+  Start();
+  struct Case {
+    std::string path;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"/?by=" + std::string(2100, 'a'), {}, 414},
+      {"/?by=%zz", {}, 400},
+      {"/?by=fortnight", {}, 400},
+      {"/api/report?from=2024-02-30", {}, 400},
+      {"/api/report?from=2024-03-01&to=2024-02-01", {}, 400},
+      {"/api/report?compare=maybe", {}, 400},
+      {"/", {{"X-Long", std::string(9000, 'x')}}, 400},
+  };
+  for (const Case& c : cases) {
+    const auto answer = client_->Get(c.path, c.headers);
+    ASSERT_TRUE(answer) << c.path.substr(0, 40);
+    EXPECT_EQ(answer->status, c.status) << c.path.substr(0, 40);
+    EXPECT_LT(answer->body.size(), 200u);
+  }
+  const auto put = client_->Put("/", "x", "text/plain");
+  ASSERT_TRUE(put);
+  EXPECT_EQ(put->status, 405);
+  EXPECT_EQ(client_->Get("/")->status, 200);
+}
+
+TEST_F(DashboardServerTest, AClientSendingAByteAtATimeLosesItsConnection) {
+  ServerLimits limits;
+  limits.request_time = milliseconds(500);
+  Start("", "127.0.0.1", limits);
+  loopback::LoopbackClient slow(static_cast<std::uint16_t>(port_));
+  const std::string head = "GET / HTTP/1.1\r\nHost: " + Host() +
+                           "\r\nX-Slow: " + std::string(200, 'x');
+  bool closed = false;
+  // Sending on long after the limit: the server has hung up before the end.
+  for (char byte : head) {
+    if (!slow.Send(std::string(1, byte))) break;
+    slow.Read(milliseconds(20), closed);
+    if (closed) break;
+  }
+  EXPECT_TRUE(closed);
+  // Others are served all the while.
+  EXPECT_EQ(client_->Get("/")->status, 200);
+}
+
+TEST_F(DashboardServerTest, RequestsSentTogetherAreEachAnswered) {
+  Start();
+  loopback::LoopbackClient client(static_cast<std::uint16_t>(port_));
+  const std::string host = "Host: " + Host() + "\r\n";
+  ASSERT_TRUE(client.Send("GET /favicon.svg HTTP/1.1\r\n" + host + "\r\n" +
+                          "GET /metrics HTTP/1.1\r\n" + host +
+                          "Connection: close\r\n\r\n"));
+  bool closed = false;
+  std::string answers;
+  while (!closed) {
+    const std::string more = client.Read(milliseconds(10000), closed);
+    if (more.empty() && !closed) break;
+    answers += more;
+  }
+  EXPECT_TRUE(closed);
+  const std::size_t first = answers.find("HTTP/1.1 200 OK");
+  const std::size_t second = answers.find("HTTP/1.1 200 OK", first + 1);
+  EXPECT_NE(first, std::string::npos) << answers;
+  EXPECT_NE(second, std::string::npos) << answers;
+  EXPECT_NE(answers.find("<svg"), std::string::npos);
+  EXPECT_NE(answers.find("torvalin_meter_reading 160"), std::string::npos);
+}
+
+TEST_F(DashboardServerTest, StopEndsAnOpenEventStreamAndKeptAliveConnections) {
+  Start();
+  ASSERT_EQ(client_->Get("/")->status, 200);  // kept alive
+  loopback::LoopbackClient listener(static_cast<std::uint16_t>(port_));
+  ASSERT_TRUE(listener.Send("GET /collect/events HTTP/1.1\r\nHost: " + Host() +
+                            "\r\n\r\n"));
+  bool closed = false;
+  listener.Read(milliseconds(200), closed);
+  server_->Stop();
+  const std::string rest = listener.Read(milliseconds(10000), closed);
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(DashboardServerTest, StopLetsARunningCollectionFinishItsFileAndSave) {
+  // A meter that answers slowly, so that the stop comes amid the run.
+  loopback::LoopbackServer slow_meter([](loopback::Connection& connection) {
+    connection.ReadRequestHead(std::chrono::seconds(5));
+    connection.WaitForPeerClose(milliseconds(300));
+    const std::string body =
+        "2024-03-04T10:00:00.000 Value: 12.5 Error: no error\r\n";
+    connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\n\r\n" + body);
+  });
+  DashboardSettings settings;
+  settings.listen = {"127.0.0.1", 0};
+  settings.report.files.csv_file = csv_;
+  settings.run = {slow_meter.BaseUrl() + "/", "30", folder_.Path(""), csv_};
+  DashboardServer server(std::move(settings));
+  const int port = server.Start();
+  ASSERT_TRUE(server.StartCollection());
+  EXPECT_FALSE(server.StartCollection()) << "one run at a time";
+
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(30, 0);
+  // The stream's first day, then the stop.
+  std::string first;
+  client.Get("/collect/events", [&](const char* data, std::size_t length) {
+    first.append(data, length);
+    return first.find("event: day") == std::string::npos;
+  });
+  server.Stop();
+  const std::string saved = testing::ReadBytes(csv_);
+  const auto rows = std::count(saved.begin(), saved.end(), '\n');
+  // The three rows before, and at least the day that was being fetched.
+  EXPECT_GT(rows, 4);
+  EXPECT_LT(rows, 4 + 30) << "the run stopped before its last day";
+}
+
+TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnlyWhenAFileChanges) {
+  ReportSource source;
+  source.files.csv_file = csv_;
+  ReportCache cache(source);
+  const auto first = cache.Current();
+  EXPECT_EQ(cache.Current(), first);
+  EXPECT_EQ(cache.computations(), 1);
+
+  // The same size, a new modification time.
+  namespace fs = std::filesystem;
+  const fs::path path = testing::FsPath(csv_);
+  fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+  const auto second = cache.Current();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(cache.Current(), second);
+
+  testing::WriteBytes(csv_, testing::ReadBytes(csv_) + "2024-04-01;190\r\n");
+  const auto third = cache.Current();
+  EXPECT_NE(third, second);
+  ASSERT_TRUE(third->last_reading);
+  EXPECT_EQ(third->last_reading->value, 190);
+  EXPECT_EQ(cache.computations(), 3);
+  // An old snapshot stays whole for whoever still holds it.
+  EXPECT_EQ(first->last_reading->value, 160);
+}
+
+}  // namespace
+}  // namespace torvalin::dashboard

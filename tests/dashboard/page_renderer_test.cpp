@@ -1,0 +1,137 @@
+#include "dashboard/page_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dashboard/overview.h"
+#include "report/readings.h"
+
+namespace torvalin::dashboard {
+namespace {
+
+using report::Day;
+using report::PeriodKind;
+
+std::vector<report::Reading> Readings() {
+  std::vector<report::Reading> readings;
+  const Day first = *report::ParseDateText("2024-01-01");
+  for (int i = 0; i <= 120; ++i) {
+    readings.push_back({first + std::chrono::days(i), 100.0 + 2.5 * i});
+  }
+  return readings;
+}
+
+long Count(const std::string& text, const std::string& pattern) {
+  const std::regex expression(pattern);
+  return std::distance(
+      std::sregex_iterator(text.begin(), text.end(), expression),
+      std::sregex_iterator());
+}
+
+TEST(RenderFigures, KeepsThePageContractForEveryTab) {
+  report::ReportOptions options;
+  const Overview overview =
+      BuildOverview(Readings(), options, *report::ParseDateText("2024-05-01"));
+  for (PeriodKind by : kTabs) {
+    const std::string html = RenderFigures(overview, by, "Log.csv", ".");
+    const std::string name(report::PeriodKindName(by));
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Count(html, "<nav id=\"tabs\""), 1);
+    EXPECT_EQ(Count(html, "<a data-by=\"[a-z]+\" href=\"/\\?by=[a-z]+\""), 5);
+    EXPECT_EQ(Count(html, "aria-current=\"page\""), 1);
+    EXPECT_NE(html.find("<a data-by=\"" + name + "\" href=\"/?by=" + name +
+                        "\" aria-current=\"page\">"),
+              std::string::npos);
+    EXPECT_EQ(Count(html, "<figure id=\"chart\"><svg "), 1);
+    EXPECT_EQ(html.find("<?xml"), std::string::npos);
+    // A bar and a table row per period of the tab's report.
+    const long periods =
+        static_cast<long>(overview.tabs[TabIndex(by)].periods.size());
+    EXPECT_GT(periods, 0);
+    EXPECT_EQ(Count(html, "<g class=\"period\""), periods);
+    const std::string body = html.substr(
+        html.find("<tbody>"), html.find("</tbody>") - html.find("<tbody>"));
+    EXPECT_EQ(Count(body, "<tr>"), periods);
+    // The rows in the report's order, each named as the report names it.
+    std::string names;
+    for (const auto& period : overview.tabs[TabIndex(by)].periods) {
+      names += "<tr><th scope=\"row\">" + period.name + "</th>[\\s\\S]*";
+    }
+    EXPECT_TRUE(std::regex_search(body, std::regex(names)));
+    const auto& from = overview.tab_from[TabIndex(by)];
+    EXPECT_EQ(html.find("data-from=\"") != std::string::npos, from.has_value());
+    if (from) {
+      EXPECT_NE(html.find("<table id=\"periods\" data-from=\"" +
+                          report::DateText(*from) + "\">"),
+                std::string::npos);
+    }
+    EXPECT_EQ(Count(html, "<section id=\"summary\">"), 1);
+  }
+}
+
+TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
+  report::ReportOptions options;
+  const Overview overview =
+      BuildOverview(Readings(), options, *report::ParseDateText("2024-05-03"));
+  const std::string html =
+      RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+  // 2024-04-30 is the 121st day: 100 + 2.5 * 120.
+  EXPECT_NE(html.find("Last reading <strong>400</strong> on "
+                      "<time>2024-04-30</time>, 3 days since"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("This month"), std::string::npos);
+  EXPECT_NE(html.find("This billing year"), std::string::npos);
+  EXPECT_NE(html.find("Last 12 months"), std::string::npos);
+  // April's use with the decimal comma: 30 days of 2.5.
+  EXPECT_NE(html.find("<span class=\"use\">use <b>75,00</b></span>"),
+            std::string::npos);
+}
+
+TEST(RenderPage, EscapesEveryTextFromFilesAndRuns) {
+  CollectionView collection;
+  collection.ever_run = true;
+  collection.lines = {"2024-03-04  failed  <img src=x onerror=alert(1)>"};
+  collection.outcome = "Cannot open \"<b>\" & 'x'";
+  const std::string figures = RenderFailure(
+      PeriodKind::kDay, "Cannot open C:\\<script>alert(1)</script>");
+  const std::string html = RenderPage(figures, collection, "a\"b");
+  EXPECT_EQ(html.find("<img"), std::string::npos);
+  EXPECT_EQ(html.find("<script>"), std::string::npos);
+  EXPECT_EQ(html.find("<b>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+  EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos);
+  EXPECT_NE(html.find("value=\"a&quot;b\""), std::string::npos);
+  // The page's own script is the one script, from the server.
+  EXPECT_EQ(Count(html, "<script"), 1);
+  EXPECT_NE(html.find("<script src=\"/app.js\" defer></script>"),
+            std::string::npos);
+}
+
+TEST(RenderPage, CarriesTheCollectionAndItsForm) {
+  CollectionView collection;
+  collection.ever_run = true;
+  collection.lines = {"2024-03-04  fetched  12.5", "2024-03-05  present"};
+  collection.outcome = "Collection finished.";
+  const std::string html = RenderPage("", collection, "0123");
+  EXPECT_NE(html.find("<section id=\"last-collection\">"), std::string::npos);
+  EXPECT_NE(html.find("<pre id=\"collect-log\">2024-03-04  fetched  12.5\n"
+                      "2024-03-05  present\n</pre>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<form id=\"collect\" method=\"post\" "
+                      "action=\"/collect\"><input type=\"hidden\" "
+                      "name=\"csrf\" value=\"0123\"><button "
+                      "type=\"submit\">Collect now</button></form>"),
+            std::string::npos);
+  EXPECT_NE(html.find("Collection finished."), std::string::npos);
+
+  const std::string before = RenderPage("", CollectionView{}, "0123");
+  EXPECT_NE(before.find("No collection since the server started."),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvalin::dashboard
