@@ -102,6 +102,8 @@ constexpr std::string_view kScript = R"js('use strict';
     var old = document.getElementById('figures');
     if (fresh && old) old.replaceWith(document.adoptNode(fresh));
     showNewest();
+  // Again once the fonts have settled the layout.
+  window.addEventListener('load', showNewest);
   }
   showNewest();
   function load(url, push) {
