@@ -78,6 +78,7 @@ tfoot th, tfoot td { font-weight: 600; border-bottom: 0; }
   max-height: 16rem; overflow: auto; white-space: pre-wrap;
   overflow-wrap: anywhere; background: var(--back);
   border-radius: 0.3rem; font-size: 0.85rem; }
+#collect-log:empty { display: none; }
 button { font: inherit; padding: 0.55rem 1.1rem; border: 0;
   border-radius: 0.4rem; background: var(--accent); color: var(--accent-text);
   cursor: pointer; }
@@ -90,12 +91,21 @@ button[disabled] { opacity: 0.6; cursor: progress; }
 // page works without it.
 constexpr std::string_view kScript = R"js('use strict';
 (function () {
+  // A chart wider than its box (a phone) shows its newest periods first.
+  function showNewest() {
+    var chart = document.getElementById('chart');
+    if (chart) chart.scrollLeft = chart.scrollWidth;
+  }
   function swapFigures(html) {
     var doc = new DOMParser().parseFromString(html, 'text/html');
     var fresh = doc.getElementById('figures');
     var old = document.getElementById('figures');
     if (fresh && old) old.replaceWith(document.adoptNode(fresh));
+    showNewest();
+  // Again once the fonts have settled the layout.
+  window.addEventListener('load', showNewest);
   }
+  showNewest();
   function load(url, push) {
     return fetch(url, {credentials: 'same-origin'}).then(function (answer) {
       if (!answer.ok) throw new Error(answer.status);
