@@ -13,6 +13,22 @@ RunSettings ResolvedSettings::ToRunSettings() const {
   return settings;
 }
 
+std::optional<long long> ResolvedSettings::StaleAfterDays() const {
+  const SettingChoice& choice = stale_after;
+  if (choice.value.empty() && choice.source != Source::kOption) {
+    return std::nullopt;
+  }
+  if (const auto days = report::ParseStaleAfter(choice.value)) return days;
+  const std::string wanted =
+      " needs a whole number of days from 1 on, not '" + choice.value + "'";
+  if (choice.source == Source::kOption) {
+    throw UsageError("option --stale-after" + wanted);
+  }
+  throw UsageError(std::string(report::kStaleAfterKey) + " in section [" +
+                   std::string(report::kCollectSection) + "] of " +
+                   config_path + wanted);
+}
+
 ResolvedSettings ResolveSettings(const CommandLine& line) {
   ResolvedSettings resolved;
   if (line.config) {

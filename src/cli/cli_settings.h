@@ -5,6 +5,7 @@
 #define TORVALIN_CLI_CLI_SETTINGS_H_
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ struct ResolvedSettings {
   SettingChoice stale_after;
 
   RunSettings ToRunSettings() const;
+
+  // The days of |stale_after|; nullopt when none is set. Throws UsageError
+  // naming the option, or the key and the file, for a text that is no
+  // whole number of days from 1 on.
+  std::optional<long long> StaleAfterDays() const;
 };
 
 // Options given on |line| win; the rest come from |line.config| or, without

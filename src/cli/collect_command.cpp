@@ -106,23 +106,6 @@ std::string MisreadNoteOn(const std::vector<report::Reading>& readings,
   return misread ? report::MisreadNote(*misread, decimal_separator) : "";
 }
 
-// The days of StaleAfter; nullopt when none is set.
-std::optional<long long> StaleAfterDays(const ResolvedSettings& resolved) {
-  const SettingChoice& choice = resolved.stale_after;
-  if (choice.value.empty() && choice.source != Source::kOption) {
-    return std::nullopt;
-  }
-  if (const auto days = report::ParseStaleAfter(choice.value)) return days;
-  const std::string wanted =
-      " needs a whole number of days from 1 on, not '" + choice.value + "'";
-  if (choice.source == Source::kOption) {
-    throw UsageError("option --stale-after" + wanted);
-  }
-  throw UsageError(std::string(report::kStaleAfterKey) + " in section [" +
-                   std::string(report::kCollectSection) + "] of " +
-                   resolved.config_path + wanted);
-}
-
 report::Day Today(const LocalClock& clock) {
   const LocalDateTime now = clock();
   return std::chrono::year_month_day{
@@ -147,7 +130,7 @@ void PrintDaysToCheck(const std::vector<std::string>& days, std::ostream& err) {
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const ResolvedSettings resolved = ResolveSettings(line);
   const RunSettings settings = resolved.ToRunSettings();
-  const std::optional<long long> stale_after = StaleAfterDays(resolved);
+  const std::optional<long long> stale_after = resolved.StaleAfterDays();
   RunEnvironment environment;
   environment.decimal_separator = LocaleDecimalSeparator();
   ValueTable table;

@@ -89,6 +89,7 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
   settings.report.files = ReportFilesOf(request, line);
   settings.report.options = request.options;
   settings.report.decimal_separator = LocaleDecimalSeparator();
+  settings.report.stale_after = resolved.StaleAfterDays();
   settings.run = run;
   settings.environment.decimal_separator = settings.report.decimal_separator;
 

@@ -84,6 +84,9 @@ button { font: inherit; padding: 0.55rem 1.1rem; border: 0;
   cursor: pointer; }
 button[disabled] { opacity: 0.6; cursor: progress; }
 .failure { color: #c0392b; overflow-wrap: anywhere; }
+.banner { padding: 0.6rem 0.8rem; border-radius: 0.4rem; background: #c0392b;
+  color: #ffffff; font-weight: bold; }
+.misread { color: #c0392b; overflow-wrap: anywhere; }
 )css";
 
 // What a pointer adds to the page: the figures of a bar on hover or tap,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "report/event_readings.h"
 #include "report/use_chart.h"
 
 namespace torvalin::dashboard {
@@ -72,11 +73,20 @@ std::size_t TabIndex(report::PeriodKind kind) {
 }
 
 Overview BuildOverview(const std::vector<report::Reading>& readings,
-                       const report::ReportOptions& options, Day today) {
+                       const report::ReportOptions& options, Day today,
+                       std::optional<long long> stale_after) {
   Overview overview;
+  if (stale_after) {
+    if (const auto stale = report::CheckStale(readings, today, *stale_after)) {
+      overview.stale = report::StaleMessage(*stale);
+    }
+  }
   if (readings.empty()) return overview;
   overview.last_reading = readings.back();
   overview.days_since_reading = (today - readings.back().day).count();
+  overview.last_reading_check = report::CheckReadingOn(
+      report::ApplyEvents(readings, options.events).readings,
+      readings.back().day);
   // The figures run up to the last reading: a file collected last week
   // still shows its month.
   const Day last = std::min(today, readings.back().day);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report/calendar.h"
+#include "report/reading_checks.h"
 #include "report/readings.h"
 #include "report/use_report.h"
 
@@ -36,6 +37,13 @@ struct SpanFigures {
 struct Overview {
   std::optional<report::Reading> last_reading;
   long long days_since_reading = 0;  // from the last reading to today
+  // Why the last reading looks misread, as collect tells it, under the
+  // events; none when it fits.
+  std::optional<report::Misread> last_reading_check;
+  // What collect says when no good value came for longer than StaleAfter
+  // ("no good value since 2026-03-01 (5 days)"); empty: none is set, or
+  // the values are fresh.
+  std::string stale;
   std::vector<SpanFigures> spans;
   // The open month's expected whole, when it can be told.
   std::optional<report::UseFigures> forecast;
@@ -49,9 +57,11 @@ struct Overview {
 };
 
 // The overview of |readings| under |options| (whose by, from, to,
-// compare and forecast it sets itself) on the day |today|.
+// compare and forecast it sets itself) on the day |today|, with the stale
+// check of |stale_after| days when it is set.
 Overview BuildOverview(const std::vector<report::Reading>& readings,
-                       const report::ReportOptions& options, report::Day today);
+                       const report::ReportOptions& options, report::Day today,
+                       std::optional<long long> stale_after = std::nullopt);
 
 }  // namespace torvalin::dashboard
 

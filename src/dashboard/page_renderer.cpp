@@ -52,6 +52,10 @@ void Figures(std::string& html, const report::UseFigures& figures,
 
 std::string Summary(const Overview& overview, std::string_view separator) {
   std::string html = "<section id=\"summary\"><h2>Readings</h2>\n";
+  if (!overview.stale.empty()) {
+    html += "<p id=\"stale\" class=\"banner\" role=\"alert\">" +
+            HtmlEscape(overview.stale) + "</p>\n";
+  }
   if (!overview.last_reading) {
     return html + "<p>No readings yet.</p></section>\n";
   }
@@ -61,6 +65,12 @@ std::string Summary(const Overview& overview, std::string_view separator) {
           "</time>, " + std::to_string(overview.days_since_reading) +
           (overview.days_since_reading == 1 ? " day" : " days") +
           " since the device last gave a good value.</p>\n";
+  if (overview.last_reading_check) {
+    html += "<p class=\"misread\">The last reading looks misread (" +
+            HtmlEscape(
+                report::MisreadNote(*overview.last_reading_check, separator)) +
+            ").</p>\n";
+  }
   html += "<div class=\"spans\">";
   for (const SpanFigures& span : overview.spans) {
     html += "<dl class=\"span\"><dt>" + HtmlEscape(span.name) + " <small>" +

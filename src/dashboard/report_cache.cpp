@@ -42,9 +42,13 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Fresh() {
 std::shared_ptr<const FiguresSnapshot> ReportCache::Snapshot(
     bool wait_for_fresh) {
   const FileStamps stamps = Stamps();
+  const report::Day today = Today(source_.clock);
+  const auto holds = [&](const std::shared_ptr<const FiguresSnapshot>& s) {
+    return s && s->stamps == stamps && s->today == today;
+  };
   {
     std::lock_guard lock(mutex_);
-    if (current_ && current_->stamps == stamps) return current_;
+    if (holds(current_)) return current_;
   }
   // One computes; the others go on with the old figures meanwhile, or,
   // when there are none yet, wait for the first.
@@ -58,9 +62,9 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Snapshot(
   }
   {
     std::lock_guard lock(mutex_);
-    if (current_ && current_->stamps == stamps) return current_;
+    if (holds(current_)) return current_;
   }
-  std::shared_ptr<const FiguresSnapshot> fresh = Compute(stamps);
+  std::shared_ptr<const FiguresSnapshot> fresh = Compute(stamps, today);
   std::lock_guard lock(mutex_);
   current_ = fresh;
   ++computations_;
@@ -73,15 +77,16 @@ long long ReportCache::computations() const {
 }
 
 std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
-    const FileStamps& stamps) const {
+    const FileStamps& stamps, report::Day today) const {
   auto snapshot = std::make_shared<FiguresSnapshot>();
   snapshot->stamps = stamps;
+  snapshot->today = today;
   snapshot->options = source_.options;
   try {
     snapshot->readings =
         report::LoadReportInputs(source_.files, snapshot->options);
     const Overview overview = BuildOverview(
-        snapshot->readings, snapshot->options, Today(source_.clock));
+        snapshot->readings, snapshot->options, today, source_.stale_after);
     const std::string subtitle = ExtractFileName(source_.files.csv_file);
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
       snapshot->figures_html[i] = RenderFigures(overview, kTabs[i], subtitle,

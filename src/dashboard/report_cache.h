@@ -1,14 +1,15 @@
 // The report's figures for every request, computed from the files once and
 // again only when the values file, the ledger, the temperatures or the
-// events change (size or modification time). Each computation makes a new
-// immutable snapshot that replaces the old one whole, so an answer is made
-// of one snapshot's figures, never half of each.
+// events change (size or modification time), or a new day begins. Each
+// computation makes a new immutable snapshot that replaces the old one whole,
+// so an answer is made of one snapshot's figures, never half of each.
 #ifndef TORVALIN_DASHBOARD_REPORT_CACHE_H_
 #define TORVALIN_DASHBOARD_REPORT_CACHE_H_
 
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct ReportSource {
   report::ReportOptions options;
   std::string decimal_separator = ".";
   LocalClock clock = SystemLocalClock;
+  // [COLLECT] StaleAfter: the banner's days without a good value.
+  std::optional<long long> stale_after;
 };
 
 // Of the csv, tariffs, temperatures and events files.
@@ -35,6 +38,7 @@ using FileStamps = std::array<FileStamp, 4>;
 
 struct FiguresSnapshot {
   FileStamps stamps;
+  report::Day today;    // the figures' "today": the days since, the banner
   std::string failure;  // why the files could not be read; empty: they were
   std::vector<report::Reading> readings;
   report::ReportOptions options;  // with the ledger and temperatures
@@ -63,8 +67,8 @@ class ReportCache {
  private:
   std::shared_ptr<const FiguresSnapshot> Snapshot(bool wait_for_fresh);
   FileStamps Stamps() const;
-  std::shared_ptr<const FiguresSnapshot> Compute(
-      const FileStamps& stamps) const;
+  std::shared_ptr<const FiguresSnapshot> Compute(const FileStamps& stamps,
+                                                 report::Day today) const;
 
   const ReportSource source_;
   mutable std::mutex mutex_;  // guards current_ and computations_

@@ -350,5 +350,32 @@ TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnlyWhenAFileChanges) {
   EXPECT_EQ(first->last_reading->value, 160);
 }
 
+// With the files as they were, a new day still makes new figures: the days
+// since the last reading, and the banner of a device that went quiet.
+TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnANewDay) {
+  auto now = std::make_shared<LocalDateTime>(
+      LocalDateTime{.year = 2024, .month = 3, .day = 3, .hour = 23});
+  ReportSource source;
+  source.files.csv_file = csv_;
+  source.clock = [now] { return *now; };
+  source.stale_after = 2;
+  ReportCache cache(source);
+  const auto first = cache.Current();
+  const std::string& months =
+      first->figures_html[TabIndex(report::PeriodKind::kMonth)];
+  EXPECT_NE(months.find(", 2 days since"), std::string::npos) << months;
+  EXPECT_EQ(months.find("id=\"stale\""), std::string::npos) << months;
+
+  *now = {.year = 2024, .month = 3, .day = 4, .minute = 1};
+  const auto second = cache.Current();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(cache.Current(), second);
+  EXPECT_NE(second->figures_html[TabIndex(report::PeriodKind::kMonth)].find(
+                "<p id=\"stale\" class=\"banner\" role=\"alert\">no good "
+                "value since 2024-03-01 (3 days)</p>"),
+            std::string::npos)
+      << second->figures_html[TabIndex(report::PeriodKind::kMonth)];
+}
+
 }  // namespace
 }  // namespace torvalin::dashboard

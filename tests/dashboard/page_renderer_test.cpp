@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "dashboard/overview.h"
+#include "report/events.h"
 #include "report/readings.h"
 
 namespace torvalin::dashboard {
@@ -89,6 +91,53 @@ TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
   // April's use with the decimal comma: 30 days of 2.5.
   EXPECT_NE(html.find("<span class=\"use\">use <b>75,00</b></span>"),
             std::string::npos);
+}
+
+// What collect tells after a run, the page shows too: a last reading that
+// looks misread (unless an event says what it is) and a device gone quiet.
+TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
+  std::vector<report::Reading> readings = Readings();
+  const Day spike_day = *report::ParseDateText("2024-05-01");
+  readings.push_back({spike_day, 5000});
+  const Day today = *report::ParseDateText("2024-05-10");
+  const std::string banner =
+      "<p id=\"stale\" class=\"banner\" role=\"alert\">no good value since "
+      "2024-05-01 (9 days)</p>";
+  const std::string misread =
+      "The last reading looks misread (check: 1840 \u00D7 the usual day;";
+  report::Event ignore;
+  ignore.day = spike_day;
+  ignore.kind = report::EventKind::kIgnore;
+  struct Case {
+    const char* name;
+    std::optional<long long> stale_after;
+    report::EventList events;
+    bool stale;
+    bool misread;
+  };
+  const Case cases[] = {
+      {"none set", std::nullopt, {}, false, true},
+      {"fresh enough", 9, {}, false, true},
+      {"gone quiet", 8, {}, true, true},
+      {"marked ignore", 8, report::EventList({ignore}), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::ReportOptions options;
+    options.events = c.events;
+    const std::string html =
+        RenderFigures(BuildOverview(readings, options, today, c.stale_after),
+                      PeriodKind::kMonth, "Log.csv", ".");
+    EXPECT_EQ(html.find(banner) != std::string::npos, c.stale) << html;
+    EXPECT_EQ(html.find(misread) != std::string::npos, c.misread) << html;
+  }
+  // The banner also where there is no reading at all.
+  const std::string empty =
+      RenderFigures(BuildOverview({}, report::ReportOptions{}, today, 3),
+                    PeriodKind::kDay, "Log.csv", ".");
+  EXPECT_NE(empty.find("role=\"alert\">no good value yet</p>"),
+            std::string::npos)
+      << empty;
 }
 
 TEST(RenderPage, EscapesEveryTextFromFilesAndRuns) {
