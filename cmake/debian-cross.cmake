@@ -25,6 +25,12 @@ set(ENV{PKG_CONFIG_LIBDIR}
     "${TORVALIN_SYSROOT}/usr/lib/${TORVALIN_CROSS_TRIPLE}/pkgconfig:${TORVALIN_SYSROOT}/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} ${TORVALIN_SYSROOT})
 
+# Headers that Debian keeps per architecture (OpenSSL's configuration,
+# which cpp-httplib's header includes) lie in the sysroot's multiarch
+# folder, which the cross compilers do not search.
+set(CMAKE_CXX_FLAGS_INIT
+    "-isystem ${TORVALIN_SYSROOT}/usr/include/${TORVALIN_CROSS_TRIPLE}")
+
 # Qt's programs that run while building (moc, uic) are the host's own
 # (qt6-base-dev-tools); the sysroot of the window holds Qt's libraries.
 set(QT_HOST_PATH /usr)

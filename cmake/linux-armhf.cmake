@@ -13,4 +13,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 # matters only when linking code built by an older GCC, which nothing here
 # does. GCC 12 for 32-bit arm also reports an overlapping copy inside
 # std::string's own insert at -O3, where there is none (GCC bug 105651).
-set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi -Wno-restrict")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-psabi -Wno-restrict")
