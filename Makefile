@@ -134,6 +134,8 @@ package-windows: windows
 # scripts/arm-sysroot makes once per machine; tested under qemu-user.
 ARM_BUILD_PREFIX ?= build-
 ARM_CMAKE_FLAGS ?= $(CMAKE_FLAGS)
+# Optimized as Debian builds its own packages for these boards.
+ARM_RELEASE = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 ARM_ARCHES = arm64 armhf
 
 .PHONY: deps-arm $(ARM_ARCHES:%=linux-%) $(ARM_ARCHES:%=test-%) \
@@ -144,7 +146,7 @@ deps-arm:
 
 $(ARM_ARCHES:%=linux-%): linux-%: deps-arm
 	sysroot=$$(scripts/arm-sysroot $*) && \
-	scripts/configure $(ARM_BUILD_PREFIX)$* -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	scripts/configure $(ARM_BUILD_PREFIX)$* -G Ninja $(ARM_RELEASE) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-$*.cmake \
 	  -DTORVALIN_SYSROOT="$$sysroot" -DTORVALIN_BUILD_GUI=OFF $(ARM_CMAKE_FLAGS)
 	cmake --build $(ARM_BUILD_PREFIX)$*
@@ -170,7 +172,7 @@ ARM64_WINDOW_BUILD = $(ARM_BUILD_PREFIX)arm64-window
 .PHONY: package-arm64-window
 package-arm64-window: deps-arm
 	sysroot=$$(scripts/arm-sysroot arm64 window) && \
-	scripts/configure $(ARM64_WINDOW_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	scripts/configure $(ARM64_WINDOW_BUILD) -G Ninja $(ARM_RELEASE) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-arm64.cmake \
 	  -DTORVALIN_SYSROOT="$$sysroot" -DTORVALIN_BUILD_TESTS=OFF \
 	  $(ARM_CMAKE_FLAGS) && \

@@ -11,6 +11,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 
 # GCC notes that it passes some arguments differently since GCC 7.1; that
 # matters only when linking code built by an older GCC, which nothing here
-# does. GCC 12 for 32-bit arm also reports an overlapping copy inside
-# std::string's own insert at -O3, where there is none (GCC bug 105651).
-string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-psabi -Wno-restrict")
+# does.
+string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-psabi")
