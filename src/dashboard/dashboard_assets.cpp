@@ -105,10 +105,10 @@ constexpr std::string_view kScript = R"js('use strict';
     var old = document.getElementById('figures');
     if (fresh && old) old.replaceWith(document.adoptNode(fresh));
     showNewest();
-  // Again once the fonts have settled the layout.
-  window.addEventListener('load', showNewest);
   }
   showNewest();
+  // Again once the fonts have settled the layout.
+  window.addEventListener('load', showNewest);
   function load(url, push) {
     return fetch(url, {credentials: 'same-origin'}).then(function (answer) {
       if (!answer.ok) throw new Error(answer.status);

@@ -345,6 +345,10 @@ class DashboardTest(unittest.TestCase):
                       .map(e => e.tagName.toLowerCase() + (e.id ? '#' + e.id : '')
                            + ' ' + Math.round(e.getBoundingClientRect().right))
                       .slice(0, 10)];"""
+        # Where a phone's finger starts: at the newest period.
+        newest = """
+            const chart = document.getElementById('chart');
+            return [chart.scrollLeft + chart.clientWidth, chart.scrollWidth];"""
         pages = [f"{url}?by={by}" for by in PERIODS] + ["after a collection"]
         for page in pages:
             with self.subTest(page=page):
@@ -358,6 +362,10 @@ class DashboardTest(unittest.TestCase):
                 width, scroll_width, outside = driver.execute_script(overflow)
                 self.assertEqual(width, 360, "no viewport for phones")
                 self.assertLessEqual(scroll_width, width, outside)
+                shown_to, chart_width = driver.execute_script(newest)
+                self.assertGreater(chart_width, width, "the chart fits a phone")
+                self.assertGreaterEqual(shown_to + 1, chart_width,
+                                        "the chart does not show its newest period")
 
 
 def main():
