@@ -146,6 +146,9 @@ TEST_F(DashboardServerTest, APostFromElsewhereStartsNothing) {
   const std::string csrf = Csrf();
   ASSERT_FALSE(csrf.empty());
   const std::string own = "http://" + Host();
+  // Differs from the page's field in its first digit, whatever that digit is.
+  std::string wrong = csrf;
+  wrong[0] = wrong[0] == '0' ? '1' : '0';
   struct Case {
     const char* what;
     httplib::Headers headers;
@@ -156,7 +159,7 @@ TEST_F(DashboardServerTest, APostFromElsewhereStartsNothing) {
       {"another origin", {{"Origin", "http://evil.example"}}, "csrf=" + csrf},
       {"Origin null", {{"Origin", "null"}}, "csrf=" + csrf},
       {"no CSRF field", {{"Origin", own}}, ""},
-      {"a wrong CSRF field", {{"Origin", own}}, "csrf=00" + csrf.substr(2)},
+      {"a wrong CSRF field", {{"Origin", own}}, "csrf=" + wrong},
   };
   for (const Case& c : cases) {
     const auto answer = client_->Post("/collect", c.headers, c.body,
