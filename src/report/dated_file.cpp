@@ -152,8 +152,8 @@ void DatedFileReader::RefuseTwoRowsOfOneDay(std::vector<DatedLine> rows,
 }
 
 void ReadDatedFile(const std::string& path, DatedFileReader& reader) {
-  // Read as the values file is: a Ctrl-Z ends nothing.
-  TextFileReader file(path, CtrlZRule::kOrdinaryByte);
+  // Read as the values file is.
+  TextFileReader file(path, kUserFileRules);
   std::string line;
   while (file.ReadLine(line)) reader.AddLine(line);
 }
