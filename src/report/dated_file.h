@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/failure_text.h"  // ShownText: the texts a message quotes
 #include "report/calendar.h"
 
 namespace torvalin::report {
