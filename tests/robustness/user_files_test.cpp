@@ -12,6 +12,7 @@
 
 #include "cli/meter_server.h"
 #include "cli/run_process.h"
+#include "platform/file_system.h"
 #include "platform/local_clock.h"
 #include "support/temp_folder.h"
 
@@ -121,8 +122,8 @@ TEST_F(UserFilesTest, FolderGivenAsTheReadingsFileIsNamedAFolder) {
   const ProcessResult result =
       Run({"import", "--readings", readings, "--csv", Csv()});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err,
-            "Cannot open file \"" + readings + "\". Is a directory.\n");
+  EXPECT_EQ(result.err, "Cannot open file \"" + ExpandFileName(readings) +
+                            "\". Is a directory.\n");
   EXPECT_EQ(testing::ReadBytes(Csv()), values);
 }
 
