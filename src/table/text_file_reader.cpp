@@ -238,7 +238,7 @@ bool TextFileReader::FillBlock() {
     serving_lookahead_ = false;
   } else {
     // What was read ahead has been served: its memory goes.
-    if (lookahead_.capacity() > 0) std::string().swap(lookahead_);
+    if (!lookahead_.empty()) std::string().swap(lookahead_);
     std::error_code error;
     data_ = block_.get();
     count = ReadSome(file_.get(), block_.get(), kBlockSize, error);
@@ -280,13 +280,15 @@ bool TextFileReader::ReadRawLine() {
       ++pos;
     }
     if (pos > block_pos_) {
-      raw_line_.append(data + block_pos_, pos - block_pos_);
-      line_begun = true;
-      if (bounds_ && raw_line_.size() > bounds_->max_line_bytes) {
+      // Told before the bytes are taken: a block read ahead may be large.
+      if (bounds_ &&
+          raw_line_.size() + (pos - block_pos_) > bounds_->max_line_bytes) {
         FailBound("a line is longer than " +
                   std::to_string(bounds_->max_line_bytes / (1024 * 1024)) +
                   " MB");
       }
+      raw_line_.append(data + block_pos_, pos - block_pos_);
+      line_begun = true;
     }
     block_pos_ = pos;
     if (pos == end) continue;
