@@ -1,5 +1,6 @@
 #include "cli/cli_settings.h"
 
+#include "platform/failure_text.h"
 #include "report/reading_checks.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
@@ -19,8 +20,8 @@ std::optional<long long> ResolvedSettings::StaleAfterDays() const {
     return std::nullopt;
   }
   if (const auto days = report::ParseStaleAfter(choice.value)) return days;
-  const std::string wanted =
-      " needs a whole number of days from 1 on, not '" + choice.value + "'";
+  const std::string wanted = " needs a whole number of days from 1 on, not '" +
+                             ShownText(choice.value) + "'";
   if (choice.source == Source::kOption) {
     throw UsageError("option --stale-after" + wanted);
   }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "platform/failure_text.h"
 
 namespace torvalin::cli {
 
@@ -35,7 +36,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   line.command = FindCommand(args[0]);
   if (line.command == nullptr) {
-    throw UsageError("unknown command '" + args[0] + "'");
+    throw UsageError("unknown command '" + ShownText(args[0]) + "'");
   }
   // --help and --version take no options and look no further.
   if (line.command->options.empty()) return line;
@@ -47,9 +48,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return line;
     }
     const Option* option = FindOption(arg);
-    if (option == nullptr) throw UsageError("unknown option '" + arg + "'");
+    if (option == nullptr)
+      throw UsageError("unknown option '" + ShownText(arg) + "'");
     if (!line.command->Takes(*option)) {
-      throw UsageError("unknown option '" + arg + "' for " +
+      throw UsageError("unknown option '" + ShownText(arg) + "' for " +
                        std::string(line.command->name));
     }
     if (option->flag != nullptr) {

@@ -165,8 +165,10 @@ struct ImportRow {
 std::vector<ImportRow> LoadReadingsFile(
     const std::string& file_name, const std::optional<std::string>& format) {
   if (!FileExists(file_name)) {
-    const std::error_code missing =
-        std::make_error_code(std::errc::no_such_file_or_directory);
+    // A folder is there, but is no file to read.
+    const std::error_code missing = std::make_error_code(
+        DirectoryExists(file_name) ? std::errc::is_a_directory
+                                   : std::errc::no_such_file_or_directory);
     throw EInOutError(CannotOpenFileMessage(file_name, missing), missing);
   }
   ValueTable lines;
@@ -192,7 +194,7 @@ std::vector<ImportRow> LoadReadingsFile(
       if (!date_text) date_text = ParseDate(date, "%d.%m.%Y");
     }
     if (!date_text) {
-      throw BadReadingsFile(where + "1: '" + std::string(date) +
+      throw BadReadingsFile(where + "1: '" + ShownText(date) +
                             "' is not a date");
     }
     const std::string_view value = std::string_view(line).substr(semicolon + 1);
@@ -204,7 +206,7 @@ std::vector<ImportRow> LoadReadingsFile(
           value, value.find(',') != std::string_view::npos ? "," : ".");
     } catch (const EConvertError&) {
       throw BadReadingsFile(where + std::to_string(semicolon + 2) + ": '" +
-                            std::string(value) + "' is not a number");
+                            ShownText(value) + "' is not a number");
     }
     rows.push_back({std::move(*date_text), number});
   }

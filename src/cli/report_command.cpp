@@ -30,7 +30,8 @@ std::optional<Day> DateOption(const std::optional<std::string>& text,
   std::optional<Day> day = report::ParseDateText(*text);
   if (!day) {
     throw UsageError("option " + std::string(name) +
-                     " needs a date yyyy-mm-dd, not '" + *text + "'");
+                     " needs a date yyyy-mm-dd, not '" + ShownText(*text) +
+                     "'");
   }
   return day;
 }
@@ -49,11 +50,11 @@ std::optional<double> AmountOption(const std::optional<std::string>& option,
       zero_allowed ? "a number of 0 or more" : "a number greater than 0";
   if (option) {
     throw UsageError("option " + std::string(name) + " needs " + wanted +
-                     ", not '" + *text + "'");
+                     ", not '" + ShownText(*text) + "'");
   }
   throw UsageError(std::string(key) + " in section [" +
                    std::string(report::kReportSection) + "] of " + config_path +
-                   " needs " + wanted + ", not '" + *text + "'");
+                   " needs " + wanted + ", not '" + ShownText(*text) + "'");
 }
 
 // The choice of |option|, else of |stored|, else |fallback| as the default.
@@ -118,7 +119,7 @@ ReportRequest MakeReportRequest(const CommandLine& line,
     if (!by) {
       throw UsageError(
           "option --by must be day, week, month, year or bill, not '" +
-          *line.by + "'");
+          ShownText(*line.by) + "'");
     }
     request.options.by = *by;
   }
@@ -126,7 +127,7 @@ ReportRequest MakeReportRequest(const CommandLine& line,
     const auto format = report::ParseReportFormat(*line.format);
     if (!format) {
       throw UsageError("option --format must be table, csv or json, not '" +
-                       *line.format + "'");
+                       ShownText(*line.format) + "'");
     }
     request.format = *format;
   }
@@ -150,7 +151,7 @@ ReportRequest MakeReportRequest(const CommandLine& line,
       report::ParseBillingStart(choices.billing_start.value);
   if (!billing_start) {
     const std::string wanted = " needs a day MM-DD other than 02-29, not '" +
-                               choices.billing_start.value + "'";
+                               ShownText(choices.billing_start.value) + "'";
     if (choices.billing_start.source == Source::kOption) {
       throw UsageError("option --billing-start" + wanted);
     }
@@ -184,7 +185,7 @@ ReportRequest MakeReportRequest(const CommandLine& line,
     throw UsageError(std::string(report::kHeatingLimitKey) + " in section [" +
                      std::string(report::kReportSection) + "] of " +
                      config_path + " needs a number of degrees, not '" +
-                     choices.heating_limit.value + "'");
+                     ShownText(choices.heating_limit.value) + "'");
   }
   request.options.heating_limit = *heating_limit;
   return request;

@@ -52,7 +52,7 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
     throw UsageError(
         (line.listen ? std::string("option --listen")
                      : KeyName(dashboard::kListenKey, resolved.config_path)) +
-        " needs ADDRESS:PORT, not '" + listen_text + "'");
+        " needs ADDRESS:PORT, not '" + ShownText(listen_text) + "'");
   }
   const std::string token = line.token.value_or(stored.token.value_or(""));
   if (!token.empty() && token.size() < dashboard::kMinTokenLength) {
@@ -72,7 +72,8 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!minute) {
       err << "torvalin-cli: "
           << KeyName(dashboard::kCollectAtKey, resolved.config_path)
-          << " needs a time HH:MM, not '" << *stored.collect_at << "'\n";
+          << " needs a time HH:MM, not '" << ShownText(*stored.collect_at)
+          << "'\n";
       return kExitUsage;
     }
     schedule.emplace(*minute, SystemLocalClock());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 
 namespace torvalin {
 
@@ -17,8 +18,7 @@ int HexDigitValue(char c) {
 }
 
 [[noreturn]] void ThrowNotAnInteger(std::string_view text) {
-  throw EConvertError("'" + std::string(text) +
-                      "' is not a valid integer value");
+  throw EConvertError("'" + ShownText(text) + "' is not a valid integer value");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 #include "table/text_file_reader.h"
 
 namespace torvalin {
@@ -18,27 +19,9 @@ namespace {
 constexpr std::string_view kValueMarker = "Value: ";
 constexpr std::string_view kStatusMarker = " Error: no error";
 
-// A log's value text can be of any length; its message names no more
-// than this many characters of it.
-constexpr std::size_t kShownValueCharacters = 40;
-
 [[noreturn]] void ThrowNotAFloat(std::string_view text) {
   throw EConvertError("'" + std::string(text) +
                       "' is not a valid floating point value");
-}
-
-// |text| (valid UTF-8) cut to its first kShownValueCharacters characters,
-// with "…" (U+2026) after them when that cut something off.
-std::string ShownValueText(std::string_view text) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool starts_character =
-        (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    if (starts_character && ++characters > kShownValueCharacters) {
-      return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
-    }
-  }
-  return std::string(text);
 }
 
 // The separator given, or "." when none is.
@@ -224,9 +207,9 @@ long double StrToFloat(std::string_view text,
                        std::string_view decimal_separator) {
   ValueTextParts parts;
   if (!ParseValueText(text, SeparatorOrPoint(decimal_separator), parts)) {
-    ThrowNotAFloat(text);
+    ThrowNotAFloat(ShownText(text));
   }
-  return Convert(parts, text);
+  return Convert(parts, ShownText(text));
 }
 
 long double LoadValue(const std::string& file_name,
@@ -276,14 +259,14 @@ long double LoadValue(const std::string& file_name,
     // decoded line. The device writes "." as its decimal point.
     WriteValueText(raw_value, separator, value_text);
     if (!ParseValueText(value_text, separator, parts)) {
-      ThrowNotAFloat(ShownValueText(value_text));
+      ThrowNotAFloat(ShownText(value_text));
     }
     if (SurelyInRange(parts)) {
       std::swap(last_value_text, value_text);
       pending = true;
       pending_is_raw = false;
     } else {
-      result = Convert(parts, ShownValueText(value_text));
+      result = Convert(parts, ShownText(value_text));
       pending = false;
     }
   }
@@ -293,7 +276,7 @@ long double LoadValue(const std::string& file_name,
       std::swap(last_value_text, value_text);
     }
     ParseValueText(last_value_text, separator, parts);
-    result = Convert(parts, ShownValueText(last_value_text));
+    result = Convert(parts, ShownText(last_value_text));
   }
   return result;
 }

@@ -21,9 +21,11 @@
 #include "dashboard/metrics_text.h"
 #include "dashboard/page_renderer.h"
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "platform/socket_io.h"
 #include "report/report_formats.h"
+#include "table/text_file_reader.h"
 
 namespace torvalin::dashboard {
 
@@ -276,21 +278,6 @@ std::string TabQuery(const httplib::Request& req) {
   return "?by=" + *by;
 }
 
-// The file's bytes, as they stand.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::error_code error;
-  FileDescriptor file = OpenForReading(path, error);
-  if (!file.valid()) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const std::size_t got = ReadSome(file.get(), buffer, sizeof(buffer), error);
-    if (error) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(buffer, got);
-  }
-}
-
 }  // namespace
 
 struct DashboardServer::Impl {
@@ -398,7 +385,8 @@ void DashboardServer::Impl::ApiReport(const httplib::Request& req,
     const auto kind = report::ParsePeriodKind(*text);
     if (!kind) {
       Refuse(res, 400,
-             "by must be day, week, month, year or bill, not '" + *text + "'");
+             "by must be day, week, month, year or bill, not '" +
+                 ShownText(*text) + "'");
       return;
     }
     options.by = *kind;
@@ -520,16 +508,19 @@ void DashboardServer::Impl::Route() {
              [this](const httplib::Request& req, httplib::Response& res) {
                ApiReport(req, res);
              });
-  server.Get("/readings.csv",
-             [this](const httplib::Request&, httplib::Response& res) {
-               const auto bytes = ReadWholeFile(settings.report.files.csv_file);
-               if (!bytes) {
-                 Refuse(res, 503, "The CSV file cannot be read");
-                 return;
-               }
-               res.set_header("Cache-Control", "no-store");
-               res.set_content(*bytes, "text/csv; charset=utf-8");
-             });
+  server.Get("/readings.csv", [this](const httplib::Request&,
+                                     httplib::Response& res) {
+    std::string bytes;
+    try {
+      bytes = ReadWholeUserFile(settings.report.files.csv_file, kUserFileRules);
+    } catch (const EInOutError& failure) {
+      // What the page says of the file too.
+      Refuse(res, 503, FailureText(failure));
+      return;
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(bytes, "text/csv; charset=utf-8");
+  });
   server.Get("/metrics", [this](const httplib::Request&,
                                 httplib::Response& res) { Metrics(res); });
   server.Post("/collect",

@@ -15,6 +15,18 @@ std::string InnermostMessage(const std::exception& failure) {
   return message;
 }
 
+std::string ShownText(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool starts_character =
+        (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (starts_character && ++characters > kShownTextCharacters) {
+      return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
+    }
+  }
+  return std::string(text);
+}
+
 std::string WithFullStop(std::string message) {
   // Compared as a byte: the last byte of a multi-byte UTF-8 character lies
   // above '.' just as the character's code does.

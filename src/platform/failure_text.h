@@ -3,11 +3,21 @@
 #ifndef TORVALIN_PLATFORM_FAILURE_TEXT_H_
 #define TORVALIN_PLATFORM_FAILURE_TEXT_H_
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
 
 namespace torvalin {
+
+// How many characters of a text from the user or a file a message quotes.
+inline constexpr std::size_t kShownTextCharacters = 40;
+
+// |text| as a message quotes it: its first kShownTextCharacters
+// characters (UTF-8, a character being a byte that is no continuation
+// byte with those that follow it), and "…" (U+2026) after them when that
+// cut something off, so that a value of any length gives a short message.
+std::string ShownText(std::string_view text);
 
 // The message of the innermost nested failure of |failure|, unless that
 // message is empty; then the outer one's.

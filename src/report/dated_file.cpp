@@ -109,7 +109,7 @@ std::vector<int> DatedFileReader::ReadColumnNames(
           return EqualsIgnoringAsciiCase(name, n.first);
         });
     if (known == names.end()) {
-      Fail(column, Joined({"unknown column '", name, "'"}));
+      Fail(column, Joined({"unknown column '", ShownText(name), "'"}));
     }
     const size_t index = static_cast<size_t>(known - names.begin());
     if (named[index]) {
@@ -125,7 +125,8 @@ std::optional<Day> DatedFileReader::ReadDayCell(std::string_view text,
                                                 size_t column) const {
   const std::optional<Day> day = ParseDateText(text);
   if (!day && LooksLikeADate(text)) {
-    Fail(static_cast<int>(column) + 1, Joined({"'", text, "' is not a date"}));
+    Fail(static_cast<int>(column) + 1,
+         Joined({"'", ShownText(text), "' is not a date"}));
   }
   return day;
 }
@@ -152,8 +153,8 @@ void DatedFileReader::RefuseTwoRowsOfOneDay(std::vector<DatedLine> rows,
 }
 
 void ReadDatedFile(const std::string& path, DatedFileReader& reader) {
-  // Read as the values file is: a Ctrl-Z ends nothing.
-  TextFileReader file(path, CtrlZRule::kOrdinaryByte);
+  // Read as the values file is.
+  TextFileReader file(path, kUserFileRules);
   std::string line;
   while (file.ReadLine(line)) reader.AddLine(line);
 }

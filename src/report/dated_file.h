@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/failure_text.h"  // ShownText: the texts a message quotes
 #include "report/calendar.h"
 
 namespace torvalin::report {
@@ -122,9 +123,8 @@ class DatedFileReader {
 };
 
 // Adds each line of the file at |path| to |reader|, read with the
-// text-file line reader as the values file is (a Ctrl-Z is an ordinary
-// byte). Throws EInOutError when the file cannot be read, and what
-// |reader| throws.
+// text-file line reader as the values file is (kUserFileRules). Throws
+// EInOutError when the file cannot be read, and what |reader| throws.
 void ReadDatedFile(const std::string& path, DatedFileReader& reader);
 
 }  // namespace torvalin::report

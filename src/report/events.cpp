@@ -95,14 +95,15 @@ void EventsReader::ReadRow(std::string_view line) {
     switch (field) {
       case kUnnamedColumn:
         if (!text.empty()) {
-          Fail(column, Joined({"'", text, "' is in a column without a name"}));
+          Fail(column, Joined({"'", ShownText(text),
+                               "' is in a column without a name"}));
         }
         break;
       case kEvent:
         if (text.empty()) Fail(column, Joined({date_text, " has no event"}));
         kind = ParseEventKind(text);
         if (!kind) {
-          Fail(column, Joined({"'", text,
+          Fail(column, Joined({"'", ShownText(text),
                                "' is no event (meter-change, ignore or "
                                "correct)"}));
         }
@@ -111,9 +112,9 @@ void EventsReader::ReadRow(std::string_view line) {
         if (text.empty()) break;
         event.value = ParseDecimalNumber(text);
         if (!event.value)
-          Fail(column, Joined({"'", text, "' is not a number"}));
+          Fail(column, Joined({"'", ShownText(text), "' is not a number"}));
         if (*event.value < 0)
-          Fail(column, Joined({"'", text, "' is negative"}));
+          Fail(column, Joined({"'", ShownText(text), "' is negative"}));
         break;
       case kNote:
         event.note = std::string(text);

@@ -62,8 +62,8 @@ std::vector<Day> LoneReadings(const std::vector<Reading>& readings) {
 }
 
 std::vector<Reading> LoadReadings(const std::string& path) {
-  // The values file, read as LoadCSV reads it: a Ctrl-Z ends nothing.
-  TextFileReader reader(path, CtrlZRule::kOrdinaryByte);
+  // The values file, read as LoadCSV reads it.
+  TextFileReader reader(path, kUserFileRules);
   ReadingsCollector collector;
   std::string line;
   while (reader.ReadLine(line)) collector.AddLine(line);

@@ -52,7 +52,7 @@ class ReadingsCollector {
 std::vector<Day> LoneReadings(const std::vector<Reading>& readings);
 
 // The readings of the CSV file at |path|, read with the text-file line
-// reader as LoadCSV reads it (a Ctrl-Z is an ordinary byte). Throws EInOutError
+// reader as LoadCSV reads it (kUserFileRules). Throws EInOutError
 // with the reader's message when the file cannot be read (a missing file
 // included).
 std::vector<Reading> LoadReadings(const std::string& path);

@@ -81,11 +81,14 @@ void TariffLedgerReader::ReadRow(std::string_view line) {
         i < column_fields_.size() ? column_fields_[i] : kUnnamedColumn;
     if (field == kFromColumn || text.empty()) continue;
     if (field == kUnnamedColumn) {
-      Fail(column, Joined({"'", text, "' is in a column without a name"}));
+      Fail(column,
+           Joined({"'", ShownText(text), "' is in a column without a name"}));
     }
     const std::optional<double> value = ParseDecimalNumber(text);
-    if (!value) Fail(column, Joined({"'", text, "' is not a number"}));
-    if (*value < 0) Fail(column, Joined({"'", text, "' is negative"}));
+    if (!value)
+      Fail(column, Joined({"'", ShownText(text), "' is not a number"}));
+    if (*value < 0)
+      Fail(column, Joined({"'", ShownText(text), "' is negative"}));
     row.cells[field] = *value;
   }
   rows_.push_back(row);

@@ -124,13 +124,15 @@ void TemperaturesReader::ReadRow(std::string_view line) {
     if (field == kDate) continue;
     if (field == kUnnamedColumn) {
       if (text.empty()) continue;
-      Fail(column, Joined({"'", text, "' is in a column without a name"}));
+      Fail(column,
+           Joined({"'", ShownText(text), "' is in a column without a name"}));
     }
     if (text.empty()) {
       Fail(column, Joined({date_text, " has no temperature"}));
     }
     mean = ParseDecimalNumber(text);
-    if (!mean) Fail(column, Joined({"'", text, "' is not a number"}));
+    if (!mean)
+      Fail(column, Joined({"'", ShownText(text), "' is not a number"}));
   }
   // A row that ends before its Temperature cell.
   if (!mean) {

@@ -33,7 +33,8 @@ void LoadCSV(ValueTable& table, const std::string& file_name) {
     return;
   }
   // The values file ends where its bytes end: a save must keep them all.
-  TextFileReader reader(file_name, CtrlZRule::kOrdinaryByte);
+  // Beyond its bounds it is refused before the run writes anything.
+  TextFileReader reader(file_name, kUserFileRules);
   std::string line;
   while (reader.ReadLine(line)) table.AppendLine(std::move(line));
 }

@@ -15,9 +15,10 @@ inline constexpr char kCsvHeader[] = "Date;Value";
 
 // Appends the lines of the CSV file at |file_name| to |table|, or the
 // header line alone when no file is there (a folder counts as no file).
-// A Ctrl-Z is an ordinary byte here, not the end of the file.
+// Read by kUserFileRules: a Ctrl-Z is an ordinary byte here, not the end
+// of the file, and a file of CRs without LF has its lines ended by them.
 // Never creates the file. Throws EInOutError when the file cannot be
-// read; the lines read before stay in |table|.
+// read or is beyond the bounds; the lines read before stay in |table|.
 void LoadCSV(ValueTable& table, const std::string& file_name);
 
 // Replaces the content of the CSV file at |file_name| with the table's

@@ -1,6 +1,7 @@
 #include "table/text_file_reader.h"
 
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "platform/errors.h"
@@ -40,7 +41,36 @@ size_t LineStartBefore(std::string_view bytes, size_t pos) {
 #endif
 }
 
+std::string FileTooLargeText(const UserFileRules& rules) {
+  return "the file is larger than " +
+         std::to_string(rules.max_file_bytes / (1024 * 1024)) + " MB";
+}
+
+[[noreturn]] void ThrowBeyondBound(const std::string& path,
+                                   const std::string& what) {
+  throw EInOutError("Unable to read " + path + ": " + what,
+                    std::make_error_code(std::errc::file_too_large));
+}
+
 }  // namespace
+
+std::string ReadWholeUserFile(const std::string& path,
+                              const UserFileRules& rules) {
+  std::error_code error;
+  FileDescriptor file = OpenForReading(path, error);
+  if (!file.valid()) throw EInOutError(FileErrorMessage(error, path), error);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const size_t count = ReadSome(file.get(), buffer, sizeof buffer, error);
+    if (error) throw EInOutError(FileErrorMessage(error, path), error);
+    if (count == 0) return bytes;
+    if (count > rules.max_file_bytes - bytes.size()) {
+      ThrowBeyondBound(path, FileTooLargeText(rules));
+    }
+    bytes.append(buffer, count);
+  }
+}
 
 std::string FileErrorMessage(std::error_code error, const std::string& path) {
   switch (FileErrorCauseOf(error)) {
@@ -100,6 +130,12 @@ TextFileReader::TextFileReader(const std::string& path,
   Open(path, written);
 }
 
+TextFileReader::TextFileReader(const std::string& path,
+                               const UserFileRules& rules)
+    : ctrl_z_rule_(CtrlZRule::kOrdinaryByte), bounds_(rules) {
+  Open(path);
+}
+
 void TextFileReader::Open(const std::string& path) { Open(path, nullptr); }
 
 void TextFileReader::Open(const std::string& path,
@@ -124,11 +160,65 @@ void TextFileReader::Open(const std::string& path,
   block_pos_ = block_end_ = 0;
   plain_known_ = ctrl_z_known_ = false;
   finished_ = false;
+  bytes_read_ = 0;
+  lines_read_ = 0;
+  cr_ends_lines_ = false;
+  if (bounds_) {
+    // A file far too large is refused before a byte of it is read.
+    const std::uint64_t size =
+        version.known ? version.size : StampOfFile(path).size;
+    if (size > bounds_->max_file_bytes) FailBound(FileTooLarge());
+    LookForLineFeed();
+  }
+}
+
+std::string TextFileReader::FileTooLarge() const {
+  return FileTooLargeText(*bounds_);
+}
+
+void TextFileReader::FailBound(const std::string& what) {
+  const std::string path = path_;
+  Close();
+  ThrowBeyondBound(path, what);
+}
+
+void TextFileReader::LookForLineFeed() {
+  if (serving_written_) {
+    cr_ends_lines_ = written_bytes_.find('\n') == std::string_view::npos &&
+                     written_bytes_.find('\r') != std::string_view::npos;
+    return;
+  }
+  // An LF stands in the first line of any file but one ended by CRs, so
+  // the look ahead is one block as a rule.
+  bool has_cr = false;
+  for (;;) {
+    const size_t before = lookahead_.size();
+    lookahead_.resize(before + kBlockSize);
+    std::error_code error;
+    const size_t count =
+        ReadSome(file_.get(), lookahead_.data() + before, kBlockSize, error);
+    lookahead_.resize(before + count);
+    if (error) {
+      Close();
+      throw EInOutError(FileErrorMessage(error, path_), error);
+    }
+    if (lookahead_.size() > bounds_->max_file_bytes) FailBound(FileTooLarge());
+    const std::string_view got(lookahead_.data() + before, count);
+    if (got.find('\n') != std::string_view::npos) break;
+    has_cr = has_cr || got.find('\r') != std::string_view::npos;
+    if (count == 0) {
+      cr_ends_lines_ = has_cr;
+      break;
+    }
+  }
+  serving_lookahead_ = !lookahead_.empty();
 }
 
 void TextFileReader::Close() {
   file_.Close();
   serving_written_ = false;
+  serving_lookahead_ = false;
+  lookahead_.clear();
   written_bytes_ = std::string_view();
   finished_ = true;
   block_pos_ = block_end_ = 0;
@@ -142,7 +232,13 @@ bool TextFileReader::FillBlock() {
     data_ = written_bytes_.data();
     count = written_bytes_.size();
     written_bytes_ = std::string_view();
+  } else if (serving_lookahead_) {
+    data_ = lookahead_.data();
+    count = lookahead_.size();
+    serving_lookahead_ = false;
   } else {
+    // What was read ahead has been served: its memory goes.
+    if (!lookahead_.empty()) std::string().swap(lookahead_);
     std::error_code error;
     data_ = block_.get();
     count = ReadSome(file_.get(), block_.get(), kBlockSize, error);
@@ -150,6 +246,12 @@ bool TextFileReader::FillBlock() {
       Close();
       throw EInOutError(FileErrorMessage(error, path_), error);
     }
+  }
+  bytes_read_ += count;
+  // The file may have grown since it was opened, or be one whose size the
+  // system does not tell.
+  if (bounds_ && bytes_read_ > bounds_->max_file_bytes) {
+    FailBound(FileTooLarge());
   }
   block_pos_ = 0;
   block_end_ = count;
@@ -178,6 +280,13 @@ bool TextFileReader::ReadRawLine() {
       ++pos;
     }
     if (pos > block_pos_) {
+      // Told before the bytes are taken: a block read ahead may be large.
+      if (bounds_ &&
+          raw_line_.size() + (pos - block_pos_) > bounds_->max_line_bytes) {
+        FailBound("a line is longer than " +
+                  std::to_string(bounds_->max_line_bytes / (1024 * 1024)) +
+                  " MB");
+      }
       raw_line_.append(data + block_pos_, pos - block_pos_);
       line_begun = true;
     }
@@ -195,8 +304,8 @@ bool TextFileReader::ReadRawLine() {
     }
     line_begun = true;
     // A CR is never part of a line: before LF it belongs to the line end,
-    // elsewhere it is dropped.
-    if (special == '\n') break;
+    // in a file ended by CRs it is the line end, elsewhere it is dropped.
+    if (special == '\n' || cr_ends_lines_) break;
   }
   return line_begun;
 }
@@ -204,6 +313,10 @@ bool TextFileReader::ReadRawLine() {
 bool TextFileReader::ReadLine(std::string& line) {
   line.clear();
   if (!ReadRawLine()) return false;
+  if (bounds_ && ++lines_read_ > bounds_->max_lines) {
+    FailBound("the file has more than " + std::to_string(bounds_->max_lines) +
+              " lines");
+  }
   AppendUtf8OrWindows1252(raw_line_, line);  // |line| keeps its capacity
   return true;
 }

@@ -4,7 +4,9 @@
 #define TORVALIN_TABLE_TEXT_FILE_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,12 +41,31 @@ enum class CtrlZRule {
   kOrdinaryByte,
 };
 
+// How the files the user keeps and hands the program are read: the values
+// file, a readings file to import, the tariffs, the temperatures, the
+// events. Bounds far above any real use (a values file of a hundred years
+// of days is some 7 MB), so that a wrong file given by mistake, a huge one
+// or one that never ends, is refused instead of taking the memory.
+struct UserFileRules {
+  std::uint64_t max_file_bytes;
+  std::size_t max_line_bytes;
+  std::size_t max_lines;  // each costs memory, even an empty one
+};
+inline constexpr UserFileRules kUserFileRules{
+    .max_file_bytes = 64 * 1024 * 1024,
+    .max_line_bytes = 1024 * 1024,
+    .max_lines = 1'000'000,
+};
+
 // Lines end at LF, CR LF or the end of the file; a CR not followed by LF is
-// dropped; the byte 26 (Ctrl-Z) is taken by the reader's CtrlZRule. The bytes
-// are decoded as UTF-8, a byte that is not part of valid UTF-8 being taken as
-// its Windows-1252 character; a byte-order mark is not recognised and stays at
-// the start of the first line. Memory grows with the longest line, not with the
-// file.
+// dropped; the byte 26 (Ctrl-Z) is taken by the reader's CtrlZRule. A file
+// read by UserFileRules has a Ctrl-Z as an ordinary byte and is refused
+// beyond the bounds; a file of those that holds CRs and no LF at all (what
+// a spreadsheet saves as "CSV (Macintosh)") has its lines ended by its CRs. The
+// bytes are decoded as UTF-8, a byte that is not part of valid UTF-8 being
+// taken as its Windows-1252 character; a byte-order mark is not recognised and
+// stays at the start of the first line. Memory grows with the longest line, not
+// with the file.
 class TextFileReader {
  public:
   explicit TextFileReader(CtrlZRule ctrl_z_rule = CtrlZRule::kEndsTheFile)
@@ -55,6 +76,10 @@ class TextFileReader {
   // Opens |path| as Open(path, written) does.
   TextFileReader(const std::string& path, const WrittenContent* written,
                  CtrlZRule ctrl_z_rule = CtrlZRule::kEndsTheFile);
+  // Opens |path|, a file the user keeps, read by |rules|. Throws as Open
+  // does, and EInOutError "Unable to read <path>: the file is larger than
+  // 64 MB" beyond the file's bound (here and as it is read).
+  TextFileReader(const std::string& path, const UserFileRules& rules);
 
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
@@ -79,7 +104,9 @@ class TextFileReader {
 
   // The next line, UTF-8 without its line end, into |line|. False at the
   // end of the file (|line| is then empty). Throws EInOutError "I/O error
-  // <n>" when reading fails.
+  // <n>" when reading fails; under UserFileRules also "Unable to read
+  // <path>: " and "the file is larger than 64 MB", "a line is longer than
+  // 1 MB" or "the file has more than 1000000 lines".
   bool ReadLine(std::string& line);
 
   // The next line that holds |needle|, as ReadLine would give it but not
@@ -102,6 +129,17 @@ class TextFileReader {
   // Refills the block; false at the end of the file.
   bool FillBlock();
 
+  // Reads ahead from the start of the file until an LF or the end, into
+  // |lookahead_|, and tells from the bytes read whether its CRs end its
+  // lines.
+  void LookForLineFeed();
+
+  // "the file is larger than <n> MB".
+  std::string FileTooLarge() const;
+
+  // Closes the file and throws "Unable to read <path>: <what>".
+  [[noreturn]] void FailBound(const std::string& what);
+
   // The next line's bytes without its line end and its CRs into
   // |raw_line_|, taken byte by byte; false at the end of the file.
   bool ReadRawLine();
@@ -112,6 +150,13 @@ class TextFileReader {
   void FindPlainLines();
 
   CtrlZRule ctrl_z_rule_;
+  std::optional<UserFileRules> bounds_;  // set for a file the user keeps
+  bool cr_ends_lines_ = false;           // a file of CRs and no LF
+  std::uint64_t bytes_read_ = 0;
+  std::size_t lines_read_ = 0;
+  // The bytes read ahead by LookForLineFeed, served before the file's next.
+  std::string lookahead_;
+  bool serving_lookahead_ = false;
   FileDescriptor file_;
   std::string path_;
   std::unique_ptr<char[]> block_;
@@ -128,6 +173,12 @@ class TextFileReader {
   bool finished_ = false;  // end of file or a Ctrl-Z where a line began
   std::string raw_line_;   // the undecoded bytes of the line being read
 };
+
+// The bytes of the file at |path|, a file the user keeps, as they stand.
+// Throws the EInOutError that TextFileReader would: the open's, a read's,
+// or the one beyond the file's bound of |rules|.
+std::string ReadWholeUserFile(const std::string& path,
+                              const UserFileRules& rules);
 
 // The message of an open or read of |path| that failed with |error|, as
 // the platform layer reports it.

@@ -5,19 +5,28 @@
 #include <httplib.h>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/meter_server.h"
 #include "loopback/loopback_client.h"
 #include "loopback/loopback_server.h"
+#include "platform/errors.h"
+#include "platform/failure_text.h"
+#include "report/markup_escape.h"
 #include "support/temp_folder.h"
+#include "table/text_file_reader.h"
 
 namespace torvalin::dashboard {
 namespace {
@@ -325,6 +334,47 @@ TEST_F(DashboardServerTest, StopLetsARunningCollectionFinishItsFileAndSave) {
   // The three rows before, and at least the day that was being fetched.
   EXPECT_GT(rows, 4);
   EXPECT_LT(rows, 4 + 30) << "the run stopped before its last day";
+}
+
+// A values file that is no file to read, or one far too large: the page
+// and the file's own address say what the reader says of it, at once (the
+// endless /dev/zero and a pipe without a writer included).
+TEST_F(DashboardServerTest,
+       AValuesFileThatCannotBeReadIsNamedAsTheReaderNamesIt) {
+  namespace fs = std::filesystem;
+  const std::string big = folder_.Path("big.csv");
+  testing::WriteBytes(big, "Date;Value\r\n");
+  fs::resize_file(testing::FsPath(big), std::uintmax_t{3} << 30);
+  fs::create_directory(testing::FsPath(folder_.Path("folder.csv")));
+  std::vector<std::string> cases = {folder_.Path("folder.csv"), big};
+#ifndef _WIN32
+  const std::string pipe = folder_.Path("pipe.csv");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  cases.push_back(pipe);
+  cases.push_back("/dev/zero");
+#endif
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    std::string message;
+    try {
+      TextFileReader reader(path, kUserFileRules);
+    } catch (const EInOutError& failure) {
+      message = FailureText(failure);
+    }
+    ASSERT_NE(message, "");
+    csv_ = path;
+    Start();
+    const auto file = client_->Get("/readings.csv");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 503);
+    EXPECT_EQ(file->body, message + "\n");
+    const auto page = client_->Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("<p class=\"failure\">" +
+                              report::HtmlEscape(message) + "</p>"),
+              std::string::npos);
+    server_.reset();
+  }
 }
 
 TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnlyWhenAFileChanges) {

@@ -166,6 +166,39 @@ TEST_F(TextFileReaderTest, CtrlZAsAnOrdinaryByteStaysInItsLine) {
   }
 }
 
+// A file the user keeps that has CRs and no LF at all, as a spreadsheet
+// saves "CSV (Macintosh)": its CRs end its lines. One LF anywhere, even
+// beyond the first block, makes it a file whose lone CRs are dropped.
+TEST_F(TextFileReaderTest, UserFileOfCrsWithoutLfIsEndedByItsCrs) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const std::string fill(70 * 1024, 'x');
+  const Case cases[] = {
+      {"CR-ended",
+       "Date;Value\r2026-01-01;1,00\r2026-12-14;124000\r",
+       {"Date;Value", "2026-01-01;1,00", "2026-12-14;124000"}},
+      {"no final CR, a blank line", "a\r\rb", {"a", "", "b"}},
+      {"lone CR in an LF file", "abc\rdef\r\n", {"abcdef"}},
+      {"the LF beyond the first block",
+       "a\rb" + fill + "\nc",
+       {"ab" + fill, "c"}},
+      {"Ctrl-Z kept", "a\x1A\rb\r", {"a\x1A", "b"}},
+  };
+  const std::string path = folder_.Path("file.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, c.bytes);
+    TextFileReader reader(path, kUserFileRules);
+    Lines lines;
+    std::string line;
+    while (reader.ReadLine(line)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST_F(TextFileReaderTest, LinesAcrossReadBlocksStayWhole) {
   // The reader takes the file in blocks of 64 KiB; a CR LF pair or a UTF-8
   // sequence across a block border must not be split, and a line longer
