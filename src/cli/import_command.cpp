@@ -22,6 +22,7 @@
 #include "report/calendar.h"
 #include "report/readings.h"
 #include "table/csv_file.h"
+#include "table/value_bounds.h"
 #include "table/value_table.h"
 #include "table/value_text.h"
 
@@ -208,6 +209,12 @@ std::vector<ImportRow> LoadReadingsFile(
       throw BadReadingsFile(where + std::to_string(semicolon + 2) + ": '" +
                             ShownText(value) + "' is not a number");
     }
+    // A row no meter reads would stand in the CSV file as "INF" or "-5".
+    if (const std::optional<std::string> fault =
+            OutOfBounds(number, value, kMeterReadingBounds)) {
+      throw BadReadingsFile(where + std::to_string(semicolon + 2) + ": " +
+                            *fault);
+    }
     rows.push_back({std::move(*date_text), number});
   }
   return rows;
@@ -258,9 +265,9 @@ int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err) {
         long double value = 0;
         try {
           // As a run takes the value of the file it has just downloaded.
-          value =
-              LoadValue(settings.download_folder + "log_" + date_text + ".txt",
-                        separator);
+          value = LoadDayValue(
+              settings.download_folder + "log_" + date_text + ".txt",
+              separator);
         } catch (const EConvertError& bad_value) {
           if (!first_bad_value) first_bad_value = std::current_exception();
           err << date_text << "  no value  " << bad_value.what() << '\n';

@@ -9,6 +9,7 @@
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "platform/locale_settings.h"
+#include "report/dated_file.h"
 #include "report/decimal_number.h"
 #include "report/events.h"
 #include "report/readings.h"
@@ -17,6 +18,7 @@
 #include "report/temperatures.h"
 #include "report/use_chart.h"
 #include "settings/ini_file.h"
+#include "table/value_bounds.h"
 
 namespace torvalin::cli {
 
@@ -44,10 +46,17 @@ std::optional<double> AmountOption(const std::optional<std::string>& option,
                                    bool zero_allowed) {
   const std::optional<std::string>& text = option ? option : stored;
   if (!text) return std::nullopt;
-  const std::optional<double> value = report::ParseDecimalNumber(*text);
+  const report::BoundedNumber number =
+      report::ParseBoundedNumber(*text, kAmountBounds);
+  const std::optional<double>& value = number.value;
   if (value && (*value > 0 || (zero_allowed && *value == 0))) return value;
+  // No factor or price comes near 10^6; one beyond would make the figures
+  // overflow to infinity.
   const std::string wanted =
-      zero_allowed ? "a number of 0 or more" : "a number greater than 0";
+      number.above
+          ? report::Joined({"a number of at most ", kAmountBounds.highest_text})
+      : zero_allowed ? "a number of 0 or more"
+                     : "a number greater than 0";
   if (option) {
     throw UsageError("option " + std::string(name) + " needs " + wanted +
                      ", not '" + ShownText(*text) + "'");
@@ -179,15 +188,21 @@ ReportRequest MakeReportRequest(const CommandLine& line,
   if (choices.events_found && !choices.events.value.empty()) {
     request.events_file = choices.events.value;
   }
-  const std::optional<double> heating_limit =
-      report::ParseDecimalNumber(choices.heating_limit.value);
-  if (!heating_limit) {
+  const report::BoundedNumber heating_limit = report::ParseBoundedNumber(
+      choices.heating_limit.value, kTemperatureBounds);
+  if (!heating_limit.value) {
+    const std::string wanted =
+        heating_limit.is_number
+            ? report::Joined({"a number of degrees from ",
+                              kTemperatureBounds.lowest_text, " to ",
+                              kTemperatureBounds.highest_text})
+            : std::string("a number of degrees");
     throw UsageError(std::string(report::kHeatingLimitKey) + " in section [" +
                      std::string(report::kReportSection) + "] of " +
-                     config_path + " needs a number of degrees, not '" +
+                     config_path + " needs " + wanted + ", not '" +
                      ShownText(choices.heating_limit.value) + "'");
   }
-  request.options.heating_limit = *heating_limit;
+  request.options.heating_limit = *heating_limit.value;
   return request;
 }
 

@@ -79,8 +79,8 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
     try {
       // The saved file is opened as ever; its bytes are read back only
       // when it is no longer the very file just written.
-      value = LoadValue(local_path, environment.decimal_separator,
-                        downloader.LastWritten());
+      value = LoadDayValue(local_path, environment.decimal_separator,
+                           downloader.LastWritten());
     } catch (const EConvertError& bad_value) {
       // Ending the run here would stop every later day until this one
       // left the window of days; the run tells of it once it has saved.

@@ -56,8 +56,9 @@ std::string LockFilePath(const std::string& csv_file);
 // without it). A day without a row is fetched; it fails,
 // and gets no row, so that the next run tries it again, when
 // - its download fails;
-// - the value of its log file does not convert: its file stays in the
-//   download folder and the report carries the EConvertError's message;
+// - the value of its log file does not convert, or is none a meter reads
+//   (LoadDayValue): its file stays in the download folder and the report
+//   carries the EConvertError's message;
 // - three downloads in a row have ended by a time limit: the device is
 //   not asked for any of the days left.
 // The table is saved once every day has been done; then, when a value did

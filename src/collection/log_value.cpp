@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "table/text_file_reader.h"
+#include "table/value_bounds.h"
+#include "table/value_text.h"
 
 namespace torvalin {
 
@@ -279,6 +282,18 @@ long double LoadValue(const std::string& file_name,
     result = Convert(parts, ShownText(last_value_text));
   }
   return result;
+}
+
+long double LoadDayValue(const std::string& file_name,
+                         std::string_view decimal_separator,
+                         const WrittenContent* written) {
+  const long double value = LoadValue(file_name, decimal_separator, written);
+  if (std::optional<std::string> fault = OutOfBounds(
+          value, FormatValueText(value, SeparatorOrPoint(decimal_separator)),
+          kMeterReadingBounds)) {
+    throw EConvertError(*fault);
+  }
+  return value;
 }
 
 }  // namespace torvalin

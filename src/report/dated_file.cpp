@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
+#include "report/decimal_number.h"
 #include "table/text_file_reader.h"
 
 namespace torvalin::report {
@@ -53,12 +54,16 @@ std::string_view WithoutByteOrderMark(std::string_view line) {
 }
 
 bool LooksLikeADate(std::string_view text) {
-  if (text.size() != 10) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool dash = i == 4 || i == 7;
-    if (dash ? text[i] != '-' : !IsDigit(text[i])) return false;
+  constexpr std::string_view kDateSeparators = "./:- \t";
+  bool digit = false;
+  for (const char c : text) {
+    if (IsDigit(c)) {
+      digit = true;
+    } else if (kDateSeparators.find(c) == std::string_view::npos) {
+      return false;
+    }
   }
-  return true;
+  return digit;
 }
 
 std::string Joined(std::initializer_list<std::string_view> pieces) {
@@ -72,7 +77,7 @@ DatedFileReader::DatedFileReader(std::string file) : file_(std::move(file)) {}
 void DatedFileReader::AddLine(std::string_view line) {
   ++line_;
   if (has_header_) {
-    ReadRow(line);
+    ReadRow(WithoutByteOrderMark(line));
   } else {
     ReadHeader(WithoutByteOrderMark(line));
     has_header_ = true;
@@ -129,6 +134,13 @@ std::optional<Day> DatedFileReader::ReadDayCell(std::string_view text,
          Joined({"'", ShownText(text), "' is not a date"}));
   }
   return day;
+}
+
+double DatedFileReader::ReadNumberCell(std::string_view text, int column,
+                                       const ValueBounds& bounds) const {
+  const BoundedNumber number = ParseBoundedNumber(text, bounds);
+  if (!number.value) Fail(column, number.fault);
+  return *number.value;
 }
 
 void DatedFileReader::RefuseTwoRowsOfOneDay(std::vector<DatedLine> rows,

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/failure_text.h"  // ShownText: the texts a message quotes
 #include "report/calendar.h"
+#include "table/value_bounds.h"
 
 namespace torvalin::report {
 
@@ -49,8 +50,9 @@ std::vector<std::string_view> SplitCells(std::string_view line);
 // with.
 std::string_view WithoutByteOrderMark(std::string_view line);
 
-// "dddd-dd-dd": a text meant as a date, so one that is none ("2024-02-30")
-// is a mistake rather than a note.
+// Digits among ".", "/", ":", "-" and blanks alone, at least one digit: a
+// text meant as a date, so one that is none ("2024-02-30", "01.09.2024",
+// "2024-09-01 00:00", "99999-01-01") is a mistake rather than a note.
 bool LooksLikeADate(std::string_view text);
 
 // |pieces| one after the other. Appended rather than added up: GCC 12 at
@@ -75,8 +77,9 @@ class DatedFileReader {
   // The field of a cell in a column without a name in the header.
   static constexpr int kUnnamedColumn = -1;
 
-  // Counts |line|: the first goes to ReadHeader without the byte-order
-  // mark, the others to ReadRow.
+  // Counts |line|: the first goes to ReadHeader, the others to ReadRow,
+  // each without a byte-order mark at its start (files joined by "cat"
+  // hold one at the start of each).
   void AddLine(std::string_view line);
 
  protected:
@@ -107,6 +110,11 @@ class DatedFileReader {
   // The day of the date cell |text| of column |column| (from 0): none for
   // a note; fails for a text like "2024-02-30".
   std::optional<Day> ReadDayCell(std::string_view text, size_t column) const;
+
+  // The number of the cell |text| of column |column| (from 1); fails for
+  // one that is none or lies outside |bounds|.
+  double ReadNumberCell(std::string_view text, int column,
+                        const ValueBounds& bounds) const;
 
   // Fails for two of |rows| with one day, naming the one further down the
   // file, in the column |column| (from 0) called |column_name|, with the

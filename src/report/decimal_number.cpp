@@ -1,8 +1,12 @@
 #include "report/decimal_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
+
+#include "platform/failure_text.h"
 
 namespace torvalin::report {
 
@@ -11,16 +15,45 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
+enum class Parsed { kNumber, kNoNumber, kTooLarge };
 
-std::optional<double> ParseDecimalNumber(std::string_view text) {
+// The power of ten of the first significant digit of |normal|, a number
+// text of the form ParseDecimalNumber takes, with "." as its separator;
+// none for a zero. Held within a bound far beyond any double's exponent.
+std::optional<long long> LeadingPowerOfTen(std::string_view normal) {
+  constexpr long long kBound = 1'000'000'000;
+  const size_t exponent_at = normal.find_first_of("Ee");
+  const std::string_view mantissa = normal.substr(0, exponent_at);
+  long long exponent = 0;
+  if (exponent_at != std::string_view::npos) {
+    std::string_view digits = normal.substr(exponent_at + 1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+      digits.remove_prefix(1);
+    }
+    for (const char c : digits) {
+      exponent = std::min(kBound, exponent * 10 + (c - '0'));
+    }
+    if (negative) exponent = -exponent;
+  }
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return std::nullopt;
+  size_t point = mantissa.find('.');
+  if (point == std::string_view::npos) point = mantissa.size();
+  const long long place = point > first
+                              ? static_cast<long long>(point - first) - 1
+                              : -static_cast<long long>(first - point);
+  return place + exponent;
+}
+
+Parsed ParseDecimal(std::string_view text, double& value) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
 
   // Checked here, then converted with "." by from_chars, which depends on
   // no locale but would also take "inf", "nan" and hexadecimal forms.
-  if (text.empty()) return std::nullopt;
+  if (text.empty()) return Parsed::kNoNumber;
   std::string normal(text);
   size_t i = normal[0] == '-' ? 1 : 0;
   size_t digits = 0;
@@ -36,23 +69,57 @@ std::optional<double> ParseDecimalNumber(std::string_view text) {
       break;
     }
   }
-  if (digits == 0) return std::nullopt;
+  if (digits == 0) return Parsed::kNoNumber;
   if (i < normal.size()) {
-    if (normal[i] != 'E' && normal[i] != 'e') return std::nullopt;
+    if (normal[i] != 'E' && normal[i] != 'e') return Parsed::kNoNumber;
     ++i;
     if (i < normal.size() && (normal[i] == '+' || normal[i] == '-')) ++i;
     const size_t exponent_start = i;
     while (i < normal.size() && IsDigit(normal[i])) ++i;
-    if (i == exponent_start || i != normal.size()) return std::nullopt;
+    if (i == exponent_start || i != normal.size()) return Parsed::kNoNumber;
   }
 
-  double value = 0;
   const char* end = normal.data() + normal.size();
   const auto result = std::from_chars(normal.data(), end, value);
-  if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
-    return std::nullopt;
+  if (result.ec == std::errc() && result.ptr == end && std::isfinite(value)) {
+    return Parsed::kNumber;
   }
+  // Too small for a double stays no number, as it always was; too large
+  // is a number beyond every bound.
+  const std::optional<long long> power = LeadingPowerOfTen(
+      std::string_view(normal).substr(normal[0] == '-' ? 1 : 0));
+  if (result.ec == std::errc::result_out_of_range && power && *power > 0) {
+    value = normal[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return Parsed::kTooLarge;
+  }
+  return Parsed::kNoNumber;
+}
+
+}  // namespace
+
+std::optional<double> ParseDecimalNumber(std::string_view text) {
+  double value = 0;
+  if (ParseDecimal(text, value) != Parsed::kNumber) return std::nullopt;
   return value;
+}
+
+BoundedNumber ParseBoundedNumber(std::string_view text,
+                                 const ValueBounds& bounds) {
+  BoundedNumber number;
+  double value = 0;
+  const Parsed parsed = ParseDecimal(text, value);
+  if (parsed == Parsed::kNoNumber) {
+    number.fault = "'" + ShownText(text) + "' is not a number";
+    return number;
+  }
+  number.is_number = true;
+  if (std::optional<std::string> fault = OutOfBounds(value, text, bounds)) {
+    number.fault = std::move(*fault);
+    number.above = value > bounds.highest;
+  } else {
+    number.value = value;
+  }
+  return number;
 }
 
 std::string FormatTwoDecimals(double value,

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/ascii.h"
-#include "report/decimal_number.h"
 
 namespace torvalin::report {
 
@@ -110,11 +109,7 @@ void EventsReader::ReadRow(std::string_view line) {
         break;
       case kValue:
         if (text.empty()) break;
-        event.value = ParseDecimalNumber(text);
-        if (!event.value)
-          Fail(column, Joined({"'", ShownText(text), "' is not a number"}));
-        if (*event.value < 0)
-          Fail(column, Joined({"'", ShownText(text), "' is negative"}));
+        event.value = ReadNumberCell(text, column, kMeterReadingBounds);
         break;
       case kNote:
         event.note = std::string(text);

@@ -55,10 +55,11 @@ class EventList {
 // Event required), the others are rows when their Date cell holds a date
 // and are skipped like notes otherwise. The Note, when it is the last
 // column, keeps the semicolons of the rest of its line. Throws
-// DatedFileError naming |file| for a bad header, a Date like "2024-02-30",
-// an event that is none, a meter-change or correct without a Value, an
-// ignore with one, a bad or negative Value, or a cell in a column without
-// a name; Finish throws it for two events on one day.
+// DatedFileError naming |file| for a bad header, a Date that looks like a
+// date and is none ("2024-02-30", "01.09.2024"), an event that is none, a
+// meter-change or correct without a Value, an ignore with one, a bad Value
+// or one outside a meter's 0 to 10^12, or a cell in a column without a
+// name; Finish throws it for two events on one day.
 class EventsReader : public DatedFileReader {
  public:
   explicit EventsReader(std::string file);

@@ -2,26 +2,54 @@
 
 #include <algorithm>
 
+#include "report/dated_file.h"
 #include "report/decimal_number.h"
 #include "table/text_file_reader.h"
 
 namespace torvalin::report {
 
-std::optional<Reading> ParseReadingLine(std::string_view line) {
+namespace {
+
+// The column of a row's value, as a message names it.
+constexpr int kValueColumn = 2;
+
+// What a line of the values file holds: a reading, or a date and a number
+// that no meter reads (|fault| says why), or neither.
+struct ReadingLine {
+  std::optional<Reading> reading;
+  std::string fault;
+};
+
+ReadingLine ReadReadingLine(std::string_view line) {
+  ReadingLine read;
   const size_t semicolon = line.find(';');
-  if (semicolon == std::string_view::npos) return std::nullopt;
+  if (semicolon == std::string_view::npos) return read;
   const std::optional<Day> day = ParseDateText(line.substr(0, semicolon));
-  if (!day) return std::nullopt;
-  const std::optional<double> value =
-      ParseDecimalNumber(line.substr(semicolon + 1));
-  if (!value) return std::nullopt;
-  return Reading{*day, *value, false};
+  if (!day) return read;
+  const BoundedNumber value = ParseBoundedNumber(
+      TrimBlanks(line.substr(semicolon + 1)), kMeterReadingBounds);
+  if (value.value) {
+    read.reading = Reading{*day, *value.value, false};
+  } else if (value.is_number) {
+    read.fault = value.fault;
+  }
+  return read;
+}
+
+}  // namespace
+
+std::optional<Reading> ParseReadingLine(std::string_view line) {
+  return ReadReadingLine(line).reading;
 }
 
 void ReadingsCollector::AddLine(std::string_view line) {
   if (std::optional<Reading> reading = ParseReadingLine(line)) {
-    readings_.push_back(*reading);
+    Add(*reading);
   }
+}
+
+void ReadingsCollector::Add(const Reading& reading) {
+  readings_.push_back(reading);
 }
 
 std::vector<Reading> ReadingsCollector::Finish() {
@@ -66,7 +94,15 @@ std::vector<Reading> LoadReadings(const std::string& path) {
   TextFileReader reader(path, kUserFileRules);
   ReadingsCollector collector;
   std::string line;
-  while (reader.ReadLine(line)) collector.AddLine(line);
+  int line_number = 0;
+  while (reader.ReadLine(line)) {
+    ++line_number;
+    const ReadingLine read = ReadReadingLine(line);
+    if (!read.fault.empty()) {
+      throw DatedFileError(path, line_number, kValueColumn, read.fault);
+    }
+    if (read.reading) collector.Add(*read.reading);
+  }
   return collector.Finish();
 }
 

@@ -23,9 +23,10 @@ struct Reading {
 };
 
 // The reading |line| holds: a date text before its first ";" and a number
-// after it, with "," or "." as the decimal separator (the file may have been
-// written under different locales). nullopt for every other line: the
-// header, a note, a blank line.
+// from 0 to 10^12 after it, with "," or "." as the decimal separator (the
+// file may have been written under different locales). nullopt for every
+// other line: the header, a note, a blank line, and a number no meter
+// reads (which LoadReadings refuses).
 std::optional<Reading> ParseReadingLine(std::string_view line);
 
 // Gathers the readings of a file's lines in file order and gives them
@@ -36,6 +37,8 @@ class ReadingsCollector {
  public:
   // Takes |line| when it holds a reading; other lines are skipped.
   void AddLine(std::string_view line);
+  // Takes |reading| as the next line's.
+  void Add(const Reading& reading);
 
   // The readings in day order; the collector is empty afterwards.
   std::vector<Reading> Finish();
@@ -54,7 +57,9 @@ std::vector<Day> LoneReadings(const std::vector<Reading>& readings);
 // The readings of the CSV file at |path|, read with the text-file line
 // reader as LoadCSV reads it (kUserFileRules). Throws EInOutError
 // with the reader's message when the file cannot be read (a missing file
-// included).
+// included), and DatedFileError naming the line and its value's column
+// for a date with a number outside 0 to 10^12 ("1E308", "-5"), which no
+// meter reads: kept silently, it would show as "INF" in the report.
 std::vector<Reading> LoadReadings(const std::string& path);
 
 }  // namespace torvalin::report

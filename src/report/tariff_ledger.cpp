@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "report/decimal_number.h"
-
 namespace torvalin::report {
 
 TariffLedger::TariffLedger(std::vector<Tariff> rows, TariffColumns columns)
@@ -84,12 +82,7 @@ void TariffLedgerReader::ReadRow(std::string_view line) {
       Fail(column,
            Joined({"'", ShownText(text), "' is in a column without a name"}));
     }
-    const std::optional<double> value = ParseDecimalNumber(text);
-    if (!value)
-      Fail(column, Joined({"'", ShownText(text), "' is not a number"}));
-    if (*value < 0)
-      Fail(column, Joined({"'", ShownText(text), "' is negative"}));
-    row.cells[field] = *value;
+    row.cells[field] = ReadNumberCell(text, column, kAmountBounds);
   }
   rows_.push_back(row);
 }

@@ -62,8 +62,9 @@ class TariffLedger {
 // Price, PerDay, Instalment; only From is required), the others are rows
 // when their From cell holds a date and are skipped like notes otherwise.
 // Throws DatedFileError naming |file| for a bad header, a bad number, a
-// negative value, a From like "2024-02-30" or a cell in a column without a
-// name; Finish throws it for two rows with one From.
+// value outside 0 to 10^6, a From that looks like a date and is none
+// ("2024-02-30", "01.09.2024") or a cell in a column without a name;
+// Finish throws it for two rows with one From.
 class TariffLedgerReader : public DatedFileReader {
  public:
   explicit TariffLedgerReader(std::string file);

@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "report/decimal_number.h"
-
 namespace torvalin::report {
 
 namespace {
@@ -130,9 +128,7 @@ void TemperaturesReader::ReadRow(std::string_view line) {
     if (text.empty()) {
       Fail(column, Joined({date_text, " has no temperature"}));
     }
-    mean = ParseDecimalNumber(text);
-    if (!mean)
-      Fail(column, Joined({"'", ShownText(text), "' is not a number"}));
+    mean = ReadNumberCell(text, column, kTemperatureBounds);
   }
   // A row that ends before its Temperature cell.
   if (!mean) {

@@ -84,9 +84,10 @@ class DegreeDayTable {
 // columns (in any order, case-insensitive: Date and Temperature, both
 // required), the others are rows when their Date cell holds a date and are
 // skipped like notes otherwise. Throws DatedFileError naming |file| for a
-// bad header, a bad or missing temperature, a Date like "2024-02-30" or a
-// cell in a column without a name; Finish throws it for two rows with one
-// Date.
+// bad header, a bad or missing temperature or one outside -90 to 60 °C, a
+// Date that looks like a date and is none ("2024-02-30", "01.09.2024") or
+// a cell in a column without a name; Finish throws it for two rows with
+// one Date.
 class TemperaturesReader : public DatedFileReader {
  public:
   explicit TemperaturesReader(std::string file);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "table/value_bounds.h"
+
 namespace torvalin::report {
 
 namespace {
@@ -145,7 +147,15 @@ std::vector<double> ForecastUse(const UseHistory& history, Day so_far_first,
     for (Day day = first; day <= last; day += days(1)) {
       forecast.push_back(scale * history.UseOn(YearBefore(day)));
     }
-    return forecast;
+    // A year before of next to no use scales beyond what a meter reads, or
+    // a double holds: the recent days forecast instead.
+    const auto past_a_meter = [](double use) {
+      return !(use <= kMeterReadingBounds.highest);
+    };
+    if (std::none_of(forecast.begin(), forecast.end(), past_a_meter)) {
+      return forecast;
+    }
+    forecast.clear();
   }
 
   const std::vector<UseHistory::DayUse> recent =

@@ -57,7 +57,8 @@ inline constexpr long long kRecentDays = 28;
 // whose covered days so far run from |so_far_first| to the day before
 // |first|. From the same calendar days a year before when each of those
 // and of the days so far a year before has a use, scaled by this period's
-// use so far over theirs; else each day the mean of the last kRecentDays
+// use so far over theirs, unless a day's use would then be more than any
+// meter reads (10^12); else each day the mean of the last kRecentDays
 // measured days or, with |degree_days| (may be null) and where those days'
 // use rises with their degree days, a least-squares base plus use per
 // degree day of them, by the same days' degree days a year before (the

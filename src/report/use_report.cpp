@@ -1,6 +1,7 @@
 #include "report/use_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "report/event_readings.h"
@@ -162,7 +163,12 @@ void AddDegreeDays(PeriodUse& period, const DegreeDayTable& table,
   period.degree_days = degree_days.degree_days;
   period.no_temperature = degree_days.no_temperature;
   if (period.degree_days > 0) {
-    period.use_per_degree_day = period.use / period.degree_days;
+    // Degree days next to none (a heating limit of 1e-310 over days of
+    // 0 °C) give a quotient beyond a double: none.
+    const double per_degree_day = period.use / period.degree_days;
+    if (std::isfinite(per_degree_day)) {
+      period.use_per_degree_day = per_degree_day;
+    }
   }
 }
 
@@ -179,7 +185,10 @@ void AddPrevious(UseReport& report, const UseReport& whole,
     if (found == whole.periods.end() || found->start != *start) continue;
     period.previous = FiguresOf(*found);
     if (found->use > 0) {
-      period.change = (period.use - found->use) / found->use * 100;
+      // A use next to none a year before (readings of 1e-310) gives a
+      // change beyond a double: none.
+      const double change = (period.use - found->use) / found->use * 100;
+      if (std::isfinite(change)) period.change = change;
     }
   }
 }

@@ -125,6 +125,21 @@ TEST_F(ImportTest, BadRowNamesFileLineAndColumnAndWritesNothing) {
        "2026-03-02;1\n",
        {"--date-format", "%d/%m/%Y"},
        "1:1: '2026-03-02' is not a date"},
+      // Numbers no meter reads: they stood in the CSV file as "INF",
+      // "1E309" or a fall of the meter.
+      {"a reading past any meter's",
+       "2026-03-02;1\n2026-03-04;1e308\n",
+       {},
+       "2:12: '1e308' is more than 1000000000000"},
+      {"a reading past a double",
+       "2026-03-02;1e309\n",
+       {},
+       "1:12: '1e309' is more than 1000000000000"},
+      {"a reading of 400 digits",
+       "2026-03-02;" + std::string(400, '9') + "\n",
+       {},
+       "1:12: '" + std::string(40, '9') + "…' is more than 1000000000000"},
+      {"a negative reading", "2026-03-02;-5\n", {}, "1:12: '-5' is negative"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,6 +208,26 @@ TEST_F(ImportTest, LogsAddTheDaysWithoutARowInDateOrder) {
   EXPECT_EQ(Import({"--logs", "--dir", logs.string() + "/", "--dry-run"}),
             kExitRunFailed);
   EXPECT_EQ(ReadBytes(csv()), expected);
+}
+
+// A log's number that no meter reads is a value that does not convert, as
+// in a run: no row, and exit 1 once the other days are saved.
+TEST_F(ImportTest, LogsOfANumberNoMeterReadsAddNoRow) {
+  WriteBytes(csv(), kValues);
+  const fs::path logs = root_ / "logs";
+  fs::create_directory(logs);
+  WriteBytes(logs / "log_2026-03-04.txt",
+             "10:00 Value: 1e308 Error: no error\n");
+  WriteBytes(logs / "log_2026-03-05.txt", "10:00 Value: -5 Error: no error\n");
+  WriteBytes(logs / "log_2026-03-06.txt", "10:00 Value: 104 Error: no error\n");
+
+  EXPECT_EQ(Import({"--logs", "--dir", logs.string() + "/"}), kExitRunFailed);
+  EXPECT_EQ(ReadBytes(csv()), std::string(kValues) + "2026-03-06;104.00\r\n");
+  EXPECT_EQ(err_.str(),
+            "2026-03-04  no value  '1E308' is more than 1000000000000\n"
+            "2026-03-05  no value  '-5.00' is negative\n"
+            "2026-03-06  imported  104.00\n"
+            "'1E308' is more than 1000000000000.\n");
 }
 
 }  // namespace

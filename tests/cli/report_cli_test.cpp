@@ -948,11 +948,17 @@ TEST(ReportCliTest, ABadLedgerRowIsExitTwoNamingItsPlaceAndWritesNothing) {
       {"From;Prize\r\n", ":1:2: unknown column 'Prize'"},
       {"From;Price\r\n2024-01-01;1\r\n2024-01-01;2\r\n",
        ":3:1: 2024-01-01 is the From of line 2 too"},
+      {"From;Price\r\n2024-01-01;1e308\r\n",
+       ":2:2: '1e308' is more than 1000000"},
+      {"From;Price\r\n01.09.2024;1\r\n", ":2:1: '01.09.2024' is not a date"},
   };
   const Case temperature_cases[] = {
       {"Date;Temperature\n2024-03-02;warm\n", ":2:2: 'warm' is not a number"},
       {"Date;Temperature\n2024-13-02;1\n", ":2:1: '2024-13-02' is not a date"},
       {"Date\n", ":1: no column Temperature"},
+      {"Date;Temperature\n2024-03-02;-300\n", ":2:2: '-300' is less than -90"},
+      {"Date;Temperature\n2024-09-01 00:00;1\n",
+       ":2:1: '2024-09-01 00:00' is not a date"},
   };
   for (const Case& c : temperature_cases) {
     SCOPED_TRACE(c.ledger);
@@ -977,6 +983,62 @@ TEST(ReportCliTest, ABadLedgerRowIsExitTwoNamingItsPlaceAndWritesNothing) {
       EXPECT_EQ(result.out, "");
       EXPECT_FALSE(std::filesystem::exists(chart));
     }
+  }
+}
+
+// A number no meter, price or weather has made "INF" of the report's
+// figures, in any file the report reads and in the settings file alike.
+TEST(ReportCliTest, ANumberNoMeterPriceOrWeatherHasIsExitTwoNamingItsPlace) {
+  TempFolder folder;
+  const std::string good =
+      folder.Write("Good.csv", "2024-03-01;100\r\n2024-03-03;104\r\n");
+  const std::string huge = folder.Write(
+      "Huge.csv", "2024-03-01;100\r\n2024-03-02;1E308\r\n2024-03-03;104\r\n");
+  ProcessResult reading = Report(folder, {"--csv", huge, "--format", "json"});
+  EXPECT_EQ(reading.exit_code, 2);
+  EXPECT_EQ(reading.err, huge + ":2:2: '1E308' is more than 1000000000000\n");
+  EXPECT_EQ(reading.out, "");
+
+  const std::string events = folder.Write(
+      "Events.csv", "Date;Event;Value\r\n2024-03-02;correct;1e308\r\n");
+  ProcessResult event = Report(folder, {"--csv", good, "--events", events});
+  EXPECT_EQ(event.exit_code, 2);
+  EXPECT_EQ(event.err, events + ":2:3: '1e308' is more than 1000000000000\n");
+  EXPECT_EQ(event.out, "");
+
+  ProcessResult price = Report(folder, {"--csv", good, "--price", "1e308"});
+  EXPECT_EQ(price.exit_code, 2);
+  EXPECT_EQ(price.err.rfind("torvalin-cli: option --price needs a number of "
+                            "at most 1000000, not '1e308'\n\n",
+                            0),
+            0u)
+      << price.err;
+
+  struct Setting {
+    const char* line;
+    std::string message;  // after "torvalin-cli: "
+  };
+  const std::string ini = folder.Path("config.ini");
+  const Setting settings[] = {
+      {"Factor=1e308", "Factor in section [REPORT] of " + ini +
+                           " needs a number of at most 1000000, not '1e308'"},
+      {"Price=1e309", "Price in section [REPORT] of " + ini +
+                          " needs a number of at most 1000000, not '1e309'"},
+      {"HeatingLimit=-300", "HeatingLimit in section [REPORT] of " + ini +
+                                " needs a number of degrees from -90 to 60, "
+                                "not '-300'"},
+  };
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.line);
+    folder.Write("config.ini", "[MAIN]\r\nCsvFile=" + good +
+                                   "\r\n[REPORT]\r\n" + setting.line + "\r\n");
+    ProcessResult result =
+        RunProcess(TORVALIN_CLI_PATH, {"report", "--config", ini});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err.rfind("torvalin-cli: " + setting.message + "\n\n", 0),
+              0u)
+        << result.err;
+    EXPECT_EQ(result.out, "");
   }
 }
 

@@ -222,17 +222,17 @@ TEST_F(CollectionRunTest, PresentDaysGetNoRequestAndFailedDaysNoRow) {
   EXPECT_EQ(files, std::vector<std::string>{"log_2024-03-01.txt"});
 }
 
-struct BadValueCase {
-  const char* name;
-  std::string log;          // the bad day's log
-  std::string shown_value;  // the value text as the message names it
-};
-
-void PrintTo(const BadValueCase& c, std::ostream* os) { *os << c.name; }
-
 std::string NotAFloat(const std::string& text) {
   return "'" + text + "' is not a valid floating point value";
 }
+
+struct BadValueCase {
+  const char* name;
+  std::string log;      // the bad day's log
+  std::string message;  // of the day and of the run
+};
+
+void PrintTo(const BadValueCase& c, std::ostream* os) { *os << c.name; }
 
 class BadValueRunTest : public CollectionRunTest,
                         public ::testing::WithParamInterface<BadValueCase> {};
@@ -257,7 +257,7 @@ TEST_P(BadValueRunTest, DayFailsWithItsMessageAndTheOtherDaysAreCollected) {
       Run();
       ADD_FAILURE() << "no conversion error";
     } catch (const EConvertError& e) {
-      EXPECT_EQ(e.what(), NotAFloat(GetParam().shown_value));
+      EXPECT_EQ(e.what(), GetParam().message);
     }
     const std::string expected =
         loaded + "2024-02-29;1,50\r\n2024-03-02;2,50\r\n";
@@ -270,7 +270,7 @@ TEST_P(BadValueRunTest, DayFailsWithItsMessageAndTheOtherDaysAreCollected) {
         run == 1 ? DayReport::Outcome::kFetched : DayReport::Outcome::kPresent;
     EXPECT_EQ(reports_[0].outcome, fetched);
     EXPECT_EQ(reports_[1].outcome, failed);
-    EXPECT_EQ(reports_[1].message, NotAFloat(GetParam().shown_value));
+    EXPECT_EQ(reports_[1].message, GetParam().message);
     EXPECT_EQ(reports_[2].outcome, fetched);
     EXPECT_EQ(reports_[3].outcome, failed);
     EXPECT_EQ(reports_[3].message, "");
@@ -293,15 +293,24 @@ const std::string kTenThousandDigits = "1" + std::string(9'999, '0');
 INSTANTIATE_TEST_SUITE_P(
     Values, BadValueRunTest,
     ::testing::Values(
-        BadValueCase{"NotANumber", LogLine("nan"), "nan"},
+        BadValueCase{"NotANumber", LogLine("nan"), NotAFloat("nan")},
         // Beyond the range of long double; named by its first 40
         // characters.
-        BadValueCase{"TenThousandDigits", LogLine(kTenThousandDigits),
-                     kTenThousandDigits.substr(0, 40) + "\xE2\x80\xA6"},
+        BadValueCase{
+            "TenThousandDigits", LogLine(kTenThousandDigits),
+            NotAFloat(kTenThousandDigits.substr(0, 40) + "\xE2\x80\xA6")},
         BadValueCase{"TwoMarkersOnALine",
                      "12:00:00.000 Value: 1.5 Value: 2.5 Error: no error\r\n",
-                     "1,5 Value: 2,5"},
-        BadValueCase{"LettersAfterTheNumber", LogLine("12.3abc"), "12,3abc"}),
+                     NotAFloat("1,5 Value: 2,5")},
+        BadValueCase{"LettersAfterTheNumber", LogLine("12.3abc"),
+                     NotAFloat("12,3abc")},
+        // Numbers no meter reads: as a row they would be "INF" in the
+        // report, or a fall of the meter.
+        BadValueCase{"MoreThanAnyMeterReads", LogLine("1e308"),
+                     "'1E308' is more than 1000000000000"},
+        BadValueCase{"FourHundredDigits", LogLine("4" + std::string(399, '0')),
+                     "'4E399' is more than 1000000000000"},
+        BadValueCase{"Negative", LogLine("-5"), "'-5,00' is negative"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CollectionRunTest, DayCountBelowOneMakesNoRequestButSaves) {

@@ -101,6 +101,47 @@ TEST_F(EventsFileTest, ABadRowNamesLineAndColumn) {
   ExpectBadFiles(cases, [](const std::string& path) { LoadEvents(path); });
 }
 
+// An event's Value is a reading: 0 to 10^12, as the values file's.
+TEST_F(EventsFileTest, AValueNoMeterReadsNamesItsPlace) {
+  const BadFile cases[] = {
+      {"Date;Event;Value\n2024-03-01;correct;1e308\n",
+       ":2:3: '1e308' is more than 1000000000000", 2, 3},
+      {"Date;Value;Event\n2024-03-01;1e309;meter-change\n",
+       ":2:2: '1e309' is more than 1000000000000", 2, 2},
+      {"Date;Event;Value\n2024-03-01;correct;-1e309\n",
+       ":2:3: '-1e309' is negative", 2, 3},
+  };
+  ExpectBadFiles(cases, [](const std::string& path) { LoadEvents(path); });
+}
+
+TEST_F(EventsFileTest, ADateThatLooksLikeADateAndIsNoneNamesItsPlace) {
+  const BadFile cases[] = {
+      {"Date;Event\n01.09.2024;ignore\n", ":2:1: '01.09.2024' is not a date", 2,
+       1},
+      {"Date;Event\n2024-09-01 00:00;ignore\n",
+       ":2:1: '2024-09-01 00:00' is not a date", 2, 1},
+      {"Event;Date\nignore;99999-01-01\n", ":2:2: '99999-01-01' is not a date",
+       2, 2},
+  };
+  ExpectBadFiles(cases, [](const std::string& path) { LoadEvents(path); });
+
+  // Words alone stay a note.
+  const EventList events = LoadEvents(
+      Write("Date;Event\nread on the 1st of May;ignore\n2024-03-01;ignore\n"));
+  ASSERT_EQ(events.events().size(), 1u);
+}
+
+TEST_F(EventsFileTest, AByteOrderMarkAtALinesStartIsNothing) {
+  const EventList events =
+      LoadEvents(Write("\xEF\xBB\xBF"
+                       "Date;Event;Value\n2024-03-01;ignore;\n"
+                       "\xEF\xBB\xBF"
+                       "2024-03-05;correct;105\n"));
+  ASSERT_EQ(events.events().size(), 2u);
+  EXPECT_EQ(events.events()[1].value, 105);
+  EXPECT_EQ(events.events()[1].line, 3);
+}
+
 TEST_F(EventsFileTest, AMissingFileFailsAsTheValuesFileDoes) {
   ExpectAMissingFileFails([](const std::string& path) { LoadEvents(path); });
 }

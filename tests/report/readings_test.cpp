@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/errors.h"
+#include "report/dated_file_fixture.h"
 #include "report/decimal_number.h"
 #include "support/temp_folder.h"
 
@@ -70,6 +71,49 @@ TEST(DecimalNumberTest, HugeValuesAreWrittenWithTheirOwnDigits) {
   EXPECT_EQ(FormatTwoDecimals(1e300 * 17.5, ",").substr(0, 4), "1750");
 }
 
+// A number too large for a double lies beyond every bound, on the side of
+// its sign; one too small for a double stays no number.
+TEST(DecimalNumberTest, ABoundedNumberSaysWhyItIsNone) {
+  struct Case {
+    const char* text;
+    const ValueBounds* bounds;
+    std::optional<double> value;
+    bool is_number;
+    bool above;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"1000000", &kAmountBounds, 1e6, true, false, ""},
+      {"0", &kAmountBounds, 0.0, true, false, ""},
+      {"1000000,01", &kAmountBounds, std::nullopt, true, true,
+       "'1000000,01' is more than 1000000"},
+      {"1e309", &kAmountBounds, std::nullopt, true, true,
+       "'1e309' is more than 1000000"},
+      {"0.1e310", &kAmountBounds, std::nullopt, true, true,
+       "'0.1e310' is more than 1000000"},
+      {"-1e309", &kAmountBounds, std::nullopt, true, false,
+       "'-1e309' is negative"},
+      {"1e-400", &kAmountBounds, std::nullopt, false, false,
+       "'1e-400' is not a number"},
+      {"1e", &kAmountBounds, std::nullopt, false, false,
+       "'1e' is not a number"},
+      {"-90", &kTemperatureBounds, -90.0, true, false, ""},
+      {"-90,5", &kTemperatureBounds, std::nullopt, true, false,
+       "'-90,5' is less than -90"},
+      {"60.5", &kTemperatureBounds, std::nullopt, true, true,
+       "'60.5' is more than 60"},
+      {"1e12", &kMeterReadingBounds, 1e12, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const BoundedNumber number = ParseBoundedNumber(c.text, *c.bounds);
+    EXPECT_EQ(number.value, c.value);
+    EXPECT_EQ(number.is_number, c.is_number);
+    EXPECT_EQ(number.above, c.above);
+    EXPECT_EQ(number.fault, c.fault);
+  }
+}
+
 TEST(ReadingsTest, ALineIsAReadingOnlyWithADateAndANumber) {
   struct Case {
     const char* line;
@@ -93,6 +137,10 @@ TEST(ReadingsTest, ALineIsAReadingOnlyWithADateAndANumber) {
       {.line = " 2024-03-04;12,5", .date = nullptr},
       {.line = "2024-03-04 ;12,5", .date = nullptr},
       {.line = "2024-03-04;abc", .date = nullptr},
+      // Numbers no meter reads, which LoadReadings refuses.
+      {.line = "2024-03-04;1E308", .date = nullptr},
+      {.line = "2024-03-04;-5", .date = nullptr},
+      {.line = "2024-03-04;1000000000000", .date = "2024-03-04", .value = 1e12},
   };
   for (const Case& c : cases) {
     std::optional<Reading> reading = ParseReadingLine(c.line);
@@ -154,6 +202,23 @@ TEST(ReadingsTest, LoadsWithTheLineReaderAndItsMessages) {
   } catch (const EInOutError& error) {
     EXPECT_STREQ(error.what(), "The specified file was not found");
   }
+}
+
+class ReadingsFileTest : public DatedFileTest {};
+
+// Kept, such a reading made "INF" of the report's use and costs; a number
+// past a double was skipped without a word.
+TEST_F(ReadingsFileTest, ANumberNoMeterReadsNamesItsPlace) {
+  const BadFile cases[] = {
+      {"Date;Value\r\n2024-03-01;100\r\n2024-03-02;1E308\r\n",
+       ":3:2: '1E308' is more than 1000000000000", 3, 2},
+      {"2024-03-01;-1E308\n", ":1:2: '-1E308' is negative", 1, 2},
+      {"2024-03-01;1e309\n", ":1:2: '1e309' is more than 1000000000000", 1, 2},
+      {"2024-03-01; -5 \n", ":1:2: '-5' is negative", 1, 2},
+      {"2024-03-01;1000000000000,5\n",
+       ":1:2: '1000000000000,5' is more than 1000000000000", 1, 2},
+  };
+  ExpectBadFiles(cases, [](const std::string& path) { LoadReadings(path); });
 }
 
 TEST(ReadingsTest, ALoneReadingIsMoreThanAYearFromReadingsCloseToEachOther) {

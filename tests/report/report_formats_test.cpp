@@ -100,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Separators, SeparatorTest,
                          SeparatorName);
 
 TEST(ReportFormatsTest, AHugeUseKeepsItsDigitsInTheTableAndTheCsv) {
-  ReadingsCollector collector;
-  for (const char* line : {"2024-01-31;1", "2024-02-01;1E307"}) {
-    collector.AddLine(line);
-  }
-  const UseReport report = BuildReport(collector.Finish(), ReportOptions());
+  // No file holds such a reading any more (LoadReadings refuses one above
+  // 10^12), but energies and costs go past 2^52 all the same.
+  const std::vector<Reading> readings = {{*ParseDateText("2024-01-31"), 1},
+                                         {*ParseDateText("2024-02-01"), 1e307}};
+  const UseReport report = BuildReport(readings, ReportOptions());
   ASSERT_EQ(report.total.use, 1e307);
   const std::vector<std::string> table = Lines(FormatTable(report, "."));
   const std::vector<std::string> csv = Lines(FormatCsv(report, "."), "\r\n");

@@ -145,6 +145,68 @@ TEST_F(TariffLedgerFileTest, ABadFileNamesLineAndColumn) {
                  [](const std::string& path) { LoadTariffLedger(path); });
 }
 
+// A factor, price or charge beyond 10^6 made "INF" of the costs and the
+// totals.
+TEST_F(TariffLedgerFileTest, AValueNoTariffHasNamesItsPlace) {
+  const BadFile cases[] = {
+      {"From;Price\n2024-01-01;1e308\n", ":2:2: '1e308' is more than 1000000",
+       2, 2},
+      {"From;Factor\n2024-01-01;1e309\n", ":2:2: '1e309' is more than 1000000",
+       2, 2},
+      {"From;PerDay\n2024-01-01;-1e309\n", ":2:2: '-1e309' is negative", 2, 2},
+      {"From;Instalment\n2024-01-01;1000000,01\n",
+       ":2:2: '1000000,01' is more than 1000000", 2, 2},
+      {"From;CalorificValue;ZNumber\n2024-01-01;11;2E6\n",
+       ":2:3: '2E6' is more than 1000000", 2, 3},
+  };
+  ExpectBadFiles(cases,
+                 [](const std::string& path) { LoadTariffLedger(path); });
+
+  // The bounds themselves are tariffs.
+  const TariffLedger ledger =
+      LoadTariffLedger(Write("From;Factor;Price;PerDay;Instalment\n"
+                             "2024-01-01;1000000;1e6;0;1000000,0\n"));
+  ASSERT_EQ(ledger.rows().size(), 1u);
+  EXPECT_EQ(ledger.rows()[0].factor, 1e6);
+  EXPECT_EQ(ledger.rows()[0].price, 1e6);
+  EXPECT_EQ(ledger.rows()[0].instalment, 1e6);
+}
+
+// Digits and date separators alone are meant as a date; they were skipped
+// as a note, and the row with them.
+TEST_F(TariffLedgerFileTest, AFromThatLooksLikeADateAndIsNoneNamesItsPlace) {
+  const BadFile cases[] = {
+      {"From;Price\n01.09.2024;0,1\n", ":2:1: '01.09.2024' is not a date", 2,
+       1},
+      {"From;Price\n2024-09-01 00:00;0,1\n",
+       ":2:1: '2024-09-01 00:00' is not a date", 2, 1},
+      {"Price;From\n0,1;99999-01-01\n", ":2:2: '99999-01-01' is not a date", 2,
+       2},
+      {"From;Price\n2024/09/01;0,1\n", ":2:1: '2024/09/01' is not a date", 2,
+       1},
+      {"From;Price\n2024;0,1\n", ":2:1: '2024' is not a date", 2, 1},
+  };
+  ExpectBadFiles(cases,
+                 [](const std::string& path) { LoadTariffLedger(path); });
+}
+
+// "cat a.csv b.csv" puts each file's byte-order mark at a line's start; the
+// row behind one was skipped as a note.
+TEST_F(TariffLedgerFileTest, AByteOrderMarkAtALinesStartIsNothing) {
+  const TariffLedger ledger =
+      LoadTariffLedger(Write("\xEF\xBB\xBF"
+                             "From;Price\r\n2025-01-01;1\r\n"
+                             "\xEF\xBB\xBF"
+                             "2026-01-01;2\r\n"
+                             "\xEF\xBB\xBF"
+                             "From;Price\r\n2027-01-01;3\r\n"));
+  ASSERT_EQ(ledger.rows().size(), 3u);
+  EXPECT_EQ(DateText(ledger.rows()[1].from), "2026-01-01");
+  EXPECT_EQ(ledger.rows()[1].price, 2);
+  EXPECT_EQ(ledger.rows()[1].line, 3);
+  EXPECT_EQ(ledger.rows()[2].price, 3);
+}
+
 TEST_F(TariffLedgerFileTest, TwoRowsWithOneDateNameBothLines) {
   const BadFile cases[] = {
       {"From;Price\n2024-03-01;1\n2024-01-01;2\n2024-03-01;3\n",

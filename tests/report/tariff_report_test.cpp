@@ -298,6 +298,47 @@ TemperatureSeries Temperatures(const std::vector<std::string>& lines) {
   return reader.Finish();
 }
 
+// Readings and a heating limit within their bounds may still be next to
+// nothing (1e-310): divided by them, a change, a use per degree day and a
+// forecast from the year before were infinite, "INF" in the table and
+// "null" in the JSON, and the forecast's cost with them.
+TEST(TariffReportTest,
+     AFigureBeyondADoubleIsNoneAndTheForecastGoesByRecentDays) {
+  // January 2023 uses 1e-310 in all; 10^6 over the 334 days up to
+  // 2024-01-01, then 10 a day up to the 10th.
+  std::vector<std::string> lines = {"2022-12-31;1e-310", "2023-02-01;2e-310"};
+  for (const std::string& line : Daily("2024-01-01", "2024-01-10", 1e6, 10)) {
+    lines.push_back(line);
+  }
+  const std::vector<Reading> readings = Readings(lines);
+  ReportOptions options;
+  options.compare = true;
+  options.forecast = true;
+  options.tariffs = Ledger({"From;Price", "2022-01-01;1000000"});
+  const UseReport report = BuildReport(readings, options);
+  const PeriodUse* january = Find(report, "2024-01");
+  ASSERT_NE(january, nullptr);
+  ASSERT_TRUE(january->previous);
+  EXPECT_FALSE(january->change);
+  ASSERT_TRUE(january->forecast);
+  EXPECT_NEAR(january->use, 1e6 / 334 + 9 * 10, 1e-6);
+  // The mean of the recent measured days, 10, for the 21 days left.
+  const double whole = january->use + 21 * 10;
+  EXPECT_NEAR(january->forecast->use, whole, 1e-6);
+  ASSERT_TRUE(january->forecast->cost);
+  EXPECT_NEAR(*january->forecast->cost, whole * 1e6, 1e-3);
+
+  options = {};
+  options.by = PeriodKind::kDay;
+  options.heating_limit = 1e-310;
+  options.temperatures = Temperatures({"2024-01-05;0"});
+  const UseReport per_degree_day = BuildReport(readings, options);
+  const PeriodUse* day = Find(per_degree_day, "2024-01-05");
+  ASSERT_NE(day, nullptr);
+  EXPECT_GT(day->degree_days, 0);
+  EXPECT_FALSE(day->use_per_degree_day);
+}
+
 TEST(TariffReportTest, DegreeDaysCountTheCoveredDaysThatHaveATemperature) {
   // 2 a day from 03-02 to 03-05; 03-04 has no temperature, and 03-01 (the
   // first reading's day) and 03-06 are not covered.

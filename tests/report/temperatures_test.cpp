@@ -113,6 +113,55 @@ TEST_F(TemperaturesFileTest, ABadFileNamesLineAndColumn) {
                  [](const std::string& path) { LoadTemperatures(path); });
 }
 
+// No weather goes below -90 °C or above 60 °C; -300 °C and ±1e308 were
+// taken, and ±1e308 made "INF" of the degree days.
+TEST_F(TemperaturesFileTest, ATemperatureNoWeatherHasNamesItsPlace) {
+  const BadFile cases[] = {
+      {"Date;Temperature\n2024-01-01;-300\n", ":2:2: '-300' is less than -90",
+       2, 2},
+      {"Date;Temperature\n2024-01-01;1e308\n", ":2:2: '1e308' is more than 60",
+       2, 2},
+      {"Temperature;Date\n-1E308;2024-01-01\n",
+       ":2:1: '-1E308' is less than -90", 2, 1},
+      {"Date;Temperature\n2024-01-01;-1e309\n",
+       ":2:2: '-1e309' is less than -90", 2, 2},
+      {"Date;Temperature\n2024-01-01;60,01\n", ":2:2: '60,01' is more than 60",
+       2, 2},
+  };
+  ExpectBadFiles(cases,
+                 [](const std::string& path) { LoadTemperatures(path); });
+
+  const TemperatureSeries bounds = LoadTemperatures(
+      Write("Date;Temperature\n2024-01-01;-90\n2024-01-02;60,0\n"));
+  ASSERT_EQ(bounds.days().size(), 2u);
+  EXPECT_EQ(bounds.days()[0].mean, -90);
+  EXPECT_EQ(bounds.days()[1].mean, 60);
+}
+
+TEST_F(TemperaturesFileTest, ADateThatLooksLikeADateAndIsNoneNamesItsPlace) {
+  const BadFile cases[] = {
+      {"Date;Temperature\n01.09.2024;1\n", ":2:1: '01.09.2024' is not a date",
+       2, 1},
+      {"Date;Temperature\n2024-09-01 00:00;1\n",
+       ":2:1: '2024-09-01 00:00' is not a date", 2, 1},
+      {"Temperature;Date\n1;99999-01-01\n", ":2:2: '99999-01-01' is not a date",
+       2, 2},
+  };
+  ExpectBadFiles(cases,
+                 [](const std::string& path) { LoadTemperatures(path); });
+}
+
+TEST_F(TemperaturesFileTest, AByteOrderMarkAtALinesStartIsNothing) {
+  const TemperatureSeries series =
+      LoadTemperatures(Write("\xEF\xBB\xBF"
+                             "Date;Temperature\n2024-01-01;1\n"
+                             "\xEF\xBB\xBF"
+                             "2024-01-02;2\n"));
+  ASSERT_EQ(series.days().size(), 2u);
+  EXPECT_EQ(series.days()[1].mean, 2);
+  EXPECT_EQ(series.days()[1].line, 3);
+}
+
 TEST_F(TemperaturesFileTest, TwoRowsWithOneDateNameBothLines) {
   const BadFile cases[] = {
       {"Date;Temperature\n2024-03-01;1\n2024-01-01;2\n2024-03-01;3\n",

@@ -139,8 +139,12 @@ TEST(UseChartTest, ThinsThePeriodNamesSoThatTheyNeverOverlap) {
 }
 
 TEST(UseChartTest, AHugeUseKeepsItsDigitsInTheTitle) {
-  const UseReport report =
-      ReportOf({"2024-01-31;1", "2024-02-01;1E307"}, PeriodKind::kMonth);
+  // Past any meter's reading, which LoadReadings refuses: given as it is.
+  ReportOptions options;
+  options.by = PeriodKind::kMonth;
+  const UseReport report = BuildReport({{*ParseDateText("2024-01-31"), 1},
+                                        {*ParseDateText("2024-02-01"), 1e307}},
+                                       options);
   const std::string svg = UseChartSvg(report, {"Values.csv", "."});
   testing::ExpectRenders(svg);
   const ParsedChart chart = ParseChart(svg);
