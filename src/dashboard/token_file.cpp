@@ -46,6 +46,15 @@ TokenReading ReadTokenFile(const std::string& path) {
   }
   if (bytes.ends_with('\n')) bytes.pop_back();
   if (bytes.ends_with('\r')) bytes.pop_back();
+  // No header or cookie could bring such a token.
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= ' ' || byte == 0x7F) {
+      return {"", "the token in the token file " + Quoted(path) +
+                      " holds a blank or a control character: it is one "
+                      "line of visible characters"};
+    }
+  }
   return {bytes, ""};
 }
 

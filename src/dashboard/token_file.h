@@ -22,7 +22,8 @@ struct TokenReading {
 
 // The token the file at |path| holds, without its trailing line end
 // ("\n" or "\r\n"). Refused when the file cannot be opened or is no
-// regular file, when others may read it, and beyond kMaxTokenFileBytes.
+// regular file, when others may read it, beyond kMaxTokenFileBytes, and
+// when the token holds a blank or a control character, as a second line.
 TokenReading ReadTokenFile(const std::string& path);
 
 // Why the settings file at |path|, which holds [SERVE] Token, is refused:

@@ -23,7 +23,6 @@ TEST(ReadTokenFile, GivesTheTokenWithoutItsLineEnd) {
       {"0123456789abcdef\n", "0123456789abcdef"},
       {"0123456789abcdef\r\n", "0123456789abcdef"},
       {"0123456789abcdef", "0123456789abcdef"},
-      {"0123456789abcdef\n\n", "0123456789abcdef\n"},
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -35,8 +34,21 @@ TEST(ReadTokenFile, GivesTheTokenWithoutItsLineEnd) {
   }
 }
 
-TEST(ReadTokenFile, RefusesAFileItCannotReadOrThatIsTooLarge) {
+TEST(ReadTokenFile, RefusesMoreThanOneLineAFileItCannotReadOrATooLargeOne) {
   TempFolder folder;
+  for (const char* bytes : {"0123456789abcdef\n\n", "0123 456789abcdef\n",
+                            "0123456789abcdef\n0123\n", "\t0123456789abcdef"}) {
+    const std::string path = folder.Write("lines", bytes);
+    std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+    const TokenReading reading = ReadTokenFile(path);
+    EXPECT_EQ(reading.token, "") << bytes;
+    EXPECT_EQ(reading.problem,
+              "the token in the token file \"" + path +
+                  "\" holds a blank or a control character: it is one line "
+                  "of visible characters")
+        << bytes;
+  }
+
   const std::string missing = folder.Path("missing");
   const TokenReading none = ReadTokenFile(missing);
   EXPECT_EQ(none.token, "");
