@@ -29,6 +29,17 @@ std::optional<std::string> TakeValue(const std::vector<std::string>& args,
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
+// A secret given as an option's value is in the process list for every
+// user of the machine to read; the value is never repeated.
+void RefuseSecretOption(std::string_view arg) {
+  if (arg == "--token" || arg.starts_with("--token=")) {
+    throw UsageError(
+        "option --token is refused: every user of this machine could read "
+        "the token in the process list; put it in a file only you may read "
+        "and give --token-file FILE or [SERVE] TokenFile");
+  }
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -47,6 +58,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.command = FindCommand("--help");
       return line;
     }
+    RefuseSecretOption(arg);
     const Option* option = FindOption(arg);
     if (option == nullptr)
       throw UsageError("unknown option '" + ShownText(arg) + "'");

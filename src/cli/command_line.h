@@ -53,7 +53,7 @@ struct CommandLine {
 
   // The server's options, exactly as given; checked by serve.
   std::optional<std::string> listen;
-  std::optional<std::string> token;
+  std::optional<std::string> token_file;
   bool open = false;
   bool new_token = false;
 };

@@ -127,10 +127,11 @@ constexpr Option kListen{"--listen", "", "ADDRESS:PORT",
                          "serve: where to listen (default [SERVE] Listen,\n"
                          "else 127.0.0.1:8080; port 0: a free one)",
                          &CommandLine::listen};
-constexpr Option kToken{"--token", "", "TOKEN",
-                        "serve: the token every request needs (default\n"
-                        "[SERVE] Token; needed off loopback)",
-                        &CommandLine::token};
+constexpr Option kTokenFile{"--token-file", "", "FILE",
+                            "serve: the file of the token every request\n"
+                            "needs (default [SERVE] TokenFile, else [SERVE]\n"
+                            "Token; needed off loopback)",
+                            &CommandLine::token_file};
 constexpr Option kOpen{.name = "--open",
                        .short_name = "",
                        .value = "",
@@ -156,7 +157,8 @@ constexpr const Option* kReportGroup[] = {
     &kForecast, &kFormat,       &kChart};
 constexpr const Option* kImportGroup[] = {&kLogs, &kReadings, &kDateFormat,
                                           &kDryRun};
-constexpr const Option* kServeGroup[] = {&kListen, &kToken, &kOpen, &kNewToken};
+constexpr const Option* kServeGroup[] = {&kListen, &kTokenFile, &kOpen,
+                                         &kNewToken};
 constexpr std::span<const Option* const> kOptionGroups[] = {
     kRunGroup, kReportGroup, kImportGroup, kServeGroup};
 
@@ -180,9 +182,9 @@ constexpr const Option* kImportOptions[] = {
 
 // The server collects as collect does and reports as report does.
 constexpr const Option* kServeOptions[] = {
-    &kUrl,     &kDays,         &kDir,          &kCsv,    &kConfig,
-    &kTariffs, &kBillingStart, &kTemperatures, &kEvents, &kListen,
-    &kToken,   &kOpen,         &kNewToken};
+    &kUrl,       &kDays,         &kDir,          &kCsv,    &kConfig,
+    &kTariffs,   &kBillingStart, &kTemperatures, &kEvents, &kListen,
+    &kTokenFile, &kOpen,         &kNewToken};
 
 int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
   out << "torvalin-cli " TORVALIN_VERSION "\n";
@@ -231,7 +233,7 @@ constexpr Command kCommands[] = {
      "saves the file. Prints a line per day to stderr.",
      kImportOptions, RunImport},
     {"serve",
-     "[--listen ADDRESS:PORT] [--open] [--token TOKEN]\n"
+     "[--listen ADDRESS:PORT] [--open] [--token-file FILE]\n"
      "[--url URL] [--days N] [--dir FOLDER] [--csv FILE]\n"
      "[--config FILE] [--tariffs FILE]\n"
      "[--billing-start MM-DD] [--temperatures FILE]\n"

@@ -8,11 +8,15 @@
 #include "cli/commands.h"
 #include "cli/report_command.h"
 #include "dashboard/dashboard_server.h"
+#include "dashboard/loopback_check.h"
 #include "dashboard/request_rules.h"
 #include "dashboard/serve_settings.h"
+#include "dashboard/token_file.h"
 #include "platform/desktop_launch.h"
 #include "platform/failure_text.h"
+#include "platform/file_system.h"
 #include "platform/locale_settings.h"
+#include "platform/secret_file.h"
 #include "platform/stop_request.h"
 #include "report/report_settings.h"
 #include "settings/ini_file.h"
@@ -26,7 +30,16 @@ std::string KeyName(std::string_view key, const std::string& config_path) {
          std::string(dashboard::kServeSection) + "] of " + config_path;
 }
 
-int StoreNewToken(const ResolvedSettings& resolved, std::ostream& out) {
+int StoreNewToken(const ResolvedSettings& resolved, std::ostream& out,
+                  std::ostream& err) {
+  // Made the owner's alone before the token is in it; the file that
+  // replaces it keeps that.
+  if (const std::error_code error = MakeOwnerOnly(resolved.config_path)) {
+    err << "torvalin-cli: cannot make \"" << resolved.config_path
+        << "\" readable by its owner alone for the token: "
+        << SystemErrorText(error) << '\n';
+    return kExitRunFailed;
+  }
   const std::string token = dashboard::NewSecret();
   TIniFile ini(resolved.config_path);
   ini.WriteString(std::string(dashboard::kServeSection),
@@ -41,29 +54,58 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
   // Before any thread starts: they all inherit the held stop signals.
   StopRequest stop_request;
   const ResolvedSettings resolved = ResolveSettings(line);
-  if (line.new_token) return StoreNewToken(resolved, out);
+  if (line.new_token) return StoreNewToken(resolved, out, err);
 
   const TIniFile ini(resolved.config_path);
   const dashboard::ServeSettings stored = dashboard::LoadServeSettings(ini);
   const std::string listen_text = line.listen.value_or(
       stored.listen.value_or(std::string(dashboard::kDefaultListen)));
-  const auto listen = dashboard::ParseListenAddress(listen_text);
+  auto listen = dashboard::ParseListenAddress(listen_text);
   if (!listen) {
     throw UsageError(
         (line.listen ? std::string("option --listen")
                      : KeyName(dashboard::kListenKey, resolved.config_path)) +
         " needs ADDRESS:PORT, not '" + ShownText(listen_text) + "'");
   }
-  const std::string token = line.token.value_or(stored.token.value_or(""));
-  if (!token.empty() && token.size() < dashboard::kMinTokenLength) {
-    // The token itself is never shown back.
+  // The token itself is never shown back.
+  if (stored.token && !stored.token->empty()) {
+    const std::string problem =
+        dashboard::SettingsTokenProblem(resolved.config_path);
+    if (!problem.empty()) {
+      err << "torvalin-cli: " << problem << '\n';
+      return kExitUsage;
+    }
+  }
+  std::string token = stored.token.value_or("");
+  // An empty TokenFile= names no file, as an empty Token= holds none.
+  std::optional<std::string> token_file = line.token_file;
+  if (!token_file && stored.token_file && !stored.token_file->empty()) {
+    token_file = stored.token_file;
+  }
+  if (token_file) {
+    const dashboard::TokenReading reading =
+        dashboard::ReadTokenFile(*token_file);
+    if (!reading.problem.empty()) {
+      err << "torvalin-cli: " << reading.problem << '\n';
+      return kExitUsage;
+    }
+    token = reading.token;
+  }
+  if ((token_file || !token.empty()) &&
+      token.size() < dashboard::kMinTokenLength) {
     err << "torvalin-cli: the token needs at least "
         << dashboard::kMinTokenLength << " characters\n";
     return kExitUsage;
   }
-  if (token.empty() && !dashboard::IsLoopbackHost(listen->host)) {
+  // A name is judged by what it resolves to now, once.
+  const dashboard::LoopbackVerdict verdict =
+      dashboard::JudgeLoopback(listen->host);
+  listen->loopback = verdict.loopback;
+  if (token.empty() && !verdict.loopback) {
     err << "torvalin-cli: listening on " << listen_text
-        << " needs a token (--token, [SERVE] Token or serve --new-token)\n";
+        << " needs a token (--token-file FILE, [SERVE] TokenFile or serve "
+           "--new-token)"
+        << (verdict.why_not.empty() ? "" : ": " + verdict.why_not) << '\n';
     return kExitUsage;
   }
   std::optional<dashboard::DailySchedule> schedule;

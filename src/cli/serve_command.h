@@ -12,10 +12,12 @@ namespace torvalin::cli {
 // Serves on the address |line| or the settings file's [SERVE] Listen
 // gives, printing "listening on http://ADDRESS:PORT/" first on |err|,
 // until a stop is requested; a running collection finishes its current
-// file first. With --new-token, stores a new token in the settings file
-// and prints it on |out| instead. Gives 0; 1 when the address cannot be
-// listened on; 2 for a bad address, CollectAt or token, and for an
-// address off loopback without a token.
+// file first. The token comes from --token-file, else [SERVE] TokenFile,
+// else [SERVE] Token; a file of them that others may read is refused.
+// With --new-token, stores a new token in the settings file, made its
+// owner's alone, and prints it on |out| instead. Gives 0; 1 when the
+// address cannot be listened on; 2 for a bad address, CollectAt, token or
+// token file, and for an address off loopback without a token.
 int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace torvalin::cli

@@ -271,13 +271,6 @@ std::optional<bool> Switch(const std::optional<std::string>& text) {
   return std::nullopt;
 }
 
-// "?by=day" for a request of a tab, else nothing.
-std::string TabQuery(const httplib::Request& req) {
-  const std::optional<std::string> by = Parameter(req, "by");
-  if (!by || !report::ParsePeriodKind(*by)) return "";
-  return "?by=" + *by;
-}
-
 }  // namespace
 
 struct DashboardServer::Impl {
@@ -341,8 +334,8 @@ httplib::Server::HandlerResponse DashboardServer::Impl::Admit(
                                        settings.token +
                                        "; Path=/; HttpOnly; SameSite=Strict");
       // Sent on without the token, so that it stays out of the history;
-      // the page's tab goes along.
-      res.set_redirect(req.path + TabQuery(req), 303);
+      // the rest of the query goes along.
+      res.set_redirect(TokenlessTarget(req.target), 303);
       return Handled::Handled;
     case Access::kBadHost:
       Refuse(res, 421, "This server does not answer for that host");

@@ -4,6 +4,7 @@
 
 #include "platform/ascii.h"
 #include "platform/desktop_launch.h"
+#include "platform/ip_address.h"
 
 namespace torvalin::dashboard {
 
@@ -24,6 +25,27 @@ std::optional<int> ParsePort(std::string_view text) {
     return std::nullopt;
   }
   return port;
+}
+
+// Whether the percent-encoded parameter name |encoded| reads |name| once
+// decoded, as the server reads the parameters ("%74oken" is "token").
+bool EncodedNameIs(std::string_view encoded, std::string_view name) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < encoded.size(); ++i, ++at) {
+    char c = encoded[i];
+    if (c == '%' && i + 2 < encoded.size() && IsHexDigit(encoded[i + 1]) &&
+        IsHexDigit(encoded[i + 2])) {
+      const auto value = [](char d) {
+        return d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10;
+      };
+      c = static_cast<char>(value(encoded[i + 1]) << 4 | value(encoded[i + 2]));
+      i += 2;
+    } else if (c == '+') {
+      c = ' ';
+    }
+    if (at >= name.size() || c != name[at]) return false;
+  }
+  return at == name.size();
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -74,14 +96,17 @@ std::optional<ListenAddress> ParseListenAddress(std::string_view text) {
   return address;
 }
 
-bool IsLoopbackHost(std::string_view host) {
-  return host.starts_with("127.") || host == "::1" ||
-         AsciiLowerCopy(host) == "localhost";
+std::optional<bool> LiteralIsLoopback(std::string_view host) {
+  const std::optional<IpAddress> address = ParseIpAddress(host);
+  if (!address) return std::nullopt;
+  return IsLoopbackAddress(*address);
 }
 
 bool HostAllowed(std::string_view host_header, const ListenAddress& listen,
                  int port) {
-  if (!IsLoopbackHost(listen.host)) return true;
+  const bool loopback =
+      listen.loopback.value_or(LiteralIsLoopback(listen.host).value_or(true));
+  if (!loopback) return true;
   const std::string host = AsciiLowerCopy(Trimmed(host_header));
   const std::string port_part = ":" + std::to_string(port);
   return host == listen.Authority(port) || host == "localhost" + port_part;
@@ -136,6 +161,35 @@ bool PercentEncodingValid(std::string_view target) {
     i += 2;
   }
   return true;
+}
+
+std::string TokenlessTarget(std::string_view target) {
+  const std::size_t question = target.find('?');
+  std::string_view path = target.substr(0, question);
+  // Whatever comes first, a path of this server's: "//host/" and "/\host/"
+  // would be another host's to the browser, "http://host/" too, and so
+  // "/\t/host/", as a browser drops tabs and line ends from a URL.
+  while (!path.empty() && (path.front() == '/' || path.front() == '\\' ||
+                           static_cast<unsigned char>(path.front()) <= ' ')) {
+    path.remove_prefix(1);
+  }
+  std::string result = "/" + std::string(path);
+  if (question == std::string_view::npos) return result;
+  std::string_view query = target.substr(question + 1);
+  char separator = '?';
+  while (!query.empty()) {
+    const std::size_t end = query.find('&');
+    const std::string_view pair = query.substr(0, end);
+    const std::string_view name = pair.substr(0, pair.find('='));
+    if (!pair.empty() && !EncodedNameIs(name, "token")) {
+      result += separator;
+      result += pair;
+      separator = '&';
+    }
+    if (end == std::string_view::npos) break;
+    query.remove_prefix(end + 1);
+  }
+  return result;
 }
 
 std::string NewSecret() {

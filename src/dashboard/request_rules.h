@@ -22,6 +22,11 @@ inline constexpr std::string_view kTokenCookie = "torvalin_token";
 struct ListenAddress {
   std::string host;  // without brackets
   int port = 0;      // 0: the system chooses
+  // Whether only this machine can reach |host|, once JudgeLoopback has
+  // looked at what it resolves to. Until then a literal address is judged
+  // by itself and a name is held to the Host rule of loopback, the
+  // stricter one.
+  std::optional<bool> loopback = std::nullopt;
 
   // "127.0.0.1:8080" or "[::1]:8080" with |actual_port|.
   std::string Authority(int actual_port) const;
@@ -31,14 +36,17 @@ struct ListenAddress {
 // 0 to 65535); nullopt for any other text.
 std::optional<ListenAddress> ParseListenAddress(std::string_view text);
 
-// True for 127.x.x.x, ::1 and "localhost": only this machine can reach it.
-bool IsLoopbackHost(std::string_view host);
+// Whether only this machine can reach the literal address |host|
+// (127.x.x.x, ::1, ::ffff:127.x.x.x), read as an address, not as text
+// that begins like one; nullopt when |host| is a name ("localhost",
+// "127.0.0.1.example", "127.1"), which only what it resolves to tells.
+std::optional<bool> LiteralIsLoopback(std::string_view host);
 
 // Whether a request whose Host header is |host_header| may be answered by
-// a server on |listen| at |port|. On a loopback address only the address
-// itself or "localhost", with the port, are: another name resolving to it
-// is a page elsewhere rebinding its DNS. On other addresses any Host is,
-// as the token keeps strangers out.
+// a server on |listen| at |port|. On a loopback address (or one not known
+// to be other) only the address itself or "localhost", with the port,
+// are: another name resolving to it is a page elsewhere rebinding its
+// DNS. On other addresses any Host is, as the token keeps strangers out.
 bool HostAllowed(std::string_view host_header, const ListenAddress& listen,
                  int port);
 
@@ -55,6 +63,14 @@ std::optional<std::string> CookieValue(std::string_view cookie_header,
 
 // True when every "%" of |target| is followed by two hexadecimal digits.
 bool PercentEncodingValid(std::string_view target);
+
+// Where a request that brought ?token= is sent once the cookie is set:
+// its |target| (path and query, as the request line has it) without any
+// "token" parameter, the others kept in their order, and always a path on
+// this server: the leading slashes (and backslashes, which browsers read
+// as slashes) of "//elsewhere.example/" become one, so that the answer
+// never sends the browser to another host.
+std::string TokenlessTarget(std::string_view target);
 
 // A new secret from the system's random source: 32 hexadecimal digits,
 // for a token or the page's CSRF field.

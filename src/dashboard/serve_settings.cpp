@@ -29,7 +29,8 @@ ServeSettings LoadServeSettings(const TIniFile& ini) {
   const auto find = [&ini, &section](std::string_view key) {
     return ini.FindString(section, std::string(key));
   };
-  return {find(kListenKey), find(kTokenKey), find(kCollectAtKey)};
+  return {find(kListenKey), find(kTokenFileKey), find(kTokenKey),
+          find(kCollectAtKey)};
 }
 
 std::optional<int> ParseTimeOfDay(std::string_view text) {

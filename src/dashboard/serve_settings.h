@@ -1,5 +1,6 @@
 // The server's own keys in the settings file, section "SERVE": "Listen"
-// (ADDRESS:PORT), "Token" (the secret every request needs off loopback)
+// (ADDRESS:PORT), "TokenFile" (the file holding the secret every request
+// needs off loopback), "Token" (that secret in the settings file itself)
 // and "CollectAt" (HH:MM, a collection every day at that time), and the
 // daily schedule CollectAt sets.
 #ifndef TORVALIN_DASHBOARD_SERVE_SETTINGS_H_
@@ -16,6 +17,7 @@ namespace torvalin::dashboard {
 
 inline constexpr std::string_view kServeSection = "SERVE";
 inline constexpr std::string_view kListenKey = "Listen";
+inline constexpr std::string_view kTokenFileKey = "TokenFile";
 inline constexpr std::string_view kTokenKey = "Token";
 inline constexpr std::string_view kCollectAtKey = "CollectAt";
 inline constexpr std::string_view kDefaultListen = "127.0.0.1:8080";
@@ -23,6 +25,7 @@ inline constexpr std::string_view kDefaultListen = "127.0.0.1:8080";
 // The texts as the file holds them; nullopt for a key that is not there.
 struct ServeSettings {
   std::optional<std::string> listen;
+  std::optional<std::string> token_file;
   std::optional<std::string> token;
   std::optional<std::string> collect_at;
 };

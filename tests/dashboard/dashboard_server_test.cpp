@@ -150,6 +150,26 @@ TEST_F(DashboardServerTest, TheTokenComesByCookieBearerOrOnceByQuery) {
   EXPECT_EQ(refused->body.find(kToken), std::string::npos);
 }
 
+TEST_F(DashboardServerTest, TheTokensRedirectKeepsTheQueryAndStaysHere) {
+  Start(kToken, "0.0.0.0");
+  const std::string token = std::string("token=") + kToken;
+  struct Case {
+    std::string target;
+    std::string location;
+  };
+  const Case cases[] = {
+      {"/api/report?by=day&from=2024-01-01&" + token + "&to=2024-02-01",
+       "/api/report?by=day&from=2024-01-01&to=2024-02-01"},
+      {"//evil.example/?" + token, "/evil.example/"},
+  };
+  for (const Case& c : cases) {
+    const auto answer = client_->Get(c.target);
+    ASSERT_TRUE(answer) << c.target;
+    EXPECT_EQ(answer->status, 303) << c.target;
+    EXPECT_EQ(answer->get_header_value("Location"), c.location) << c.target;
+  }
+}
+
 TEST_F(DashboardServerTest, APostFromElsewhereStartsNothing) {
   Start();
   const std::string csrf = Csrf();

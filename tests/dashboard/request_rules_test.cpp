@@ -32,10 +32,53 @@ TEST(ParseListenAddress, TakesHostAndPortAndRefusesTheRest) {
   EXPECT_EQ(ParseListenAddress("[::1]:0")->Authority(4242), "[::1]:4242");
 }
 
+TEST(LiteralIsLoopback, ReadsTheAddressNotHowItsTextBegins) {
+  struct Case {
+    const char* host;
+    std::optional<bool> loopback;  // nullopt: a name, to be resolved
+  };
+  const Case cases[] = {
+      {"127.0.0.1", true},
+      {"127.255.255.254", true},
+      {"::1", true},
+      {"0:0:0:0:0:0:0:1", true},
+      {"::ffff:127.0.0.1", true},
+      {"::FFFF:7f00:1", true},
+      {"0.0.0.0", false},
+      {"10.0.0.1", false},
+      {"128.0.0.1", false},
+      {"::", false},
+      {"::2", false},
+      {"1::1", false},
+      {"::127.0.0.1", false},  // IPv4-compatible, not mapped
+      {"::ffff:10.0.0.1", false},
+      {"127.0.0.1.example", std::nullopt},
+      {"127.example", std::nullopt},
+      {"127.1", std::nullopt},       // a short numeric form: resolved
+      {"0127.0.0.1", std::nullopt},  // octal to some readers
+      {"127.0.0.256", std::nullopt},
+      {"127.0.0.1.", std::nullopt},
+      {"localhost", std::nullopt},
+      {"::1::", std::nullopt},
+      {":::1", std::nullopt},
+      {"1:2:3:4:5:6:7:8:9", std::nullopt},
+      {"12345::1", std::nullopt},
+      {"::ffff:127.0.0.1:1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LiteralIsLoopback(c.host), c.loopback) << c.host;
+  }
+}
+
 TEST(HostAllowed, OnLoopbackOnlyItsOwnAddressOrLocalhostWithThePort) {
   const ListenAddress v4{"127.0.0.1", 0};
   const ListenAddress v6{"::1", 0};
   const ListenAddress any{"0.0.0.0", 0};
+  // Names, as serve judges them by what they resolve to, and one not yet
+  // judged.
+  const ListenAddress name_here{"localhost", 0, true};
+  const ListenAddress name_elsewhere{"127.0.0.1.example", 0, false};
+  const ListenAddress name_unjudged{"127.0.0.1.example", 0};
   struct Case {
     const ListenAddress* listen;
     const char* host;
@@ -54,6 +97,11 @@ TEST(HostAllowed, OnLoopbackOnlyItsOwnAddressOrLocalhostWithThePort) {
       {&v6, "::1:4242", false},
       {&any, "192.168.1.20:4242", true},  // the token decides there
       {&any, "anything", true},
+      {&name_here, "localhost:4242", true},
+      {&name_here, "attacker.example:4242", false},
+      {&name_elsewhere, "192.168.1.20:4242", true},  // the token decides
+      {&name_unjudged, "127.0.0.1.example:4242", true},
+      {&name_unjudged, "attacker.example:4242", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HostAllowed(c.host, *c.listen, 4242), c.allowed) << c.host;
@@ -178,6 +226,34 @@ TEST(PostAllowed, NeedsTheOwnOriginAndTheCsrfToken) {
   for (const Case& c : cases) {
     EXPECT_EQ(PostAllowed(c.origin, c.host, c.field, csrf), c.allowed)
         << c.origin << " " << c.host << " " << c.field;
+  }
+}
+
+TEST(TokenlessTarget, KeepsTheRestOfTheQueryAndStaysOnThisServer) {
+  struct Case {
+    const char* target;
+    const char* tokenless;
+  };
+  const Case cases[] = {
+      {"/?token=t", "/"},
+      {"/?by=day&token=t", "/?by=day"},
+      {"/api/report?by=day&from=2024-01-01&token=t&to=2024-02-01",
+       "/api/report?by=day&from=2024-01-01&to=2024-02-01"},
+      {"/?token=t&by=week&token=u&compare=1", "/?by=week&compare=1"},
+      {"/?%74oken=t&by=day", "/?by=day"},  // as the server decodes it
+      {"/?tokens=1&token&atoken=2", "/?tokens=1&atoken=2"},
+      {"/?a=1&&b=%26&token=t", "/?a=1&b=%26"},
+      {"/page", "/page"},
+      {"//evil.example/?token=t", "/evil.example/"},
+      {"///evil.example/x?token=t&by=day", "/evil.example/x?by=day"},
+      {"/\\evil.example/?token=t", "/evil.example/"},
+      {"/\t/evil.example/?token=t", "/evil.example/"},
+      {"http://evil.example/?token=t", "/http://evil.example/"},
+      {"?token=t", "/"},
+      {"", "/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TokenlessTarget(c.target), c.tokenless) << c.target;
   }
 }
 

@@ -76,6 +76,14 @@ class ServeTest : public ::testing::Test {
     return "";
   }
 
+  // A file of |bytes| that its owner alone may read.
+  std::string PrivateFile(const std::string& name, const std::string& bytes) {
+    const std::string path = folder_.Write(name, bytes);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
+    return path;
+  }
+
   ProcessResult StopServing() {
     stopper_.Stop();
     return run_.get();
@@ -148,6 +156,11 @@ TEST_F(ServeTest, ServesThePageAndTheReportAsTheReportCommandPrintsIt) {
 }
 
 TEST_F(ServeTest, RefusesToStartWithABadAddressTokenOrCollectAt) {
+  const std::string short_token = PrivateFile("short", "short-secret\n");
+  // A name that begins as a loopback address does but is none; its label
+  // of 64 characters is refused before any query leaves the machine.
+  const std::string not_loopback =
+      "127.0.0.1." + std::string(64, 'a') + ".example";
   struct Case {
     std::vector<std::string> args;
     std::string settings;  // the [SERVE] section's lines
@@ -155,9 +168,22 @@ TEST_F(ServeTest, RefusesToStartWithABadAddressTokenOrCollectAt) {
   };
   const Case cases[] = {
       {{"--listen", "0.0.0.0:0"}, "", "needs a token"},
-      {{"--listen", "0.0.0.0:0", "--token", "short-secret"},
+      {{"--listen", "0.0.0.0:0", "--token-file", short_token},
        "",
        "the token needs at least 16 characters"},
+      {{"--listen", "0.0.0.0:0", "--token", "short-secret"},
+       "",
+       "option --token is refused: every user of this machine could read "
+       "the token in the process list; put it in a file only you may read "
+       "and give --token-file FILE or [SERVE] TokenFile"},
+      {{"--token=short-secret"}, "", "option --token is refused"},
+      {{"--listen", not_loopback + ":0"},
+       "",
+       "listening on " + not_loopback +
+           ":0 needs a token (--token-file FILE, [SERVE] TokenFile or serve "
+           "--new-token): " +
+           not_loopback + " does not resolve here ("},
+      {{}, "TokenFile=" + folder_.Path("missing") + "\r\n", "Cannot open file"},
       {{"--listen", "nowhere"}, "", "needs ADDRESS:PORT, not 'nowhere'"},
       {{}, "Listen=0.0.0.0:0\r\n", "needs a token"},
       {{"--listen", "127.0.0.1:0"},
@@ -179,9 +205,20 @@ TEST_F(ServeTest, RefusesToStartWithABadAddressTokenOrCollectAt) {
 }
 
 TEST_F(ServeTest, NewTokenIsStoredInTheSettingsFileAndPrinted) {
+  std::filesystem::permissions(
+      config_,
+      std::filesystem::perms::others_read | std::filesystem::perms::group_read,
+      std::filesystem::perm_options::add);
   const ProcessResult result = RunProcess(
       TORVALIN_CLI_PATH, {"serve", "--new-token", "--config", config_});
   ASSERT_EQ(result.exit_code, 0) << result.err;
+#ifndef _WIN32
+  // Windows files take the permissions of their folder, the user's own.
+  EXPECT_EQ(
+      std::filesystem::status(config_).permissions(),
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "the settings file holding the token is its owner's alone";
+#endif
   ASSERT_TRUE(std::regex_match(result.out, std::regex("[0-9a-f]{32}\n")))
       << result.out;
   const std::string token = result.out.substr(0, 32);
@@ -203,7 +240,60 @@ TEST_F(ServeTest, NewTokenIsStoredInTheSettingsFileAndPrinted) {
       << "the token is never shown";
 }
 
+TEST_F(ServeTest, TakesTheTokenFromAFileOfItsOwn) {
+  const std::string token = "0123456789abcdef0123";
+  const std::string token_file = PrivateFile("token", token + "\n");
+  Serve({"--listen", "127.0.0.1:0", "--token-file", token_file});
+  ASSERT_NE(port_, 0);
+  httplib::Client client("127.0.0.1", port_);
+  EXPECT_EQ(client.Get("/metrics")->status, 401);
+  const auto metrics =
+      client.Get("/metrics", {{"Authorization", "Bearer " + token}});
+  ASSERT_TRUE(metrics);
+  EXPECT_EQ(metrics->status, 200);
+}
+
 #ifndef _WIN32
+// Windows files take the permissions of their folder, the user's own.
+TEST_F(ServeTest, RefusesATokenInAFileOthersMayRead) {
+  const std::string token = "0123456789abcdef0123";
+  const std::string token_file = folder_.Write("token", token + "\n");
+  std::filesystem::permissions(token_file,
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::others_read);
+  struct Case {
+    std::vector<std::string> args;
+    std::string settings;  // the [SERVE] section's lines
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--token-file", token_file},
+       "",
+       "the token file \"" + token_file + "\" may be read by others"},
+      {{},
+       "TokenFile=" + token_file + "\r\n",
+       "the token file \"" + token_file + "\" may be read by others"},
+      {{},
+       "Token=" + token + "\r\n",
+       "the settings file \"" + config_ +
+           "\" holds [SERVE] Token and may be read by others"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(config_,
+               "[MAIN]\r\nCountLogfiles=0\r\n[SERVE]\r\n" + c.settings);
+    std::filesystem::permissions(config_, std::filesystem::perms::group_read,
+                                 std::filesystem::perm_options::add);
+    std::vector<std::string> args = {"serve", "--config", config_,      "--csv",
+                                     csv_,    "--listen", "127.0.0.1:0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult result = RunProcess(TORVALIN_CLI_PATH, args);
+    EXPECT_EQ(result.exit_code, 2) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(token), std::string::npos) << result.err;
+  }
+}
+
 // Windows opens the page through ShellExecuteW, which no test can stand in
 // for; Linux runs xdg-open from the PATH, which this one is first on.
 TEST_F(ServeTest, OpenRunsTheDesktopsOpenerWithThePageAddress) {

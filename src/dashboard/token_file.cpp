@@ -1,0 +1,74 @@
+#include "dashboard/token_file.h"
+
+#include <system_error>
+
+#include "platform/file_system.h"
+#include "platform/secret_file.h"
+
+namespace torvalin::dashboard {
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// "(mode 0644)" where the system tells modes.
+std::string ModeNote(int fd) {
+  const std::string mode = ModeText(fd);
+  return mode.empty() ? "" : " (mode " + mode + ")";
+}
+
+}  // namespace
+
+TokenReading ReadTokenFile(const std::string& path) {
+  std::error_code error;
+  const FileDescriptor file = OpenForReading(path, error);
+  if (!file.valid()) return {"", CannotOpenFileMessage(path, error)};
+  // Looked at on the file opened, so that it is the one read.
+  if (OthersMayRead(file.get())) {
+    return {"", "the token file " + Quoted(path) + " may be read by others" +
+                    ModeNote(file.get()) +
+                    ", so it is refused, as ssh refuses such a key: make "
+                    "it readable by its owner alone (chmod 600 " +
+                    Quoted(path) + ")"};
+  }
+  std::string bytes;
+  char buffer[1024];
+  for (;;) {
+    const std::size_t got = ReadSome(file.get(), buffer, sizeof buffer, error);
+    if (error) return {"", CannotOpenFileMessage(path, error)};
+    if (got == 0) break;
+    bytes.append(buffer, got);
+    if (bytes.size() > kMaxTokenFileBytes) {
+      return {"", "the token file " + Quoted(path) + " is larger than " +
+                      std::to_string(kMaxTokenFileBytes) +
+                      " bytes: it holds the token alone"};
+    }
+  }
+  if (bytes.ends_with('\n')) bytes.pop_back();
+  if (bytes.ends_with('\r')) bytes.pop_back();
+  // No header or cookie could bring such a token.
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= ' ' || byte == 0x7F) {
+      return {"", "the token in the token file " + Quoted(path) +
+                      " holds a blank or a control character: it is one "
+                      "line of visible characters"};
+    }
+  }
+  return {bytes, ""};
+}
+
+std::string SettingsTokenProblem(const std::string& path) {
+  std::error_code error;
+  const FileDescriptor file = OpenForReading(path, error);
+  if (!file.valid() || !OthersMayRead(file.get())) return "";
+  return "the settings file " + Quoted(path) +
+         " holds [SERVE] Token and may be read by others" +
+         ModeNote(file.get()) +
+         ", so it is refused, as ssh refuses such a key: make it readable "
+         "by its owner alone (chmod 600 " +
+         Quoted(path) + ") or move the token to a file of its own " +
+         "([SERVE] TokenFile)";
+}
+
+}  // namespace torvalin::dashboard

@@ -1,0 +1,55 @@
+// The POSIX part of ip_address: getaddrinfo, with gai_strerror's text.
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/ip_address.h"
+
+namespace torvalin {
+
+namespace {
+
+struct AddressListFree {
+  void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
+};
+
+}  // namespace
+
+HostAddresses ResolveHost(const std::string& host) {
+  addrinfo hints{};
+  // As the listening socket looks its host up.
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  HostAddresses result;
+  const int error = ::getaddrinfo(host.c_str(), "0", &hints, &found);
+  const std::unique_ptr<addrinfo, AddressListFree> list(found);
+  if (error != 0) {
+    result.problem = ::gai_strerror(error);
+    return result;
+  }
+  for (const addrinfo* entry = list.get(); entry != nullptr;
+       entry = entry->ai_next) {
+    IpAddress address;
+    if (entry->ai_family == AF_INET) {
+      const auto* v4 = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+      std::memcpy(address.bytes.data(), &v4->sin_addr, 4);
+    } else if (entry->ai_family == AF_INET6) {
+      const auto* v6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
+      address.v6 = true;
+      std::memcpy(address.bytes.data(), &v6->sin6_addr, 16);
+    } else {
+      continue;
+    }
+    result.addresses.push_back(address);
+  }
+  if (result.addresses.empty()) result.problem = "no Internet address";
+  return result;
+}
+
+}  // namespace torvalin
