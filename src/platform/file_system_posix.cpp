@@ -187,7 +187,8 @@ FileVersion VersionFromStatus(const struct stat& status) {
 
 FileStamp StampOfFile(const std::string& path) {
   struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return {};
+  // A folder or a pipe is no file the figures come from, as before.
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
   FileStamp stamp;
   stamp.exists = true;
   stamp.size = static_cast<std::uintmax_t>(status.st_size);

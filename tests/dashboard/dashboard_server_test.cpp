@@ -365,6 +365,12 @@ TEST_F(DashboardServerTest, ASameSizeRewriteWithItsOldTimeShowsTheNewFigures) {
   } cases[] = {
       {"/", "160", "170"},
       {"/api/report", "\"total\": {\"use\": 60", "\"total\": {\"use\": 70"}};
+  namespace fs = std::filesystem;
+  const fs::path path = testing::FsPath(csv_);
+  // A whole second, which every way of setting a time keeps.
+  const auto old_time =
+      std::chrono::floor<std::chrono::seconds>(fs::last_write_time(path));
+  fs::last_write_time(path, old_time);
   Start();
   const auto figures = [&](const std::string& target) {
     const auto answer = client_->Get(target);
@@ -374,9 +380,6 @@ TEST_F(DashboardServerTest, ASameSizeRewriteWithItsOldTimeShowsTheNewFigures) {
     ASSERT_NE(figures(c.target).find(c.before), std::string::npos) << c.target;
   }
 
-  namespace fs = std::filesystem;
-  const fs::path path = testing::FsPath(csv_);
-  const fs::file_time_type old_time = fs::last_write_time(path);
   testing::WaitForTheChangeClockToPass(csv_, folder_.Path("probe"));
   std::string bytes = testing::ReadBytes(csv_);
   bytes.replace(bytes.find(";160"), 4, ";170");

@@ -12,6 +12,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -260,7 +261,6 @@ TEST_F(FileSystemTest, ForceDirectoriesCreatesMissingParents) {
   EXPECT_FALSE(ForceDirectories(""));
 }
 
-#ifndef _WIN32
 // A rewrite to the same size whose writer sets the old modification time
 // again (or that falls within one tick of a coarse clock such as FAT's two
 // seconds) still changes the stamp, in place or as a new file.
@@ -274,7 +274,10 @@ TEST_F(FileSystemTest, StampTellsASameSizeRewriteWithItsOldTimeSetBack) {
     SCOPED_TRACE(c.name);
     const std::string path = folder_.Path("Values.csv");
     WriteBytes(path, "2024-03-01;160\r\n");
-    const fs::file_time_type old_time = fs::last_write_time(FsPath(path));
+    // A whole second, which every way of setting a time keeps.
+    const auto old_time = std::chrono::floor<std::chrono::seconds>(
+        fs::last_write_time(FsPath(path)));
+    fs::last_write_time(FsPath(path), old_time);
     const FileStamp before = StampOfFile(path);
     testing::WaitForTheChangeClockToPass(path, folder_.Path("probe"));
     if (c.in_place) {
@@ -337,6 +340,7 @@ TEST_F(FileSystemTest, SyncFileSystemFlushesAFolderAndTellsAMissingOne) {
             testing::kErrorNoSuchFolder);
 }
 
+#ifndef _WIN32
 TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
   WriteBytes(folder_.Path("file"), "x");
   ASSERT_TRUE(ForceDirectories(folder_.Path("folder")));
