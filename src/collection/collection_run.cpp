@@ -1,12 +1,15 @@
 #include "collection/collection_run.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 #include "collection/day_count.h"
 #include "collection/log_value.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
 #include "table/csv_file.h"
 
 namespace torvalin {
@@ -31,6 +34,67 @@ void Report(const RunEnvironment& environment, const std::string& date_text,
   environment.on_day(report);
 }
 
+// The saves of one run: each flushes the log files written since the last
+// one before the table that names their days is written.
+class RunSaver {
+ public:
+  RunSaver(const RunSettings& settings, const RunEnvironment& environment)
+      : settings_(settings),
+        environment_(environment),
+        last_save_(std::chrono::steady_clock::now()) {}
+
+  // A log file has been written into |folder|.
+  void LogWritten(const std::string& folder) {
+    logs_folder_ = folder;
+    logs_unsynced_ = true;
+  }
+
+  // The first reason, if any, why the machine could not keep a log file.
+  void WriteFailed(const std::string& message) {
+    if (!write_failure_) write_failure_ = message;
+  }
+  const std::optional<std::string>& write_failure() const {
+    return write_failure_;
+  }
+
+  // Saves when a row has been added and the interval has passed. A save
+  // that fails here is left to the last save, which tells of it.
+  void SaveIfDue(const ValueTable& table) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_save_ < environment_.save_interval) return;
+    try {
+      Save(table);
+    } catch (const Exception&) {
+      // The CSV file keeps what it held; the run goes on.
+    }
+    last_save_ = now;
+  }
+
+  void Save(const ValueTable& table) {
+    if (logs_unsynced_) {
+      logs_unsynced_ = false;
+      if (const std::error_code error =
+              environment_.sync_logs ? environment_.sync_logs(logs_folder_)
+                                     : std::error_code()) {
+        // The table is saved all the same: its rows hold the values
+        // themselves, and the run ends as failed.
+        WriteFailed("Cannot flush the log files in \"" +
+                    ExpandFileName(logs_folder_) + "\" to the disk. " +
+                    SystemErrorText(error));
+      }
+    }
+    SaveCSV(table, settings_.csv_file);
+  }
+
+ private:
+  const RunSettings& settings_;
+  const RunEnvironment& environment_;
+  std::chrono::steady_clock::time_point last_save_;
+  std::string logs_folder_;
+  bool logs_unsynced_ = false;
+  std::optional<std::string> write_failure_;
+};
+
 }  // namespace
 
 std::string LockFilePath(const std::string& csv_file) {
@@ -46,6 +110,7 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
   Downloader downloader(environment.download);
   int timeouts_in_a_row = 0;
   std::exception_ptr first_bad_value;
+  RunSaver saver(settings, environment);
 
   for (std::int32_t i = day_count; i >= 1; --i) {
     if (environment.stop_requested && environment.stop_requested()) break;
@@ -70,10 +135,17 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
         downloader.DownloadFile(settings.url + file_name, local_path);
     timeouts_in_a_row =
         result == DownloadResult::kTimedOut ? timeouts_in_a_row + 1 : 0;
+    if (result == DownloadResult::kWriteFailed) {
+      saver.WriteFailed(downloader.LastWriteFailure());
+      Report(environment, date_text, DayReport::Outcome::kFailed, 0,
+             downloader.LastWriteFailure());
+      continue;
+    }
     if (result != DownloadResult::kDone) {
       Report(environment, date_text, DayReport::Outcome::kFailed);
       continue;
     }
+    saver.LogWritten(ExtractFileDir(local_path));
 
     long double value = 0;
     try {
@@ -91,9 +163,11 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
     }
     table.AppendRow(date_text, value, environment.decimal_separator);
     Report(environment, date_text, DayReport::Outcome::kFetched, value);
+    saver.SaveIfDue(table);
   }
 
-  SaveCSV(table, settings.csv_file);
+  saver.Save(table);
+  if (saver.write_failure()) throw EWriteError(*saver.write_failure());
   if (first_bad_value) std::rethrow_exception(first_bad_value);
 }
 

@@ -3,8 +3,10 @@
 #ifndef TORVALIN_COLLECTION_COLLECTION_RUN_H_
 #define TORVALIN_COLLECTION_COLLECTION_RUN_H_
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "collection/http_download.h"
 #include "platform/local_clock.h"
@@ -28,7 +30,8 @@ struct DayReport {
   Outcome outcome;
   long double value = 0;  // for kFetched
   // For kFailed, why, when it was more than a failed download: the value
-  // that did not convert, or that the day was not tried. Empty otherwise.
+  // that did not convert, the file that could not be written, or that the
+  // day was not tried. Empty otherwise.
   std::string message;
 };
 
@@ -44,6 +47,15 @@ struct RunEnvironment {
   // Asked before each day; once it says true the run tries no more days
   // and saves what it has (a server that is being stopped). May be empty.
   std::function<bool()> stop_requested;
+  // A long run saves the table so far whenever this much time has passed
+  // since its start or its last save and a day has been added, so that a
+  // run that is cut off keeps what it fetched.
+  std::chrono::milliseconds save_interval{std::chrono::minutes(2)};
+  // Flushes the log files written into a folder to the disk before the
+  // table that names their days is saved; SyncFileSystem unless a test
+  // watches it.
+  std::function<std::error_code(const std::string& folder)> sync_logs =
+      SyncFileSystem;
 };
 
 // The lock file of the runs on |csv_file|: its path with ".lock" appended.
@@ -59,10 +71,20 @@ std::string LockFilePath(const std::string& csv_file);
 // - the value of its log file does not convert, or is none a meter reads
 //   (LoadDayValue): its file stays in the download folder and the report
 //   carries the EConvertError's message;
+// - its log file cannot be written (a full disk): the report says which
+//   file and why, and the run goes on with the next day;
 // - three downloads in a row have ended by a time limit: the device is
 //   not asked for any of the days left.
-// The table is saved once every day has been done; then, when a value did
-// not convert, the run throws the EConvertError of the first such day.
+// The table is saved once every day has been done, and on the way every
+// save_interval of a long run; each save comes after the log files written
+// so far have been flushed to the disk (sync_logs), so that the table never
+// names a day whose file a power cut could take. After the last save, when
+// a log file could not be written, the run throws EWriteError with the
+// message of the first such file ("Cannot write file "<full path>".
+// <cause>"), or, when flushing them failed, "Cannot flush the log files in
+// "<full path of the folder>" to the disk. <cause>": the machine failed,
+// not the device. Else, when a value did not convert, it throws the
+// EConvertError of the first such day.
 // Every other failure ends the run at once with a torvalin::Exception
 // carrying the user's message, leaving the rows appended so far in
 // |table| and the CSV file as it was (unless saving it is what failed).

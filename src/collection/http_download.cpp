@@ -151,6 +151,7 @@ struct Exchange {
   bool header_complete = false;  // the final (non-1xx) header has ended
   bool chunked = false;
   bool write_failed = false;
+  std::error_code write_error;  // the system's cause, when the file was
 };
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -196,12 +197,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
       return length;
     }
     exchange.streaming = true;
-    if (!WriteAllBytes(exchange.fd, body)) {
+    if (!WriteBytesTellingWhy(exchange.fd, body, exchange.write_error)) {
       exchange.write_failed = true;
       return 0;  // makes curl end the transfer with CURLE_WRITE_ERROR
     }
   }
-  if (!WriteAllBytes(exchange.fd, std::string_view(data, length))) {
+  if (!WriteBytesTellingWhy(exchange.fd, std::string_view(data, length),
+                            exchange.write_error)) {
     exchange.write_failed = true;
     return 0;
   }
@@ -242,6 +244,8 @@ struct Downloader::Session {
   // |body| and its file's version once it went into it in one write.
   WrittenContent written;
   bool body_written = false;
+  // Why the file of the last download could not be written.
+  std::error_code write_error;
 
   bool Ready() {
     if (easy) return true;
@@ -333,7 +337,13 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
   if (!ok) return DownloadResult::kFailed;
 
   const CURLcode result = curl_easy_perform(h);
-  if (exchange.write_failed) return DownloadResult::kFailed;
+  if (exchange.write_failed) {
+    // Memory that ran out fails the download alone; a file that could not
+    // be written fails the machine.
+    session.write_error = exchange.write_error;
+    return exchange.write_error ? DownloadResult::kWriteFailed
+                                : DownloadResult::kFailed;
+  }
   // curl's one code for the connect limit, the stall limit and the total
   // limit alike, whatever had arrived by then.
   if (result == CURLE_OPERATION_TIMEDOUT) return DownloadResult::kTimedOut;
@@ -349,7 +359,9 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
        !exchange.chunked);
   if (!whole) return DownloadResult::kFailed;
   if (!exchange.streaming) {
-    if (!WriteAllBytes(fd, session.body)) return DownloadResult::kFailed;
+    if (!WriteBytesTellingWhy(fd, session.body, session.write_error)) {
+      return DownloadResult::kWriteFailed;
+    }
     session.written.version = VersionOf(fd);
     session.written.bytes = session.body;
     session.body_written = true;
@@ -368,9 +380,15 @@ const WrittenContent* Downloader::LastWritten() const {
   return session_->body_written ? &session_->written : nullptr;
 }
 
+const std::string& Downloader::LastWriteFailure() const {
+  return write_failure_;
+}
+
 DownloadResult Downloader::DownloadFile(const std::string& url,
                                         const std::string& local_path) {
   session_->body_written = false;
+  session_->write_error.clear();
+  write_failure_.clear();
   const std::string folder = ExtractFileDir(local_path);
   if (folder.empty())
     throw EInOutError(
@@ -394,14 +412,25 @@ DownloadResult Downloader::DownloadFile(const std::string& url,
   try {
     const DownloadResult result =
         Fetch(*session_, url, replacement->fd(), options_);
+    if (result == DownloadResult::kWriteFailed) {
+      write_failure_ =
+          CannotWriteFileMessage(local_path, session_->write_error);
+    }
     if (result != DownloadResult::kDone) return result;
-    // No flush to the disk: the run reads the file for its value at once,
-    // and the day's row holds that value itself; a day with a row is never
-    // read from its file again. So a file lost in a crash costs nothing:
-    // after a saved row the table has the value, without one the day is
-    // fetched again and the file replaced.
-    replacement->Commit(/*sync=*/false);
+    // Not flushed one by one: the run flushes the files of all its days
+    // at once (SyncFileSystem) before its table names them.
+    replacement->Commit(Durability::kWithFileSystem);
     return DownloadResult::kDone;
+  } catch (const EWriteError& failure) {
+    // The file could not be flushed or closed: as a failed write.
+    session_->body_written = false;
+    write_failure_ = CannotWriteFileMessage(local_path, failure.error_code());
+    return DownloadResult::kWriteFailed;
+  } catch (const EFCreateError& failure) {
+    // The move into place failed; its message names the file and why.
+    session_->body_written = false;
+    write_failure_ = failure.what();
+    return DownloadResult::kWriteFailed;
   } catch (...) {
     // Any failure of the exchange is a failed download, nothing more.
     session_->body_written = false;

@@ -37,6 +37,10 @@ enum class DownloadResult {
   kFailed,    // failed, and left nothing behind
   kTimedOut,  // the same, ended by a time limit: connecting, a stall, or
               // the whole exchange
+  // The same, but because the local file could not be written (a full
+  // disk, a failing one), not because of the device: LastWriteFailure
+  // tells why.
+  kWriteFailed,
 };
 
 // Downloads one file after another, as a collection run does: libcurl's
@@ -63,11 +67,17 @@ class Downloader {
   // into the file as it came. Valid until the next DownloadFile.
   const WrittenContent* LastWritten() const;
 
+  // After a kWriteFailed, "Cannot write file "<full path>". <the system's
+  // cause>" (or the message of the move into place that failed); empty
+  // after any other result.
+  const std::string& LastWriteFailure() const;
+
   struct Session;  // what the downloads share, kept out of this header
 
  private:
   DownloadOptions options_;
   std::unique_ptr<Session> session_;
+  std::string write_failure_;
 };
 
 // Fetches |url| into |local_path|. True: the file holds the body of a

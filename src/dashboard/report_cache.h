@@ -1,6 +1,7 @@
 // The report's figures for every request, computed from the files once and
 // again only when the values file, the ledger, the temperatures or the
-// events change (size or modification time), or a new day begins. Each
+// events change (their FileStamp: a rewrite to the same size with the old
+// modification time counts), or a new day begins. Each
 // computation makes a new immutable snapshot that replaces the old one whole,
 // so an answer is made of one snapshot's figures, never half of each.
 #ifndef TORVALIN_DASHBOARD_REPORT_CACHE_H_

@@ -37,9 +37,17 @@ class EFCreateError : public Exception {
   using Exception::Exception;
 };
 
-// Writing the bytes of a file failed ("Stream write error").
+// Writing the bytes of a file failed ("Stream write error"), with the
+// system's cause where it is known.
 class EWriteError : public Exception {
-  using Exception::Exception;
+ public:
+  explicit EWriteError(const std::string& message,
+                       std::error_code error_code = {})
+      : Exception(message), error_code_(error_code) {}
+  std::error_code error_code() const { return error_code_; }
+
+ private:
+  std::error_code error_code_;
 };
 
 // A path was refused before any file was touched (too long, bad format,

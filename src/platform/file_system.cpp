@@ -110,17 +110,30 @@ bool FileExists(const std::string& path) {
   return fs::exists(status) && !fs::is_directory(status);
 }
 
-FileStamp StampOfFile(const std::string& path) {
+bool ChangeTimeTellsRewrites(std::int64_t changed,
+                             std::int64_t ticks_per_second) {
+  // A clock of whole seconds puts two rewrites within one second at the
+  // same time; a finer one lands on a whole second only once in millions.
+  return changed != 0 && changed % ticks_per_second != 0;
+}
+
+std::uint64_t HashOfFile(const std::string& path) {
   std::error_code error;
-  const fs::path file = ToPath(path);
-  FileStamp stamp;
-  stamp.size = fs::file_size(file, error);
-  if (error) return {};
-  const fs::file_time_type modified = fs::last_write_time(file, error);
-  if (error) return {};
-  stamp.exists = true;
-  stamp.modified = modified.time_since_epoch().count();
-  return stamp;
+  const FileDescriptor file = OpenForReading(path, error);
+  if (!file.valid()) return 0;
+  std::uint64_t hash = 14695981039346656037ull;
+  std::string buffer(64 * 1024, '\0');
+  for (;;) {
+    const size_t count =
+        ReadSome(file.get(), buffer.data(), buffer.size(), error);
+    if (error) return 0;
+    if (count == 0) break;
+    for (size_t i = 0; i < count; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    }
+  }
+  // 0 stands for "not hashed".
+  return hash == 0 ? 1 : hash;
 }
 
 bool DirectoryExists(const std::string& path) {
@@ -139,6 +152,12 @@ std::string ExpandFileName(const std::string& path) {
 std::string CannotCreateFileMessage(const std::string& path,
                                     std::error_code error) {
   return "Cannot create file \"" + ExpandFileName(path) + "\". " +
+         SystemErrorText(error);
+}
+
+std::string CannotWriteFileMessage(const std::string& path,
+                                   std::error_code error) {
+  return "Cannot write file \"" + ExpandFileName(path) + "\". " +
          SystemErrorText(error);
 }
 

@@ -69,17 +69,44 @@ bool FileExists(const std::string& path);
 // True when a folder exists at |path| (a link to a folder counts).
 bool DirectoryExists(const std::string& path);
 
-// What tells that a file has changed: its size and its modification
-// time. A file that is not there has the stamp of none, equal to every
-// other missing file's.
+// What tells that a file has changed: its size and modification time,
+// which a rewrite to the same size may keep (a file system whose clock
+// ticks in seconds, or a writer that sets the old time again); so also
+// the file's identity and the time of its last change, which no writer
+// sets back (POSIX st_dev, st_ino and st_ctim; Windows the volume, the
+// file index and FILE_BASIC_INFO's ChangeTime). Where that time is not
+// told or too coarse to tell two rewrites apart (zero, or whole seconds),
+// a hash of the file's bytes stands in for it. A file that is not there
+// has the stamp of none, equal to every other missing file's.
 struct FileStamp {
   bool exists = false;
   std::uintmax_t size = 0;
   std::int64_t modified = 0;  // in the file system's own clock ticks
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;     // the file's number on |device|
+  std::int64_t changed = 0;   // last change of content or metadata, in ticks
+  std::uint64_t content = 0;  // hash of the bytes, 0 where |changed| serves
 
   bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOfFile(const std::string& path);
+
+// True when a change time of |changed| ticks of the file system's clock
+// tells rewrites apart: it is known (not 0) and finer than whole seconds.
+bool ChangeTimeTellsRewrites(std::int64_t changed,
+                             std::int64_t ticks_per_second);
+
+// A 64-bit hash (FNV-1a) of the bytes of the file at |path|; 0 when it
+// cannot be read.
+std::uint64_t HashOfFile(const std::string& path);
+
+// Flushes to the disk everything written to the file system that holds
+// |folder| (syncfs on Linux, sync on other POSIX systems), so that files
+// written there and moved into place without a flush of their own survive
+// a power cut. On Windows, which has no such call, the files are flushed
+// one by one before their move (Durability::kWithFileSystem) and this only
+// checks that the folder is there. The error, or none.
+std::error_code SyncFileSystem(const std::string& folder);
 
 // Removes the file at |path|. True when it was removed.
 bool DeleteFile(const std::string& path);
@@ -108,6 +135,11 @@ std::string SystemErrorText(std::error_code error);
 // that could not be created.
 std::string CannotCreateFileMessage(const std::string& path,
                                     std::error_code error);
+
+// "Cannot write file "<full path>". <description>", the message of a file
+// whose bytes could not be written (a full disk, a failing one).
+std::string CannotWriteFileMessage(const std::string& path,
+                                   std::error_code error);
 
 // "Cannot open file "<full path>". <description>", the message of a file
 // that is there but cannot be opened.
@@ -200,6 +232,21 @@ size_t ReadSome(int fd, char* buffer, size_t size, std::error_code& error);
 using BytesWriter = std::function<bool(int fd, std::string_view bytes)>;
 bool WriteAllBytes(int fd, std::string_view bytes);
 
+// WriteAllBytes telling the system's cause of a failed write in |error| (as
+// SystemError; cleared on success).
+bool WriteBytesTellingWhy(int fd, std::string_view bytes,
+                          std::error_code& error);
+
+// How far a ReplacementFile's Commit takes its bytes and its move.
+enum class Durability {
+  kLeftToSystem,  // the system writes them out when it likes
+  kNow,           // flushed to the disk before Commit returns
+  // Flushed by the next SyncFileSystem of the file's folder, which flushes
+  // many files at once; on Windows, which has no such call, the bytes are
+  // flushed (FlushFileBuffers) before the move.
+  kWithFileSystem,
+};
+
 // The names of the new files that ReplacementFile writes beside the ones
 // they replace. One generator, seeded once, serves every name: a run that
 // replaces thousands of files sets up no random device for each. A name
@@ -245,11 +292,11 @@ class ReplacementFile {
   // The new file, open for writing.
   int fd() const { return file_.get(); }
 
-  // Closes the new file and moves it over |path|; with |sync|, its bytes
-  // and the move are flushed to the disk as well. Throws EWriteError
-  // "Stream write error" when flushing or closing fails, EFCreateError
-  // when the move fails; the new file is removed then.
-  void Commit(bool sync);
+  // Closes the new file and moves it over |path|, its bytes and the move
+  // flushed to the disk as |durability| says. Throws EWriteError "Stream
+  // write error" (with the system's cause) when flushing or closing fails,
+  // EFCreateError when the move fails; the new file is removed then.
+  void Commit(Durability durability);
 
  private:
   // The constructors' work: checks |path_| and creates the new file.

@@ -185,6 +185,43 @@ FileVersion VersionFromStatus(const struct stat& status) {
 
 }  // namespace
 
+FileStamp StampOfFile(const std::string& path) {
+  struct stat status;
+  // A folder or a pipe is no file the figures come from, as before.
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.size = static_cast<std::uintmax_t>(status.st_size);
+  stamp.modified =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+      status.st_mtim.tv_nsec;
+  stamp.device = static_cast<std::uint64_t>(status.st_dev);
+  stamp.file = static_cast<std::uint64_t>(status.st_ino);
+  stamp.changed =
+      static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 +
+      status.st_ctim.tv_nsec;
+  if (!ChangeTimeTellsRewrites(stamp.changed, 1'000'000'000)) {
+    stamp.content = HashOfFile(path);
+  }
+  return stamp;
+}
+
+std::error_code SyncFileSystem(const std::string& folder) {
+  int fd;
+  do {
+    fd = ::open(folder.empty() ? "." : folder.c_str(),
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  const FileDescriptor opened(fd);
+  if (!opened.valid()) return SystemError(errno);
+#ifdef __linux__
+  if (::syncfs(opened.get()) != 0) return SystemError(errno);
+#else
+  ::sync();  // reports nothing
+#endif
+  return {};
+}
+
 FileVersion VersionOf(int fd) {
   struct stat status;
   if (::fstat(fd, &status) != 0) return FileVersion();
@@ -241,6 +278,14 @@ size_t ReadSome(int fd, char* buffer, size_t size, std::error_code& error) {
     return 0;
   }
   return static_cast<size_t>(count);
+}
+
+bool WriteBytesTellingWhy(int fd, std::string_view bytes,
+                          std::error_code& error) {
+  error.clear();
+  if (WriteAllBytes(fd, bytes)) return true;
+  error = SystemError(errno);
+  return false;
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -329,9 +374,11 @@ ReplacementFile::~ReplacementFile() {
   ::unlink(temporary_.c_str());
 }
 
-void ReplacementFile::Commit(bool sync) {
+void ReplacementFile::Commit(Durability durability) {
+  // kWithFileSystem leaves both to the SyncFileSystem that follows.
+  const bool sync = durability == Durability::kNow;
   if ((sync && !SyncToDisk(file_.get())) || !file_.Close()) {
-    throw EWriteError("Stream write error");
+    throw EWriteError("Stream write error", SystemError(errno));
   }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     throw EFCreateError(CannotCreateFileMessage(path_, SystemError(errno)));
@@ -369,7 +416,7 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
   }
   ReplacementFile replacement(path);
   if (!writer(replacement.fd(), bytes)) throw EWriteError("Stream write error");
-  replacement.Commit(/*sync=*/true);
+  replacement.Commit(Durability::kNow);
 }
 
 }  // namespace torvalin

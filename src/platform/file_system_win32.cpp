@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -185,6 +186,48 @@ bool FileDescriptor::Close() {
   return _close(release()) == 0;
 }
 
+FileStamp StampOfFile(const std::string& path) {
+  // Opened for its attributes alone, shared with every other opener; a
+  // folder opens only with FILE_FLAG_BACKUP_SEMANTICS.
+  const Win32Handle file(
+      CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return {};
+  BY_HANDLE_FILE_INFORMATION information;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandle(file.get(), &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      !GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic,
+                                    sizeof(basic))) {
+    return {};
+  }
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.size = (static_cast<std::uintmax_t>(information.nFileSizeHigh) << 32) |
+               information.nFileSizeLow;
+  stamp.modified = basic.LastWriteTime.QuadPart;
+  stamp.device = information.dwVolumeSerialNumber;
+  stamp.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+               information.nFileIndexLow;
+  // In 100 ns ticks; FAT keeps none and tells 0.
+  stamp.changed = basic.ChangeTime.QuadPart;
+  if (!ChangeTimeTellsRewrites(stamp.changed, 10'000'000)) {
+    stamp.content = HashOfFile(path);
+  }
+  return stamp;
+}
+
+std::error_code SyncFileSystem(const std::string& folder) {
+  const DWORD attributes = GetFileAttributesW(
+      WidePath(folder.empty() ? std::string(".") : folder).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return SystemError(ERROR_DIRECTORY);
+  }
+  return {};
+}
+
 // The time of the last write may be set only when the writing handle is
 // closed, so a version is never known here.
 FileVersion VersionOf(int) { return FileVersion(); }
@@ -248,6 +291,34 @@ size_t ReadSome(int fd, char* buffer, size_t size, std::error_code& error) {
     return 0;
   }
   return count;
+}
+
+bool WriteBytesTellingWhy(int fd, std::string_view bytes,
+                          std::error_code& error) {
+  // WriteFile, not _write: the C library would put its own errno (or
+  // nothing, for a disk that takes only part of a write) in place of the
+  // system's cause.
+  error.clear();
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = SystemError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  while (!bytes.empty()) {
+    const DWORD chunk =
+        static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+      error = LastError();
+      return false;
+    }
+    if (written == 0) {
+      error = SystemError(ERROR_DISK_FULL);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -345,9 +416,14 @@ ReplacementFile::~ReplacementFile() {
   DeleteFileW(WidePath(temporary_).c_str());
 }
 
-void ReplacementFile::Commit(bool sync) {
-  if ((sync && _commit(file_.get()) != 0) || !file_.Close()) {
-    throw EWriteError("Stream write error");
+void ReplacementFile::Commit(Durability durability) {
+  // Windows has no flush of a whole file system: kWithFileSystem flushes
+  // the bytes here, before the move, as kNow does.
+  const bool sync = durability == Durability::kNow;
+  const bool flush = durability != Durability::kLeftToSystem;
+  if ((flush && _commit(file_.get()) != 0) || !file_.Close()) {
+    throw EWriteError("Stream write error",
+                      SystemError(static_cast<int>(_doserrno)));
   }
   // The move keeps the file's attributes: it shows before it is in place.
   if (!SetFileAttributesW(WidePath(temporary_).c_str(), attributes_)) {
@@ -367,7 +443,7 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
                         const BytesWriter& writer) {
   ReplacementFile replacement(path);
   if (!writer(replacement.fd(), bytes)) throw EWriteError("Stream write error");
-  replacement.Commit(/*sync=*/true);
+  replacement.Commit(Durability::kNow);
 }
 
 }  // namespace torvalin

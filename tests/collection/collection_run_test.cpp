@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "loopback/loopback_server.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {
@@ -418,6 +420,97 @@ TEST_F(CollectionRunTest, DayCountBeforeTheYearOneFailsBeforeAnyRequest) {
   EXPECT_THROW(Run(), Exception);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].date_text, "0001-01-01");
+}
+
+// The files of the days a save names reach the disk before it: one flush of
+// their file system (syncfs) before the save, not one per file, and none
+// when the run wrote no file.
+TEST_F(CollectionRunTest, LogsAreFlushedOnceBeforeTheSaveThatNamesTheirDays) {
+  struct Flush {
+    std::string folder;
+    bool csv_there;
+    int logs_there;
+  };
+  settings_.day_count = "3";
+  const std::vector<std::string> dates = Dates(At(2024, 3, 2), 3);
+  for (const std::string& date : dates) server_.AddLog(date, LogLine("1.5"));
+  std::vector<Flush> flushes;
+  environment_.sync_logs = [&](const std::string& folder) {
+    int logs = 0;
+    for (const std::string& date : dates) {
+      logs += std::filesystem::exists(settings_.download_folder + "log_" +
+                                      date + ".txt");
+    }
+    flushes.push_back({folder, CsvExists(), logs});
+    return SyncFileSystem(folder);
+  };
+
+  Run();
+  ASSERT_EQ(flushes.size(), 1u);
+  EXPECT_EQ(flushes[0].folder, folder_.Path("logs"));
+  EXPECT_FALSE(flushes[0].csv_there);
+  EXPECT_EQ(flushes[0].logs_there, 3);
+  EXPECT_TRUE(CsvExists());
+
+  // Every day present: no file written, nothing to flush.
+  Run();
+  EXPECT_EQ(flushes.size(), 1u);
+}
+
+// A flush that fails leaves the days' rows saved (they hold the values
+// themselves) but the run does not end as a success.
+TEST_F(CollectionRunTest, LogsThatCannotBeFlushedFailTheRunAfterTheSave) {
+  settings_.day_count = "2";
+  server_.AddLog("2024-03-03", LogLine("1.5"));
+  server_.AddLog("2024-03-04", LogLine("2.5"));
+  const std::error_code failure = SystemError(5);
+  environment_.sync_logs = [&](const std::string&) { return failure; };
+  try {
+    Run();
+    ADD_FAILURE() << "the run ended as a success";
+  } catch (const EWriteError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot flush the log files in \"" +
+                  ExpandFileName(folder_.Path("logs")) + "\" to the disk. " +
+                  SystemErrorText(failure));
+  }
+  EXPECT_EQ(Csv(), "Date;Value\r\n2024-03-03;1,50\r\n2024-03-04;2,50\r\n");
+}
+
+// A long run saves what it has whenever the interval has passed and a row
+// was added, so that a run cut off keeps it; the save at its end stays.
+TEST_F(CollectionRunTest, ALongRunSavesItsRowsOnTheWay) {
+  const struct {
+    const char* name;
+    std::chrono::milliseconds interval;
+    std::vector<int> rows_saved;  // when each day is reported; -1: no file
+  } cases[] = {
+      {"every day is due", std::chrono::milliseconds(0), {-1, 1, 2, 2}},
+      {"two minutes not yet passed", std::chrono::minutes(2), {-1, -1, -1, -1}},
+  };
+  settings_.day_count = "4";
+  server_.AddLog("2024-03-01", LogLine("1.5"));
+  server_.AddLog("2024-03-02", LogLine("2.5"));
+  // 2024-03-03 fails: no row, so nothing new to save.
+  server_.AddLog("2024-03-04", LogLine("4.5"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(settings_.csv_file);
+    std::vector<int> rows_saved;
+    environment_.on_day = [&](const DayReport&) {
+      const std::string csv = Csv();
+      rows_saved.push_back(
+          CsvExists()
+              ? static_cast<int>(std::count(csv.begin(), csv.end(), '\n')) - 1
+              : -1);
+    };
+    environment_.save_interval = c.interval;
+    Run();
+    EXPECT_EQ(rows_saved, c.rows_saved);
+    EXPECT_EQ(Csv(),
+              "Date;Value\r\n2024-03-01;1,50\r\n2024-03-02;2,50\r\n"
+              "2024-03-04;4,50\r\n");
+  }
 }
 
 }  // namespace

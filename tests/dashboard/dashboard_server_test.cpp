@@ -25,6 +25,7 @@
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "report/markup_escape.h"
+#include "support/change_clock.h"
 #include "support/temp_folder.h"
 #include "table/text_file_reader.h"
 
@@ -421,6 +422,47 @@ TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnlyWhenAFileChanges) {
   EXPECT_EQ(cache.computations(), 3);
   // An old snapshot stays whole for whoever still holds it.
   EXPECT_EQ(first->last_reading->value, 160);
+}
+
+// A values file rewritten to the same size with its old modification time
+// set back (as a copy that keeps the time does, or any rewrite within the
+// two seconds of FAT's clock) is new figures, on the page and in the API.
+TEST_F(DashboardServerTest, ASameSizeRewriteWithItsOldTimeShowsTheNewFigures) {
+  const struct {
+    const char* target;
+    const char* before;  // the last reading 160, the whole use 60
+    const char* after;   // 170, 70
+  } cases[] = {
+      {"/", "160", "170"},
+      {"/api/report", "\"total\": {\"use\": 60", "\"total\": {\"use\": 70"}};
+  namespace fs = std::filesystem;
+  const fs::path path = testing::FsPath(csv_);
+  // A whole second, which every way of setting a time keeps.
+  const auto old_time =
+      std::chrono::floor<std::chrono::seconds>(fs::last_write_time(path));
+  fs::last_write_time(path, old_time);
+  Start();
+  const auto figures = [&](const std::string& target) {
+    const auto answer = client_->Get(target);
+    return answer ? answer->body : std::string("no answer");
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(figures(c.target).find(c.before), std::string::npos) << c.target;
+  }
+
+  testing::WaitForTheChangeClockToPass(csv_, folder_.Path("probe"));
+  std::string bytes = testing::ReadBytes(csv_);
+  bytes.replace(bytes.find(";160"), 4, ";170");
+  testing::WriteBytes(csv_, bytes);
+  fs::last_write_time(path, old_time);
+
+  for (const auto& c : cases) {
+    const std::string body = figures(c.target);
+    EXPECT_NE(body.find(c.after), std::string::npos)
+        << c.target << ": " << body;
+    EXPECT_EQ(body.find(c.before), std::string::npos)
+        << c.target << ": " << body;
+  }
 }
 
 // With the files as they were, a new day still makes new figures: the days

@@ -12,6 +12,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/change_clock.h"
 #include "support/scoped_environment.h"
 #include "support/system_errors.h"
 #include "support/temp_folder.h"
@@ -257,6 +259,85 @@ TEST_F(FileSystemTest, ForceDirectoriesCreatesMissingParents) {
   WriteBytes(folder_.Path("file"), "x");
   EXPECT_FALSE(ForceDirectories(folder_.Path("file/sub")));
   EXPECT_FALSE(ForceDirectories(""));
+}
+
+// A rewrite to the same size whose writer sets the old modification time
+// again (or that falls within one tick of a coarse clock such as FAT's two
+// seconds) still changes the stamp, in place or as a new file.
+TEST_F(FileSystemTest, StampTellsASameSizeRewriteWithItsOldTimeSetBack) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    bool in_place;
+  } cases[] = {{"rewritten in place", true}, {"replaced by a new file", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.Path("Values.csv");
+    WriteBytes(path, "2024-03-01;160\r\n");
+    // A whole second, which every way of setting a time keeps.
+    const auto old_time = std::chrono::floor<std::chrono::seconds>(
+        fs::last_write_time(FsPath(path)));
+    fs::last_write_time(FsPath(path), old_time);
+    const FileStamp before = StampOfFile(path);
+    testing::WaitForTheChangeClockToPass(path, folder_.Path("probe"));
+    if (c.in_place) {
+      WriteBytes(path, "2024-03-01;170\r\n");
+    } else {
+      WriteBytes(folder_.Path("new"), "2024-03-01;170\r\n");
+      fs::rename(FsPath(folder_.Path("new")), FsPath(path));
+    }
+    fs::last_write_time(FsPath(path), old_time);
+    const FileStamp after = StampOfFile(path);
+
+    ASSERT_TRUE(after.exists);
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_EQ(after.modified, before.modified);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(StampOfFile(path), after) << "an unchanged file keeps its stamp";
+  }
+  EXPECT_EQ(StampOfFile(folder_.Path("missing")), FileStamp());
+}
+
+// Where the change time cannot tell rewrites apart, the bytes' hash does.
+TEST(ChangeTimeTest, OnlyAKnownTimeFinerThanSecondsTellsRewrites) {
+  const struct {
+    const char* name;
+    std::int64_t changed;
+    std::int64_t ticks_per_second;
+    bool tells;
+  } cases[] = {
+      {"not told", 0, 1'000'000'000, false},
+      {"whole seconds in ns", 1'700'000'000LL * 1'000'000'000, 1'000'000'000,
+       false},
+      {"nanoseconds", 1'700'000'000LL * 1'000'000'000 + 4'000'000,
+       1'000'000'000, true},
+      {"whole seconds in 100 ns ticks", 133'000'000'000'000'000, 10'000'000,
+       false},
+      {"100 ns ticks", 133'000'000'000'000'001, 10'000'000, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChangeTimeTellsRewrites(c.changed, c.ticks_per_second), c.tells)
+        << c.name;
+  }
+}
+
+TEST_F(FileSystemTest, HashOfFileTellsContentsOfOneSizeApart) {
+  WriteBytes(folder_.Path("a"), "2024-03-01;160\r\n");
+  WriteBytes(folder_.Path("b"), "2024-03-01;170\r\n");
+  WriteBytes(folder_.Path("c"), "2024-03-01;160\r\n");
+  EXPECT_NE(HashOfFile(folder_.Path("a")), HashOfFile(folder_.Path("b")));
+  EXPECT_EQ(HashOfFile(folder_.Path("a")), HashOfFile(folder_.Path("c")));
+  EXPECT_NE(HashOfFile(folder_.Path("a")), 0u);
+  EXPECT_EQ(HashOfFile(folder_.Path("missing")), 0u);
+}
+
+// The flush of the log files' file system is a real call on a real folder;
+// a folder that is not there is told, not passed over.
+TEST_F(FileSystemTest, SyncFileSystemFlushesAFolderAndTellsAMissingOne) {
+  WriteBytes(folder_.Path("log_2024-03-04.txt"), "Value: 12.5");
+  EXPECT_EQ(SyncFileSystem(folder_.path()), std::error_code());
+  EXPECT_EQ(SyncFileSystem(folder_.Path("missing/deeper")),
+            testing::kErrorNoSuchFolder);
 }
 
 #ifndef _WIN32
@@ -661,7 +742,7 @@ TEST_F(WriteFileReplacingTest, NewFileIsHiddenUntilItIsInPlace) {
     EXPECT_TRUE(IsHidden(link));
 #endif
     ASSERT_TRUE(WriteAllBytes(replacement.fd(), "new\r\n"));
-    replacement.Commit(/*sync=*/false);
+    replacement.Commit(Durability::kLeftToSystem);
 #ifdef _WIN32
     ASSERT_TRUE(DeleteFileW(WideFromUtf8(link).c_str()));
     EXPECT_FALSE(IsHidden(path));
@@ -686,7 +767,7 @@ TEST_F(WriteFileReplacingTest, NamesOfOneSourceNeverTakeAnExistingFile) {
     EXPECT_EQ(ReadBytes(first), "someone else's");
     EXPECT_TRUE(FileExists(second));
     ASSERT_TRUE(WriteAllBytes(replacement.fd(), "new\r\n"));
-    replacement.Commit(/*sync=*/false);
+    replacement.Commit(Durability::kLeftToSystem);
   }
   EXPECT_EQ(ReadBytes(path), "new\r\n");
   EXPECT_EQ(ReadBytes(first), "someone else's");

@@ -1,7 +1,8 @@
-// A disk that fills up while the CSV file is saved: the real torvalin-cli
-// runs with its CSV file on a tiny tmpfs, fetches its days, and its save
-// runs out of room. The run ends with "Stream write error" and the CSV
-// file keeps every byte it held.
+// A full disk under the real torvalin-cli, a tiny tmpfs. With the CSV file
+// on it, the save runs out of room: the run ends with "Stream write error"
+// and the CSV file keeps every byte it held. With the log folder on it,
+// every day's file runs out of room: each day says which file and why,
+// and the run ends as failed, not as a success, its table saved.
 //
 // The tmpfs is mounted in a mount namespace of a child process of its own
 // (with a user namespace where the test does not run as root), so nothing
@@ -12,12 +13,15 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +46,10 @@ constexpr int kSetupFailed = 92;  // the old CSV could not be put there
 // a child of a threaded process may only make plain system calls.
 struct ChildPlan {
   std::string disk;       // the mount point
-  std::string csv;        // the CSV file on it
-  std::string old_csv;    // its bytes before the run
+  std::string csv;        // the CSV file, on it or not
+  std::string old_csv;    // its bytes before the run; empty: no file
+  std::string filler;     // a file that fills the disk; empty: none
+  std::string logs;       // a folder made on the disk before it is filled
   std::string csv_after;  // where the child copies it after the run
   std::string out;        // the program's standard output and error
   std::string err;
@@ -106,7 +112,20 @@ bool EnterMountNamespace(const ChildPlan& plan) {
       ::mount("tmpfs", plan.disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
     ::_exit(kNoMount);
   }
-  if (!WriteFileRaw(plan.csv.c_str(), plan.old_csv)) ::_exit(kSetupFailed);
+  if (!plan.old_csv.empty() && !WriteFileRaw(plan.csv.c_str(), plan.old_csv)) {
+    ::_exit(kSetupFailed);
+  }
+  if (!plan.logs.empty() && ::mkdir(plan.logs.c_str(), 0755) != 0) {
+    ::_exit(kSetupFailed);
+  }
+  if (!plan.filler.empty()) {
+    const int fd = ::open(plan.filler.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) ::_exit(kSetupFailed);
+    static const char block[4096] = {};
+    while (::write(fd, block, sizeof block) > 0) {
+    }
+    ::close(fd);
+  }
 
   const pid_t program = ::fork();
   if (program < 0) ::_exit(kSetupFailed);
@@ -131,6 +150,56 @@ bool EnterMountNamespace(const ChildPlan& plan) {
   ::_exit(WEXITSTATUS(status));
 }
 
+// Where the child's run ends up, or why it could not run.
+struct DiskRun {
+  bool ran = false;  // false: the system lets the test mount no tmpfs
+  int code = -1;
+  std::string out;
+  std::string err;
+  std::string csv_after;
+};
+
+// Runs "torvalin-cli collect" with |run| on a 64 KB tmpfs at
+// |folder|/disk, as |plan| sets it up.
+DiskRun RunOnASmallDisk(const TempFolder& folder, ChildPlan plan,
+                        const std::vector<std::string>& run) {
+  plan.csv_after = folder.Path("after.csv");
+  plan.out = folder.Path("out.txt");
+  plan.err = folder.Path("err.txt");
+  plan.uid_map = "0 " + std::to_string(::getuid()) + " 1";
+  plan.gid_map = "0 " + std::to_string(::getgid()) + " 1";
+  plan.args = testing::CommandFor(TORVALIN_CLI_PATH);
+  plan.args.insert(plan.args.end(), run.begin(), run.end());
+  plan.environment = {"LC_ALL=C"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "LC_ALL=", 7) != 0) plan.environment.push_back(*e);
+  }
+  std::vector<char*> argv;
+  for (std::string& arg : plan.args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : plan.environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  DiskRun result;
+  const pid_t child = ::fork();
+  if (child < 0) return result;
+  if (child == 0) RunChild(plan, argv.data(), envp.data());
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    ADD_FAILURE() << "the child did not exit";
+    return result;
+  }
+  result.code = WEXITSTATUS(status);
+  if (result.code == kNoNamespace || result.code == kNoMount) return result;
+  EXPECT_NE(result.code, kSetupFailed);
+  result.ran = true;
+  result.out = testing::ReadBytes(plan.out);
+  result.err = testing::ReadBytes(plan.err);
+  result.csv_after = testing::ReadBytes(plan.csv_after);
+  return result;
+}
+
 TEST(DiskFullTest, SaveThatRunsOutOfRoomKeepsTheOldCsvFile) {
   testing::MeterServer meter;
   TempFolder folder;
@@ -147,50 +216,65 @@ TEST(DiskFullTest, SaveThatRunsOutOfRoomKeepsTheOldCsvFile) {
     plan.old_csv += "2014-01-01;" + std::to_string(1000 + i) + ".25\r\n";
   }
   plan.old_csv += "2014-01-02;1.25\r\n";
-  plan.csv_after = folder.Path("after.csv");
-  plan.out = folder.Path("out.txt");
-  plan.err = folder.Path("err.txt");
-  plan.uid_map = "0 " + std::to_string(::getuid()) + " 1";
-  plan.gid_map = "0 " + std::to_string(::getgid()) + " 1";
-  const std::vector<std::string> run = {
-      "collect", "--url",  meter.FolderUrl(),    "--days",
-      "3",       "--dir",  folder.Path("logs/"), "--csv",
-      plan.csv,  "--quiet"};
-  plan.args = testing::CommandFor(TORVALIN_CLI_PATH);
-  plan.args.insert(plan.args.end(), run.begin(), run.end());
-  plan.environment = {"LC_ALL=C"};
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "LC_ALL=", 7) != 0) plan.environment.push_back(*e);
-  }
-  std::vector<char*> argv;
-  for (std::string& arg : plan.args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : plan.environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  const DiskRun run = RunOnASmallDisk(
+      folder, plan,
+      {"collect", "--url", meter.FolderUrl(), "--days", "3", "--dir",
+       folder.Path("logs/"), "--csv", plan.csv, "--quiet"});
+  if (!run.ran) GTEST_SKIP() << "this system lets the test mount no tmpfs";
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) RunChild(plan, argv.data(), envp.data());
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  const int code = WEXITSTATUS(status);
-  if (code == kNoNamespace || code == kNoMount) {
-    GTEST_SKIP() << "this system lets the test mount no tmpfs";
-  }
-  ASSERT_NE(code, kSetupFailed);
-
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(testing::ReadBytes(plan.err), "Stream write error.\n");
-  EXPECT_EQ(testing::ReadBytes(plan.out), "");
-  EXPECT_EQ(testing::ReadBytes(plan.csv_after), plan.old_csv);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "Stream write error.\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.csv_after, plan.old_csv);
   // The days were fetched before the save failed; their files stay.
   EXPECT_EQ(meter.targets().size(), 3u);
   EXPECT_EQ(
       std::distance(std::filesystem::directory_iterator(folder.Path("logs")),
                     std::filesystem::directory_iterator()),
       3);
+}
+
+// The log folder on a full disk: the meter answered, the machine could not
+// keep what it sent. Each day's line names its file and the system's
+// reason, the table is saved (here with no row), and the run fails.
+TEST(DiskFullTest, LogFolderOnAFullDiskFailsTheRunNamingTheFileAndWhy) {
+  testing::MeterServer meter;
+  TempFolder folder;
+  ASSERT_TRUE(std::filesystem::create_directory(folder.Path("disk")));
+
+  ChildPlan plan;
+  plan.disk = folder.Path("disk");
+  plan.csv = folder.Path("Values.csv");
+  plan.logs = plan.disk + "/logs";
+  plan.filler = plan.disk + "/filler";
+  const DiskRun run =
+      RunOnASmallDisk(folder, plan,
+                      {"collect", "--url", meter.FolderUrl(), "--days", "3",
+                       "--dir", plan.logs + "/", "--csv", plan.csv});
+  if (!run.ran) GTEST_SKIP() << "this system lets the test mount no tmpfs";
+
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.csv_after, "Date;Value\r\n");
+  EXPECT_EQ(meter.targets().size(), 3u);
+  // "2024-03-04  failed  Cannot write file "<logs>/log_2024-03-04.txt". No
+  // space left on device", a line a day, then the first of them again as
+  // the run's failure.
+  const std::regex day_line(
+      "(\\d{4}-\\d\\d-\\d\\d)  failed  (Cannot write file \"" + plan.logs +
+      "/log_\\1\\.txt\"\\. No space left on device)");
+  std::vector<std::string> lines;
+  std::istringstream err(run.err);
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << run.err;
+  std::smatch first;
+  for (int i = 0; i < 3; ++i) {
+    std::smatch match;
+    EXPECT_TRUE(std::regex_match(lines[i], match, day_line)) << lines[i];
+    if (i == 0) first = match;
+  }
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(lines[3], first[2].str() + ".");
 }
 
 }  // namespace
