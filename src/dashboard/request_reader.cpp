@@ -95,8 +95,9 @@ RequestRead ReadRequest(std::string_view bytes, const RequestBounds& bounds) {
             : raw.empty() || cr != raw.size() - 1) {
       return BadRequest();
     }
+    // Without its CR, which may be that of the blank line still coming.
     const std::size_t line_length =
-        newline == std::string_view::npos ? raw.size() : raw.size() - 1;
+        raw.size() - (!raw.empty() && raw.back() == '\r' ? 1 : 0);
     if (lines == 0) {
       // The request line: only its target may be long.
       if (line_length > kMaxTargetLength + 32) {

@@ -119,6 +119,9 @@ TEST(ReadRequest, TakesItsBoundsFromTheCaller) {
   EXPECT_EQ(
       ReadRequest("GET / HTTP/1.1\r\nA: 1\r\nB: 2\r\n\r\n", small).outcome,
       Outcome::kComplete);
+  // The CR of the blank line after the last line allowed.
+  EXPECT_EQ(ReadRequest("GET / HTTP/1.1\r\nA: 1\r\nB: 2\r\n\r", small).outcome,
+            Outcome::kNeedMore);
   EXPECT_EQ(
       ReadRequest("GET / HTTP/1.1\r\nA: 1\r\nB: 2\r\nC: 3\r\n", small).status,
       431);

@@ -1,7 +1,7 @@
 // The dashboard's request reader on any bytes a client may send: it never
-// reads past them or its bounds, its verdict never changes as more bytes
-// come after a complete request or a refusal, a complete request's every
-// shorter start needs more bytes, and the request without its Range lines
+// reads past them or its bounds, a complete request's verdict never
+// changes as more bytes come and a refusal stays one, a complete request's
+// shorter starts need more bytes, and the request without its Range lines
 // is read as complete again. Under the default bounds and under small
 // ones, so that the bounds themselves are reached.
 //
@@ -39,8 +39,11 @@ void Check(std::string_view input, const RequestBounds& bounds) {
                   read.status == 414 || read.status == 431,
               "a refusal with another status", input);
       Require(!read.text.empty(), "a refusal without its sentence", input);
-      Require(Same(ReadRequest(std::string(input) + "\r\n\r\nX", bounds), read),
-              "more bytes changed a refusal", input);
+      // Its status may differ: the bytes may break a rule before the one
+      // that refused.
+      Require(ReadRequest(std::string(input) + "\r\n\r\nX", bounds).outcome ==
+                  Outcome::kRefuse,
+              "more bytes made a refusal a request", input);
       return;
     case Outcome::kComplete:
       break;
