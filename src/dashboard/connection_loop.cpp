@@ -79,6 +79,7 @@ struct Connection {
 
 struct Job {
   std::uint64_t id;
+  NativeSocket socket;
   std::string request;
   PeerAddress peer;
   bool last;
@@ -87,6 +88,7 @@ struct Job {
 struct Done {
   std::uint64_t id;
   Answer answer;
+  std::size_t written;  // by the worker already
 };
 
 void AppendChunk(std::string& output, std::string_view data) {
@@ -133,6 +135,7 @@ struct ConnectionLoop::Impl {
   std::deque<Job> jobs;
   std::deque<Done> done;
   bool workers_end = false;
+  bool loop_asleep = false;  // in its poll, with no answer waiting
 
   std::thread loop;
   std::vector<std::thread> workers;
@@ -195,14 +198,19 @@ void ConnectionLoop::Impl::Work() {
       jobs.pop_front();
     }
     Answer answer = handler.Serve(job.request, job.peer, job.last);
-    bool first;
+    // What the socket takes at once goes now, without the loop: while a
+    // worker has the connection the loop leaves its socket alone.
+    const long long sent =
+        SendSome(job.socket, answer.bytes.data(), answer.bytes.size());
+    const std::size_t written = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    bool wake_loop;
     {
       std::lock_guard lock(mutex);
-      first = done.empty();
-      done.push_back({job.id, std::move(answer)});
+      done.push_back({job.id, std::move(answer), written});
+      // Only a loop asleep in its poll needs waking, and only once.
+      wake_loop = std::exchange(loop_asleep, false);
     }
-    // One wake-up for answers that come together.
-    if (first) SendWake(wake.get());
+    if (wake_loop) SendWake(wake.get());
   }
 }
 
@@ -233,7 +241,21 @@ void ConnectionLoop::Impl::Run() {
                          .want_write = unsent});
       ids.push_back(id);
     }
-    if (!PollSockets(entries.data(), entries.size(), kTick)) return;
+    milliseconds timeout = kTick;
+    {
+      std::lock_guard lock(mutex);
+      if (done.empty()) {
+        loop_asleep = true;
+      } else {
+        timeout = milliseconds(0);  // answers wait already
+      }
+    }
+    const bool polled = PollSockets(entries.data(), entries.size(), timeout);
+    {
+      std::lock_guard lock(mutex);
+      loop_asleep = false;
+    }
+    if (!polled) return;
     const Clock::time_point after = Clock::now();
 
     if (entries[0].readable) DrainWake(wake.get());
@@ -318,6 +340,7 @@ void ConnectionLoop::Impl::Receive(Connection& c, Clock::time_point now) {
     if (c.state == State::kClosing) continue;
     if (c.state == State::kStreaming) continue;  // a stream asks nothing more
     c.input.append(buffer, static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < room) break;  // all there was
   }
   if (c.state == State::kReading) Frame(c, now);
 }
@@ -349,6 +372,7 @@ void ConnectionLoop::Impl::Frame(Connection& c, Clock::time_point now) {
       break;
   }
   Job job{.id = c.id,
+          .socket = c.socket.get(),
           .request = c.input.substr(0, read.length),
           .peer = c.peer,
           .last = ++c.served >= limits.requests_per_connection ||
@@ -375,7 +399,7 @@ void ConnectionLoop::Impl::TakeAnswers(Clock::time_point now) {
     Connection& c = found->second;
     if (!c.socket.valid()) continue;
     c.output = std::move(d.answer.bytes);
-    c.written = 0;
+    c.written = d.written;
     c.close_after = d.answer.close || c.peer_done || stopping_seen;
     c.deadline = now + limits.write_time;
     // A stream that is to close after it still tells its events first.

@@ -21,7 +21,7 @@ namespace torvalin::dashboard {
 
 struct LoopLimits {
   RequestBounds bounds;
-  std::size_t workers = 4;
+  std::size_t workers = 8;
   // Connections open at once, in all and from one peer address; more are
   // closed as they come.
   std::size_t connections = 1000;

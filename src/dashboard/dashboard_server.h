@@ -21,7 +21,7 @@ struct ServerLimits {
   // The workers that answer complete requests; the connections, slow ones
   // and event streams too, are all kept by one thread that never waits on
   // any of them.
-  std::size_t threads = 4;
+  std::size_t threads = 8;
   // Connections open at once, in all and from one address.
   std::size_t connections = 1000;
   std::size_t connections_per_peer = 800;
