@@ -77,7 +77,10 @@ struct Connection {
   Clock::time_point heartbeat;
 };
 
+struct Shard;
+
 struct Job {
+  Shard* shard;
   std::uint64_t id;
   NativeSocket socket;
   std::string request;
@@ -91,6 +94,26 @@ struct Done {
   std::size_t written;  // by the worker already
 };
 
+// What the loops share: the listening socket, the workers' queue, the
+// count of connections.
+struct Shared {
+  Shared(const LoopLimits& limits, RequestHandler& handler)
+      : limits(limits), handler(handler) {}
+
+  const LoopLimits limits;
+  RequestHandler& handler;
+  Socket listener;
+
+  std::mutex jobs_mutex;
+  std::condition_variable work_ready;
+  std::deque<Job> jobs;
+  bool workers_end = false;
+
+  std::mutex count_mutex;
+  std::map<std::string, std::size_t> per_peer;
+  std::size_t open = 0;
+};
+
 void AppendChunk(std::string& output, std::string_view data) {
   if (data.empty()) return;
   char size[20];
@@ -100,14 +123,13 @@ void AppendChunk(std::string& output, std::string_view data) {
   output += "\r\n";
 }
 
-}  // namespace
-
-struct ConnectionLoop::Impl {
-  Impl(const LoopLimits& limits, RequestHandler& handler)
-      : limits(limits), handler(handler) {}
+// One loop: a thread polling its own connections (and the listening
+// socket, which every loop accepts from).
+struct Shard {
+  explicit Shard(Shared& shared)
+      : shared(shared), limits(shared.limits), handler(shared.handler) {}
 
   void Run();
-  void Work();
   void Accept(Clock::time_point now);
   void Receive(Connection& c, Clock::time_point now);
   void Frame(Connection& c, Clock::time_point now);
@@ -116,13 +138,14 @@ struct ConnectionLoop::Impl {
   void WriteEvents(Connection& c, bool heartbeat, Clock::time_point now);
   bool Expired(Connection& c, Clock::time_point now) const;
   void BeginStopping(Clock::time_point now);
+  void Forget(const Connection& c);
+  void Finish(Done answer);  // from a worker
 
-  const LoopLimits limits;
+  Shared& shared;
+  const LoopLimits& limits;
   RequestHandler& handler;
-  Socket listener;
   Socket wake;
   std::unordered_map<std::uint64_t, Connection> connections;
-  std::map<std::string, std::size_t> per_peer;
   std::uint64_t next_id = 1;
   bool stopping_seen = false;
   Clock::time_point stop_deadline;
@@ -131,13 +154,52 @@ struct ConnectionLoop::Impl {
   std::atomic<bool> streams_changed{false};
 
   std::mutex mutex;
-  std::condition_variable work_ready;
-  std::deque<Job> jobs;
   std::deque<Done> done;
-  bool workers_end = false;
   bool loop_asleep = false;  // in its poll, with no answer waiting
 
   std::thread loop;
+};
+
+void Work(Shared& shared) {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(shared.jobs_mutex);
+      shared.work_ready.wait(
+          lock, [&] { return shared.workers_end || !shared.jobs.empty(); });
+      if (shared.jobs.empty()) return;
+      job = std::move(shared.jobs.front());
+      shared.jobs.pop_front();
+    }
+    Answer answer = shared.handler.Serve(job.request, job.peer, job.last);
+    // What the socket takes at once goes now, without the loop: while a
+    // worker has the connection the loop leaves its socket alone.
+    const long long sent =
+        SendSome(job.socket, answer.bytes.data(), answer.bytes.size());
+    const std::size_t written = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    job.shard->Finish({job.id, std::move(answer), written});
+  }
+}
+
+void Shard::Finish(Done answer) {
+  bool wake_loop;
+  {
+    std::lock_guard lock(mutex);
+    done.push_back(std::move(answer));
+    // Only a loop asleep in its poll needs waking, and only once.
+    wake_loop = std::exchange(loop_asleep, false);
+  }
+  if (wake_loop) SendWake(wake.get());
+}
+
+}  // namespace
+
+struct ConnectionLoop::Impl {
+  Impl(const LoopLimits& limits, RequestHandler& handler)
+      : shared(limits, handler) {}
+
+  Shared shared;
+  std::vector<std::unique_ptr<Shard>> shards;
   std::vector<std::thread> workers;
 };
 
@@ -148,73 +210,62 @@ ConnectionLoop::ConnectionLoop(const LoopLimits& limits,
 ConnectionLoop::~ConnectionLoop() { Stop(); }
 
 ListenOutcome ConnectionLoop::Start(const std::string& host, int& port) {
+  Shared& shared = impl_->shared;
   ListenOutcome outcome = ListenOutcome::kFailed;
-  impl_->listener = Socket(ListenOn(host, port, 128, outcome));
-  if (!impl_->listener.valid()) return outcome;
-  impl_->wake = Socket(OpenWakeSocket());
-  if (!impl_->wake.valid()) return ListenOutcome::kFailed;
+  shared.listener = Socket(ListenOn(host, port, 128, outcome));
+  if (!shared.listener.valid()) return outcome;
   std::string address;
-  if (!SocketAddress(impl_->listener.get(), true, address, port)) {
+  if (!SocketAddress(shared.listener.get(), true, address, port)) {
     return ListenOutcome::kFailed;
   }
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, impl_->limits.workers);
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, shared.limits.loops);
        ++i) {
-    impl_->workers.emplace_back([this] { impl_->Work(); });
+    auto shard = std::make_unique<Shard>(shared);
+    shard->wake = Socket(OpenWakeSocket());
+    if (!shard->wake.valid()) return ListenOutcome::kFailed;
+    impl_->shards.push_back(std::move(shard));
   }
-  impl_->loop = std::thread([this] { impl_->Run(); });
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, shared.limits.workers);
+       ++i) {
+    impl_->workers.emplace_back([&shared] { Work(shared); });
+  }
+  for (auto& shard : impl_->shards) {
+    shard->loop = std::thread([loop = shard.get()] { loop->Run(); });
+  }
   return ListenOutcome::kListening;
 }
 
 void ConnectionLoop::StreamsChanged() {
-  impl_->streams_changed = true;
-  if (impl_->wake.valid()) SendWake(impl_->wake.get());
+  for (auto& shard : impl_->shards) {
+    shard->streams_changed = true;
+    SendWake(shard->wake.get());
+  }
 }
 
 void ConnectionLoop::Stop() {
-  impl_->stopping = true;
-  if (impl_->wake.valid()) SendWake(impl_->wake.get());
-  if (impl_->loop.joinable()) impl_->loop.join();
-  {
-    std::lock_guard lock(impl_->mutex);
-    impl_->workers_end = true;
+  for (auto& shard : impl_->shards) {
+    shard->stopping = true;
+    SendWake(shard->wake.get());
   }
-  impl_->work_ready.notify_all();
+  for (auto& shard : impl_->shards) {
+    if (shard->loop.joinable()) shard->loop.join();
+  }
+  {
+    std::lock_guard lock(impl_->shared.jobs_mutex);
+    impl_->shared.workers_end = true;
+  }
+  impl_->shared.work_ready.notify_all();
   for (std::thread& worker : impl_->workers) {
     if (worker.joinable()) worker.join();
   }
   impl_->workers.clear();
-  impl_->connections.clear();
-  impl_->listener.Close();
+  for (auto& shard : impl_->shards) shard->connections.clear();
+  impl_->shared.listener.Close();
 }
 
-void ConnectionLoop::Impl::Work() {
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(mutex);
-      work_ready.wait(lock, [&] { return workers_end || !jobs.empty(); });
-      if (jobs.empty()) return;
-      job = std::move(jobs.front());
-      jobs.pop_front();
-    }
-    Answer answer = handler.Serve(job.request, job.peer, job.last);
-    // What the socket takes at once goes now, without the loop: while a
-    // worker has the connection the loop leaves its socket alone.
-    const long long sent =
-        SendSome(job.socket, answer.bytes.data(), answer.bytes.size());
-    const std::size_t written = sent > 0 ? static_cast<std::size_t>(sent) : 0;
-    bool wake_loop;
-    {
-      std::lock_guard lock(mutex);
-      done.push_back({job.id, std::move(answer), written});
-      // Only a loop asleep in its poll needs waking, and only once.
-      wake_loop = std::exchange(loop_asleep, false);
-    }
-    if (wake_loop) SendWake(wake.get());
-  }
-}
+namespace {
 
-void ConnectionLoop::Impl::Run() {
+void Shard::Run() {
   std::vector<PollEntry> entries;
   std::vector<std::uint64_t> ids;
   for (;;) {
@@ -225,9 +276,9 @@ void ConnectionLoop::Impl::Run() {
     entries.clear();
     ids.clear();
     entries.push_back({.socket = wake.get(), .want_read = true});
-    const bool accepting = listener.valid() && !stopping_seen;
+    const bool accepting = !stopping_seen;
     if (accepting) {
-      entries.push_back({.socket = listener.get(), .want_read = true});
+      entries.push_back({.socket = shared.listener.get(), .want_read = true});
     }
     for (auto& [id, c] : connections) {
       const bool unsent = c.written < c.output.size();
@@ -279,7 +330,7 @@ void ConnectionLoop::Impl::Run() {
     for (auto it = connections.begin(); it != connections.end();) {
       Connection& c = it->second;
       if (!c.socket.valid() || Expired(c, after)) {
-        if (--per_peer[c.peer.address] == 0) per_peer.erase(c.peer.address);
+        Forget(c);
         it = connections.erase(it);
       } else {
         ++it;
@@ -288,22 +339,26 @@ void ConnectionLoop::Impl::Run() {
   }
 }
 
-void ConnectionLoop::Impl::Accept(Clock::time_point now) {
+void Shard::Accept(Clock::time_point now) {
   for (;;) {
-    Socket socket(AcceptConnection(listener.get()));
-    if (!socket.valid()) return;
+    Socket socket(AcceptConnection(shared.listener.get()));
+    if (!socket.valid()) return;  // none, or another loop's
     Connection c;
     SocketAddress(socket.get(), false, c.peer.address, c.peer.port);
     SocketAddress(socket.get(), true, c.peer.local_address, c.peer.local_port);
-    // Over a limit the connection closes at once: those already open are
-    // served on.
-    std::size_t& from_peer = per_peer[c.peer.address];
-    if (connections.size() >= limits.connections ||
-        from_peer >= limits.connections_per_peer) {
-      if (from_peer == 0) per_peer.erase(c.peer.address);
-      continue;
+    {
+      // Over a limit the connection closes at once: those already open
+      // are served on.
+      std::lock_guard lock(shared.count_mutex);
+      std::size_t& from_peer = shared.per_peer[c.peer.address];
+      if (shared.open >= limits.connections ||
+          from_peer >= limits.connections_per_peer) {
+        if (from_peer == 0) shared.per_peer.erase(c.peer.address);
+        continue;
+      }
+      ++from_peer;
+      ++shared.open;
     }
-    ++from_peer;
     c.id = next_id++;
     c.socket = std::move(socket);
     c.deadline = now + limits.request_time;
@@ -313,7 +368,15 @@ void ConnectionLoop::Impl::Accept(Clock::time_point now) {
   }
 }
 
-void ConnectionLoop::Impl::Receive(Connection& c, Clock::time_point now) {
+void Shard::Forget(const Connection& c) {
+  std::lock_guard lock(shared.count_mutex);
+  --shared.open;
+  if (--shared.per_peer[c.peer.address] == 0) {
+    shared.per_peer.erase(c.peer.address);
+  }
+}
+
+void Shard::Receive(Connection& c, Clock::time_point now) {
   char buffer[16384];
   // A request with its body fits; a refused connection's bytes go.
   const std::size_t bound =
@@ -345,7 +408,7 @@ void ConnectionLoop::Impl::Receive(Connection& c, Clock::time_point now) {
   if (c.state == State::kReading) Frame(c, now);
 }
 
-void ConnectionLoop::Impl::Frame(Connection& c, Clock::time_point now) {
+void Shard::Frame(Connection& c, Clock::time_point now) {
   if (c.input.empty()) {
     if (c.peer_done) c.socket.Close();
     return;
@@ -371,7 +434,8 @@ void ConnectionLoop::Impl::Frame(Connection& c, Clock::time_point now) {
     case RequestRead::Outcome::kComplete:
       break;
   }
-  Job job{.id = c.id,
+  Job job{.shard = this,
+          .id = c.id,
           .socket = c.socket.get(),
           .request = c.input.substr(0, read.length),
           .peer = c.peer,
@@ -381,13 +445,13 @@ void ConnectionLoop::Impl::Frame(Connection& c, Clock::time_point now) {
   c.state = State::kBusy;
   c.request_begun = false;
   {
-    std::lock_guard lock(mutex);
-    jobs.push_back(std::move(job));
+    std::lock_guard lock(shared.jobs_mutex);
+    shared.jobs.push_back(std::move(job));
   }
-  work_ready.notify_one();
+  shared.work_ready.notify_one();
 }
 
-void ConnectionLoop::Impl::TakeAnswers(Clock::time_point now) {
+void Shard::TakeAnswers(Clock::time_point now) {
   std::deque<Done> taken;
   {
     std::lock_guard lock(mutex);
@@ -414,8 +478,7 @@ void ConnectionLoop::Impl::TakeAnswers(Clock::time_point now) {
   }
 }
 
-void ConnectionLoop::Impl::WriteEvents(Connection& c, bool heartbeat,
-                                       Clock::time_point now) {
+void Shard::WriteEvents(Connection& c, bool heartbeat, Clock::time_point now) {
   bool ended = false;
   std::string events = handler.StreamEvents(c.seen, ended);
   if (events.empty() && heartbeat) events = ": waiting\n\n";
@@ -439,7 +502,7 @@ void ConnectionLoop::Impl::WriteEvents(Connection& c, bool heartbeat,
   Send(c, now);
 }
 
-void ConnectionLoop::Impl::Send(Connection& c, Clock::time_point now) {
+void Shard::Send(Connection& c, Clock::time_point now) {
   while (c.written < c.output.size()) {
     const long long sent = SendSome(c.socket.get(), c.output.data() + c.written,
                                     c.output.size() - c.written);
@@ -475,7 +538,7 @@ void ConnectionLoop::Impl::Send(Connection& c, Clock::time_point now) {
   Frame(c, now);  // the next request may be here already
 }
 
-bool ConnectionLoop::Impl::Expired(Connection& c, Clock::time_point now) const {
+bool Shard::Expired(Connection& c, Clock::time_point now) const {
   switch (c.state) {
     case State::kBusy:
       return false;
@@ -486,9 +549,8 @@ bool ConnectionLoop::Impl::Expired(Connection& c, Clock::time_point now) const {
   }
 }
 
-void ConnectionLoop::Impl::BeginStopping(Clock::time_point now) {
+void Shard::BeginStopping(Clock::time_point now) {
   stopping_seen = true;
-  listener.Close();
   stop_deadline = now + limits.write_time;
   for (auto& [id, c] : connections) {
     switch (c.state) {
@@ -514,5 +576,7 @@ void ConnectionLoop::Impl::BeginStopping(Clock::time_point now) {
     }
   }
 }
+
+}  // namespace
 
 }  // namespace torvalin::dashboard

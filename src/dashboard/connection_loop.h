@@ -1,4 +1,4 @@
-// The dashboard's connections: one thread polls every socket, accepts,
+// The dashboard's connections: a few threads poll the sockets, accept,
 // reads each request into a bounded buffer and frames it with the request
 // reader, hands the complete request to a small pool of workers that
 // answer it, and writes the answers without blocking, so that no worker
@@ -21,6 +21,9 @@ namespace torvalin::dashboard {
 
 struct LoopLimits {
   RequestBounds bounds;
+  // Threads that poll the connections, each its own share of them, and
+  // those that answer whole requests.
+  std::size_t loops = 4;
   std::size_t workers = 8;
   // Connections open at once, in all and from one peer address; more are
   // closed as they come.
