@@ -19,8 +19,8 @@ namespace torvalin::dashboard {
 
 struct ServerLimits {
   // The workers that answer complete requests; the connections, slow ones
-  // and event streams too, are all kept by one thread that never waits on
-  // any of them.
+  // and event streams too, are kept by a few loops that never wait on any
+  // of them.
   std::size_t threads = 8;
   // Connections open at once, in all and from one address.
   std::size_t connections = 1000;
