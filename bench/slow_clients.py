@@ -2,7 +2,7 @@
 do, while the bench measures the answers to the others.
 
   slow_clients.py meter
-      A meter that answers every request with a byte of its body a
+      A meter that answers every request with two bytes of its body a
       second, so that a collection from it goes on for minutes; prints
       "listening on URL" and serves until SIGTERM.
   slow_clients.py hold DASHBOARD_URL SLOW STREAMS
@@ -46,9 +46,10 @@ def meter():
             held.append(client)
         except socket.timeout:
             pass
-        # A byte a second: never a stall, so the day takes minutes.
+        # Two bytes a second, above the stall limit of one: the day takes
+        # minutes.
         if time.monotonic() >= next_byte:
-            next_byte += 1
+            next_byte += 0.5
             for client in held:
                 try:
                     client.send(b"x")
@@ -109,18 +110,23 @@ def hold(url, slow_count, stream_count):
                     key.fileobj.close()
                     open_slow()
                     replaced += 1
-    # Open: answered as a stream whose end has not come.
-    open_streams = 0
+    # Open: answered as a stream whose end has not come, all looked at
+    # together.
+    got = {stream: b"" for stream in streams}
     for stream in streams:
-        stream.settimeout(0.2)
-        got = b""
-        try:
-            while more := stream.recv(65536):
-                got += more
-        except OSError:
-            pass
-        if got.startswith(b"HTTP/1.1 200") and b"event: done" not in got:
-            open_streams += 1
+        stream.setblocking(False)
+        selector.register(stream, selectors.EVENT_READ)
+    deadline = time.monotonic() + 1
+    while time.monotonic() < deadline:
+        for key, _ in selector.select(timeout=0.1):
+            if key.fileobj in got:
+                try:
+                    got[key.fileobj] += key.fileobj.recv(65536)
+                except OSError:
+                    pass
+    open_streams = sum(
+        1 for data in got.values()
+        if data.startswith(b"HTTP/1.1 200") and b"event: done" not in data)
     print(f"{len(slow)} slow clients connected ({replaced} closed by the "
           f"server and opened anew), {open_streams} of {stream_count} event "
           "streams open")
