@@ -477,10 +477,21 @@ TEST_F(DashboardServerTest, ConnectionsFromOneAddressHaveALimit) {
   ServerLimits limits;
   limits.connections_per_peer = 3;
   Start("", "127.0.0.1", limits);
+  // Three kept alive, each answered once, so that the server holds them.
   std::vector<std::unique_ptr<loopback::LoopbackClient>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<loopback::LoopbackClient>(
         static_cast<std::uint16_t>(port_)));
+    ASSERT_TRUE(held.back()->Send(
+        "GET /favicon.svg HTTP/1.1\r\nHost: " + Host() + "\r\n\r\n"));
+    std::string answer;
+    bool closed = false;
+    for (int wait = 0;
+         wait < 100 && !closed && answer.find("</svg>") == std::string::npos;
+         ++wait) {
+      answer += held.back()->Read(milliseconds(100), closed);
+    }
+    ASSERT_NE(answer.find("</svg>"), std::string::npos) << i;
   }
   // The fourth is closed unanswered; the server reads on for the others.
   const Exchange refused =
