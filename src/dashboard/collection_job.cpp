@@ -9,15 +9,29 @@
 namespace torvalin::dashboard {
 
 CollectionJob::CollectionJob(RunSettings settings, RunEnvironment environment,
-                             std::function<void()> on_finished)
+                             std::function<void()> on_finished,
+                             std::function<void()> on_progress)
     : settings_(std::move(settings)),
       environment_(std::move(environment)),
-      on_finished_(std::move(on_finished)) {}
+      on_finished_(std::move(on_finished)),
+      on_progress_(std::move(on_progress)) {}
+
+void CollectionJob::Changed() {
+  if (on_progress_) on_progress_();
+}
 
 CollectionJob::~CollectionJob() { Stop(); }
 
 bool CollectionJob::Start() {
-  std::lock_guard lock(mutex_);
+  {
+    std::lock_guard lock(mutex_);
+    if (!Begin()) return false;
+  }
+  Changed();
+  return true;
+}
+
+bool CollectionJob::Begin() {
   if (state_.running || stopping_) return false;
   // The last run's thread has ended its work; it only has to be joined.
   if (thread_.joinable()) thread_.join();
@@ -58,9 +72,12 @@ void CollectionJob::Stop() {
 }
 
 void CollectionJob::AddLine(std::string line) {
-  std::lock_guard lock(mutex_);
-  state_.lines.push_back(std::move(line));
-  changed_.notify_all();
+  {
+    std::lock_guard lock(mutex_);
+    state_.lines.push_back(std::move(line));
+    changed_.notify_all();
+  }
+  Changed();
 }
 
 void CollectionJob::Run() {
@@ -89,17 +106,20 @@ void CollectionJob::Run() {
   }
   // The figures are new before a listener hears that the run is done.
   if (on_finished_) on_finished_();
-  std::lock_guard lock(mutex_);
-  state_.running = false;
-  state_.outcome = outcome;
-  state_.failed_days = failed;
-  if (faultless) {
-    state_.success_time =
-        std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::system_clock::now().time_since_epoch())
-            .count();
+  {
+    std::lock_guard lock(mutex_);
+    state_.running = false;
+    state_.outcome = outcome;
+    state_.failed_days = failed;
+    if (faultless) {
+      state_.success_time =
+          std::chrono::duration_cast<std::chrono::seconds>(
+              std::chrono::system_clock::now().time_since_epoch())
+              .count();
+    }
+    changed_.notify_all();
   }
-  changed_.notify_all();
+  Changed();
 }
 
 }  // namespace torvalin::dashboard

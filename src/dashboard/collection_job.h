@@ -32,9 +32,11 @@ class CollectionJob {
  public:
   // |settings| and |environment| as `collect` resolves them; the job sets
   // on_day, on_wait and stop_requested itself. |on_finished| runs after
-  // each run, on its thread.
+  // each run, on its thread; |on_progress| whenever Progress would tell
+  // something new (a run begun, a line, a run ended), on any thread.
   CollectionJob(RunSettings settings, RunEnvironment environment,
-                std::function<void()> on_finished = {});
+                std::function<void()> on_finished = {},
+                std::function<void()> on_progress = {});
   ~CollectionJob();  // asks a running run to stop and waits for it
 
   CollectionJob(const CollectionJob&) = delete;
@@ -53,10 +55,13 @@ class CollectionJob {
  private:
   void Run();
   void AddLine(std::string line);
+  void Changed();
+  bool Begin();  // under the lock
 
   const RunSettings settings_;
   const RunEnvironment environment_;
   const std::function<void()> on_finished_;
+  const std::function<void()> on_progress_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -1,29 +1,21 @@
 #include "dashboard/dashboard_server.h"
 
-// The Windows build compiles the whole library here: 50 connections at
-// once must not overflow the queue of those not yet accepted.
-#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include <httplib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
 
 #include "dashboard/collection_job.h"
+#include "dashboard/connection_loop.h"
 #include "dashboard/dashboard_assets.h"
 #include "dashboard/metrics_text.h"
 #include "dashboard/page_renderer.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
-#include "platform/socket_io.h"
 #include "report/report_formats.h"
 #include "table/text_file_reader.h"
 
@@ -31,225 +23,97 @@ namespace torvalin::dashboard {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How often a waiting connection or event stream looks whether the server
-// is stopping.
-constexpr milliseconds kStopCheck(100);
-
-// Waits until |socket| can be read, |deadline| passes or |go_on| says no
-// more, asking it in steps so that a stopping server is noticed.
-bool WaitUntilReadable(NativeSocket socket, Clock::time_point deadline,
-                       const std::function<bool()>& go_on) {
-  while (go_on()) {
-    const auto left =
-        std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    switch (WaitForSocket(socket, false, std::min(left, kStopCheck))) {
-      case SocketWait::kReady:
-        return true;
-      case SocketWait::kFailed:
-        return false;
-      case SocketWait::kTimedOut:
-        break;
-    }
-  }
-  return false;
+// The headers of every answer, the loop's refusals too.
+const httplib::Headers& SecurityHeaders() {
+  static const httplib::Headers headers = {
+      {"Content-Security-Policy", "default-src 'self'"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"Referrer-Policy", "same-origin"},
+      {"X-Frame-Options", "DENY"},
+  };
+  return headers;
 }
 
-// One thread per connection, a fixed number of them. |shortfall| tells
-// how many accepted connections wait with no idle thread to take them, so
-// that kept-alive ones make room.
-class ConnectionPool final : public httplib::TaskQueue {
+// A complete request's bytes for httplib's reader, and its answer's bytes
+// kept for the connection loop to write.
+class MemoryStream final : public httplib::Stream {
  public:
-  ConnectionPool(std::size_t threads, std::atomic<long>& shortfall)
-      : shortfall_(shortfall) {
-    for (std::size_t i = 0; i < threads; ++i) {
-      threads_.emplace_back([this] { Work(); });
-    }
-  }
-  ~ConnectionPool() override { shutdown(); }
+  MemoryStream(std::string_view request, const PeerAddress& peer,
+               std::string& answer)
+      : request_(request), peer_(peer), answer_(answer) {}
 
-  void enqueue(std::function<void()> fn) override {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(fn));
-    Publish();
-    ready_.notify_one();
-  }
+  bool is_readable() const override { return taken_ < request_.size(); }
+  bool is_writable() const override { return true; }
 
-  void shutdown() override {
-    {
-      std::lock_guard lock(mutex_);
-      ending_ = true;
-      ready_.notify_all();
-    }
-    for (std::thread& thread : threads_) {
-      if (thread.joinable()) thread.join();
-    }
-  }
-
- private:
-  void Work() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        ++idle_;
-        Publish();
-        ready_.wait(lock, [&] { return ending_ || !jobs_.empty(); });
-        --idle_;
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-        Publish();
-      }
-      job();
-    }
-  }
-
-  // Under the lock.
-  void Publish() {
-    shortfall_ = static_cast<long>(jobs_.size()) - static_cast<long>(idle_);
-  }
-
-  std::atomic<long>& shortfall_;
-  std::mutex mutex_;
-  std::size_t idle_ = 0;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
-  bool ending_ = false;
-  std::vector<std::thread> threads_;
-};
-
-// The connection's socket for httplib's request reader, with a time limit
-// on the whole request and not only on each read: a client that sends a
-// byte a second loses its connection all the same.
-class GuardedStream final : public httplib::Stream {
- public:
-  GuardedStream(NativeSocket socket, milliseconds write_time,
-                const std::atomic<bool>& stopping)
-      : socket_(socket), write_time_(write_time), stopping_(stopping) {}
-
-  void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
-
-  bool is_readable() const override { return HasBuffered() || WaitReadable(); }
-
-  bool is_writable() const override {
-    return !stopping_ &&
-           WaitForSocket(socket_, true, write_time_) == SocketWait::kReady;
-  }
-
-  // httplib's line reader asks for one byte at a time: the bytes come from
-  // a buffer that one receive fills with all that has arrived.
   ssize_t read(char* ptr, size_t size) override {
-    if (buffered_ == taken_) {
-      if (!WaitReadable()) return -1;
-      const long long got = ReceiveSome(socket_, buffer_, sizeof(buffer_));
-      if (got <= 0) return static_cast<ssize_t>(got);
-      buffered_ = static_cast<std::size_t>(got);
-      taken_ = 0;
-    }
-    const std::size_t count = std::min(size, buffered_ - taken_);
-    std::copy_n(buffer_ + taken_, count, ptr);
+    const std::size_t count = std::min(size, request_.size() - taken_);
+    std::copy_n(request_.data() + taken_, count, ptr);
     taken_ += count;
     return static_cast<ssize_t>(count);
   }
 
-  // Bytes of the next request already received count as readable.
-  bool HasBuffered() const { return taken_ < buffered_; }
-
   ssize_t write(const char* ptr, size_t size) override {
-    if (WaitForSocket(socket_, true, write_time_) != SocketWait::kReady) {
-      return -1;
-    }
-    return static_cast<ssize_t>(SendSome(socket_, ptr, size));
+    answer_.append(ptr, size);
+    return static_cast<ssize_t>(size);
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    SocketAddress(socket_, false, ip, port);
+    ip = peer_.address;
+    port = peer_.port;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    SocketAddress(socket_, true, ip, port);
+    ip = peer_.local_address;
+    port = peer_.local_port;
   }
-  socket_t socket() const override { return static_cast<socket_t>(socket_); }
+  // No socket: httplib's check of a descriptor's number never fails.
+  socket_t socket() const override { return INVALID_SOCKET; }
 
  private:
-  bool WaitReadable() const {
-    return WaitUntilReadable(socket_, deadline_, [this] { return !stopping_; });
-  }
-
-  const NativeSocket socket_;
-  const milliseconds write_time_;
-  const std::atomic<bool>& stopping_;
-  Clock::time_point deadline_ = Clock::now();
-  char buffer_[4096];
-  std::size_t buffered_ = 0;
+  const std::string_view request_;
+  const PeerAddress& peer_;
+  std::string& answer_;
   std::size_t taken_ = 0;
 };
 
-// httplib's server with the connection loop of our own: httplib reads and
-// answers each request, this decides how long a connection may take and
-// how long it is kept alive.
-class GuardedServer final : public httplib::Server {
+// httplib's routes and handlers over one complete request at a time; the
+// connection loop does the rest.
+class RoutingServer final : public httplib::Server {
  public:
-  explicit GuardedServer(const ServerLimits& limits) : limits_(limits) {
+  explicit RoutingServer(const ServerLimits& limits) {
     // What the Keep-Alive header tells the client.
-    set_keep_alive_max_count(limits_.requests_per_connection);
+    set_keep_alive_max_count(limits.requests_per_connection);
     set_keep_alive_timeout(
-        std::chrono::duration_cast<std::chrono::seconds>(limits_.keep_alive)
+        std::chrono::duration_cast<std::chrono::seconds>(limits.keep_alive)
             .count());
-    new_task_queue = [this] {
-      return new ConnectionPool(limits_.threads, shortfall_);
-    };
   }
 
-  // The Linux library listens with a queue of 5 connections: a burst of
-  // new ones would wait for the system's retry of a second or more.
-  void WidenBacklog() {
-    SetListenBacklog(static_cast<NativeSocket>(svr_sock_.load()), 128);
+  // The answer's bytes; |closed| when the client asked to close.
+  std::string Answer(std::string_view request, const PeerAddress& peer,
+                     bool last, bool& closed) {
+    std::string answer;
+    MemoryStream stream(request, peer, answer);
+    closed = false;
+    process_request(stream, last, closed, nullptr);
+    return answer;
   }
-
-  void BeginStopping() { stopping_ = true; }
-  const std::atomic<bool>& stopping() const { return stopping_; }
-
- private:
-  bool process_and_close_socket(socket_t sock) override {
-    const auto socket = static_cast<NativeSocket>(sock);
-    SendWithoutDelay(socket);
-    GuardedStream stream(socket, limits_.write_time, stopping_);
-    bool served = false;
-    for (std::size_t count = 0; count < limits_.requests_per_connection;
-         ++count) {
-      if (count > 0 && !stream.HasBuffered() && !NextRequestComes(socket)) {
-        break;
-      }
-      stream.SetDeadline(Clock::now() + limits_.request_time);
-      // The last answer says so, letting a waiting connection have the
-      // thread.
-      const bool close_connection =
-          count + 1 == limits_.requests_per_connection || shortfall_ > 0 ||
-          stopping_;
-      bool connection_closed = false;
-      served =
-          process_request(stream, close_connection, connection_closed, nullptr);
-      if (!served || connection_closed) break;
-    }
-    CloseSocket(socket);
-    return served;
-  }
-
-  // A kept-alive connection waits for its next request only while no other
-  // connection waits for a thread.
-  bool NextRequestComes(NativeSocket socket) const {
-    return WaitUntilReadable(socket, Clock::now() + limits_.keep_alive,
-                             [this] { return !stopping_ && shortfall_ <= 0; });
-  }
-
-  const ServerLimits limits_;
-  std::atomic<long> shortfall_{0};
-  std::atomic<bool> stopping_{false};
 };
+
+std::string_view ReasonPhrase(int status) {
+  switch (status) {
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 431:
+      return "Request Header Fields Too Large";
+    default:
+      return "Bad Request";
+  }
+}
 
 constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 
@@ -273,14 +137,34 @@ std::optional<bool> Switch(const std::optional<std::string>& text) {
 
 }  // namespace
 
-struct DashboardServer::Impl {
+LoopLimits LoopLimitsOf(const ServerLimits& limits) {
+  LoopLimits loop;
+  loop.bounds = limits.bounds;
+  loop.workers = limits.threads;
+  loop.connections = limits.connections;
+  loop.connections_per_peer = limits.connections_per_peer;
+  loop.request_time = limits.request_time;
+  loop.keep_alive = limits.keep_alive;
+  loop.requests_per_connection = limits.requests_per_connection;
+  loop.write_time = limits.write_time;
+  return loop;
+}
+
+struct DashboardServer::Impl final : RequestHandler {
   explicit Impl(DashboardSettings settings)
       : settings(std::move(settings)),
         cache(this->settings.report),
-        job(this->settings.run, this->settings.environment,
-            [this] { cache.Fresh(); }),
+        job(
+            this->settings.run, this->settings.environment,
+            [this] { cache.Fresh(); }, [this] { loop.StreamsChanged(); }),
         server(this->settings.limits),
-        csrf_token(NewSecret()) {}
+        csrf_token(NewSecret()),
+        loop(LoopLimitsOf(this->settings.limits), *this) {}
+
+  Answer Serve(std::string_view request, const PeerAddress& peer,
+               bool last) override;
+  std::string Refusal(int status, std::string_view text) override;
+  std::string StreamEvents(std::size_t& seen, bool& ended) override;
 
   void Route();
   httplib::Server::HandlerResponse Admit(const httplib::Request& req,
@@ -294,12 +178,69 @@ struct DashboardServer::Impl {
   const DashboardSettings settings;
   ReportCache cache;
   CollectionJob job;
-  GuardedServer server;
+  RoutingServer server;
   const std::string csrf_token;
   int port = 0;
-  std::thread listener;
   std::once_flag stopped;
+  ConnectionLoop loop;  // last: its threads end before the rest goes
 };
+
+Answer DashboardServer::Impl::Serve(std::string_view request,
+                                    const PeerAddress& peer, bool last) {
+  // No ranges: many of them would make one answer many times the file.
+  // The body has come whole already: no "100 Continue".
+  const std::string plain =
+      WithoutHeader(WithoutHeader(request, "Range"), "Expect");
+  bool closed = false;
+  Answer answer;
+  answer.bytes = server.Answer(plain, peer, last, closed);
+  const std::string_view bytes = answer.bytes;
+  const std::string_view head = bytes.substr(0, bytes.find("\r\n\r\n") + 2);
+  answer.close = closed || last ||
+                 head.find("\r\nConnection: close\r\n") != std::string::npos;
+  // The events route's head, whose chunks the loop writes (StreamEvents).
+  constexpr std::string_view kEmpty = "\r\nContent-Length: 0\r\n";
+  const std::size_t empty = head.find(kEmpty);
+  if (request.starts_with("GET ") && empty != std::string::npos &&
+      head.find("\r\nContent-Type: text/event-stream\r\n") !=
+          std::string::npos) {
+    answer.bytes.replace(empty, kEmpty.size(),
+                         "\r\nTransfer-Encoding: chunked\r\n");
+    answer.stream = true;
+  }
+  return answer;
+}
+
+std::string DashboardServer::Impl::Refusal(int status, std::string_view text) {
+  const std::string body = std::string(text) + "\n";
+  std::string answer = "HTTP/1.1 " + std::to_string(status) + " " +
+                       std::string(ReasonPhrase(status)) + "\r\n";
+  answer += "Connection: close\r\n";
+  answer += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  answer += "Content-Type: " + std::string(kPlainText) + "\r\n";
+  for (const auto& [name, value] : SecurityHeaders()) {
+    answer += name + ": " + value + "\r\n";
+  }
+  return answer + "\r\n" + body;
+}
+
+std::string DashboardServer::Impl::StreamEvents(std::size_t& seen,
+                                                bool& ended) {
+  const JobProgress progress = job.Progress(seen, milliseconds(0));
+  std::string events;
+  for (const std::string& line : progress.lines) {
+    events += "event: day\ndata: " + line + "\n\n";
+  }
+  seen = progress.line_count;
+  ended = !progress.running;
+  if (ended) {
+    events += "event: done\ndata: " +
+              (progress.run > 0 ? progress.outcome
+                                : std::string("No collection has run.")) +
+              "\n\n";
+  }
+  return events;
+}
 
 httplib::Server::HandlerResponse DashboardServer::Impl::Admit(
     const httplib::Request& req, httplib::Response& res) const {
@@ -450,41 +391,25 @@ void DashboardServer::Impl::Collect(const httplib::Request& req,
 
 void DashboardServer::Impl::Events(httplib::Response& res) {
   res.set_header("Cache-Control", "no-store");
-  auto seen = std::make_shared<std::size_t>(0);
-  res.set_chunked_content_provider(
-      "text/event-stream", [this, seen](std::size_t, httplib::DataSink& sink) {
-        const JobProgress progress = job.Progress(*seen, kStopCheck * 5);
-        if (server.stopping()) return false;
-        std::string events;
-        for (const std::string& line : progress.lines) {
-          events += "event: day\ndata: " + line + "\n\n";
-        }
-        *seen = progress.line_count;
-        const bool done = !progress.running;
-        if (done) {
-          events += "event: done\ndata: " +
-                    (progress.run > 0 ? progress.outcome
-                                      : std::string("No collection has run.")) +
-                    "\n\n";
-        } else if (events.empty()) {
-          events = ": waiting\n\n";  // finds a client that has gone
-        }
-        if (!sink.write(events.data(), events.size())) return false;
-        if (done) sink.done();
-        return true;
-      });
+  // The head alone: the connection loop writes the events (StreamEvents).
+  res.set_content("", "text/event-stream");
 }
 
 void DashboardServer::Impl::Route() {
-  server.set_default_headers({
-      {"Content-Security-Policy", "default-src 'self'"},
-      {"X-Content-Type-Options", "nosniff"},
-      {"Referrer-Policy", "same-origin"},
-      {"X-Frame-Options", "DENY"},
-  });
+  server.set_default_headers(SecurityHeaders());
   server.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) {
         return Admit(req, res);
+      });
+  // A refused request's body is not read by httplib: the connection
+  // closes rather than read it as a request of its own.
+  server.set_post_routing_handler(
+      [](const httplib::Request& req, httplib::Response& res) {
+        const std::string length = req.get_header_value("Content-Length");
+        if (res.status < 400 || length.empty() || length == "0") return;
+        res.headers.erase("Keep-Alive");
+        res.headers.erase("Connection");
+        res.set_header("Connection", "close");
       });
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
@@ -542,21 +467,20 @@ DashboardServer::~DashboardServer() { Stop(); }
 
 int DashboardServer::Start() {
   const ListenAddress& listen = impl_->settings.listen;
-  if (listen.port == 0) {
-    impl_->port = impl_->server.bind_to_any_port(listen.host);
-  } else if (impl_->server.bind_to_port(listen.host, listen.port)) {
-    impl_->port = listen.port;
-  } else {
-    impl_->port = -1;
-  }
-  if (impl_->port <= 0) {
-    throw Exception("Cannot listen on " + listen.Authority(listen.port));
-  }
-  impl_->server.WidenBacklog();
   // The figures are there before the first request asks.
   impl_->cache.Current();
-  impl_->listener = std::thread([this] { impl_->server.listen_after_bind(); });
-  return impl_->port;
+  int port = listen.port;
+  switch (impl_->loop.Start(listen.host, port)) {
+    case ListenOutcome::kListening:
+      impl_->port = port;
+      return port;
+    case ListenOutcome::kInUse:
+      throw Exception("Cannot listen on " + listen.Authority(listen.port) +
+                      ": the address is in use");
+    case ListenOutcome::kFailed:
+      break;
+  }
+  throw Exception("Cannot listen on " + listen.Authority(listen.port));
 }
 
 std::string DashboardServer::Url() const {
@@ -570,9 +494,7 @@ void DashboardServer::Stop() {
     // The run first: it finishes its current file and saves; the event
     // streams then tell its end before they close.
     impl_->job.Stop();
-    impl_->server.BeginStopping();
-    impl_->server.stop();
-    if (impl_->listener.joinable()) impl_->listener.join();
+    impl_->loop.Stop();
   });
 }
 

@@ -1,6 +1,7 @@
 // `torvalin-cli serve`'s web server: the overview page, the report as
 // JSON, the values file, the metrics, "Collect now" with its day lines as
-// Server-Sent Events, and the rules of who may come in, on cpp-httplib.
+// Server-Sent Events, and the rules of who may come in: cpp-httplib's
+// routes over the connection loop of our own.
 #ifndef TORVALIN_DASHBOARD_DASHBOARD_SERVER_H_
 #define TORVALIN_DASHBOARD_DASHBOARD_SERVER_H_
 
@@ -11,15 +12,21 @@
 
 #include "collection/collection_run.h"
 #include "dashboard/report_cache.h"
+#include "dashboard/request_reader.h"
 #include "dashboard/request_rules.h"
 
 namespace torvalin::dashboard {
 
 struct ServerLimits {
-  // Connections served at once, each kept alive on a thread of its own;
-  // a connection waiting for a thread makes the kept-alive ones close
-  // after their current answer.
-  std::size_t threads = 64;
+  // The workers that answer complete requests; the connections, slow ones
+  // and event streams too, are kept by a few loops that never wait on any
+  // of them.
+  std::size_t threads = 8;
+  // Connections open at once, in all and from one address.
+  std::size_t connections = 1000;
+  std::size_t connections_per_peer = 800;
+  // A request's head and body.
+  RequestBounds bounds;
   // The most time a client has to send a whole request (head and body),
   // however slowly the bytes come.
   std::chrono::milliseconds request_time = std::chrono::seconds(10);
@@ -51,7 +58,8 @@ class DashboardServer {
 
   // Binds the listening socket and starts serving on threads of its own.
   // Returns the port (the system's choice for port 0). Throws Exception
-  // "Cannot listen on ADDRESS" when the address cannot be bound.
+  // "Cannot listen on ADDRESS: the address is in use" when another socket
+  // listens there, "Cannot listen on ADDRESS" when it cannot be bound.
   int Start();
 
   // "http://127.0.0.1:PORT/".

@@ -1,4 +1,6 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -6,26 +8,122 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/socket_io.h"
 
 namespace torvalin {
 
-SocketWait WaitForSocket(NativeSocket socket, bool for_writing,
-                         std::chrono::milliseconds timeout) {
-  pollfd entry{};
-  entry.fd = socket;
-  entry.events = for_writing ? POLLOUT : POLLIN;
-  int result = 0;
-  do {
-    result = ::poll(&entry, 1, static_cast<int>(timeout.count()));
-  } while (result < 0 && errno == EINTR);
-  if (result < 0) return SocketWait::kFailed;
-  if (result == 0) return SocketWait::kTimedOut;
-  if (for_writing && (entry.revents & (POLLERR | POLLHUP)) != 0) {
-    return SocketWait::kFailed;
+namespace {
+
+void MakeNonBlocking(int socket) {
+  ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+  ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+}
+
+bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+}  // namespace
+
+NativeSocket ListenOn(const std::string& host, int port, int backlog,
+                      ListenOutcome& outcome) {
+  outcome = ListenOutcome::kFailed;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) {
+    return kNoSocket;
   }
-  return SocketWait::kReady;
+  int listener = -1;
+  for (addrinfo* at = found; at != nullptr && listener < 0; at = at->ai_next) {
+    const int socket = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC,
+                                at->ai_protocol);
+    if (socket < 0) continue;
+    // A port left in TIME_WAIT by the last run may be taken again; the
+    // port is never shared with a listening socket (no SO_REUSEPORT).
+    int on = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    if (::bind(socket, at->ai_addr, at->ai_addrlen) == 0 &&
+        ::listen(socket, backlog) == 0) {
+      listener = socket;
+      outcome = ListenOutcome::kListening;
+    } else {
+      if (errno == EADDRINUSE) outcome = ListenOutcome::kInUse;
+      ::close(socket);
+    }
+  }
+  ::freeaddrinfo(found);
+  if (listener < 0) return kNoSocket;
+  MakeNonBlocking(listener);
+  return listener;
+}
+
+NativeSocket AcceptConnection(NativeSocket listener) {
+  int socket = -1;
+  do {
+    socket = ::accept(listener, nullptr, nullptr);
+  } while (socket < 0 && errno == EINTR);
+  if (socket < 0) return kNoSocket;
+  MakeNonBlocking(socket);
+  // An answer written as head and body would otherwise wait for the
+  // peer's delayed acknowledgement.
+  int on = 1;
+  ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  return socket;
+}
+
+NativeSocket OpenWakeSocket() {
+  const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return kNoSocket;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  if (::bind(socket, any, sizeof(address)) != 0 ||
+      ::getsockname(socket, any, &length) != 0 ||
+      ::connect(socket, any, length) != 0) {
+    ::close(socket);
+    return kNoSocket;
+  }
+  MakeNonBlocking(socket);
+  return socket;
+}
+
+void SendWake(NativeSocket wake) {
+  const char byte = 1;
+  // A full queue wakes the loop all the same.
+  [[maybe_unused]] const ssize_t sent = ::send(wake, &byte, 1, MSG_NOSIGNAL);
+}
+
+void DrainWake(NativeSocket wake) {
+  char bytes[256];
+  while (::recv(wake, bytes, sizeof(bytes), 0) > 0) {
+  }
+}
+
+bool PollSockets(PollEntry* entries, std::size_t count,
+                 std::chrono::milliseconds timeout) {
+  std::vector<pollfd> polled(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    polled[i].fd = entries[i].socket;
+    polled[i].events =
+        static_cast<short>((entries[i].want_read ? POLLIN : 0) |
+                           (entries[i].want_write ? POLLOUT : 0));
+  }
+  const int result =
+      ::poll(polled.data(), polled.size(), static_cast<int>(timeout.count()));
+  if (result < 0 && errno != EINTR) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const short got = result > 0 ? polled[i].revents : 0;
+    const bool failed = (got & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    entries[i].readable = (got & POLLIN) != 0 || failed;
+    entries[i].writable = (got & POLLOUT) != 0 || failed;
+  }
+  return true;
 }
 
 long long ReceiveSome(NativeSocket socket, char* buffer, std::size_t size) {
@@ -33,6 +131,7 @@ long long ReceiveSome(NativeSocket socket, char* buffer, std::size_t size) {
   do {
     result = ::recv(socket, buffer, size, 0);
   } while (result < 0 && errno == EINTR);
+  if (result < 0 && WouldBlock()) return kWouldBlock;
   return result;
 }
 
@@ -41,6 +140,7 @@ long long SendSome(NativeSocket socket, const char* bytes, std::size_t size) {
   do {
     result = ::send(socket, bytes, size, MSG_NOSIGNAL);
   } while (result < 0 && errno == EINTR);
+  if (result < 0 && WouldBlock()) return kWouldBlock;
   return result;
 }
 
@@ -72,15 +172,7 @@ bool SocketAddress(NativeSocket socket, bool local, std::string& address,
   return true;
 }
 
-void SetListenBacklog(NativeSocket socket, int backlog) {
-  ::listen(socket, backlog);
-}
-
-void SendWithoutDelay(NativeSocket socket) {
-  int on = 1;
-  ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY,
-               reinterpret_cast<const char*>(&on), sizeof(on));
-}
+void ShutdownSending(NativeSocket socket) { ::shutdown(socket, SHUT_WR); }
 
 void CloseSocket(NativeSocket socket) {
   ::shutdown(socket, SHUT_RDWR);

@@ -2,6 +2,8 @@
 #include <ws2tcpip.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "platform/socket_io.h"
 
@@ -13,32 +15,133 @@ int ChunkSize(std::size_t size) {
   return size > INT_MAX ? INT_MAX : static_cast<int>(size);
 }
 
+void MakeNonBlocking(SOCKET socket) {
+  u_long on = 1;
+  ::ioctlsocket(socket, FIONBIO, &on);
+}
+
+bool WouldBlock() { return ::WSAGetLastError() == WSAEWOULDBLOCK; }
+
 }  // namespace
 
-SocketWait WaitForSocket(NativeSocket socket, bool for_writing,
-                         std::chrono::milliseconds timeout) {
-  WSAPOLLFD entry{};
-  entry.fd = static_cast<SOCKET>(socket);
-  entry.events = for_writing ? POLLWRNORM : POLLRDNORM;
-  const int result = ::WSAPoll(&entry, 1, static_cast<INT>(timeout.count()));
-  if (result == SOCKET_ERROR) return SocketWait::kFailed;
-  if (result == 0) return SocketWait::kTimedOut;
-  if (for_writing && (entry.revents & (POLLERR | POLLHUP)) != 0) {
-    return SocketWait::kFailed;
+NativeSocket ListenOn(const std::string& host, int port, int backlog,
+                      ListenOutcome& outcome) {
+  outcome = ListenOutcome::kFailed;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) {
+    return kNoSocket;
   }
-  return SocketWait::kReady;
+  SOCKET listener = INVALID_SOCKET;
+  for (addrinfo* at = found; at != nullptr && listener == INVALID_SOCKET;
+       at = at->ai_next) {
+    const SOCKET socket =
+        ::WSASocketW(at->ai_family, at->ai_socktype, at->ai_protocol, nullptr,
+                     0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (socket == INVALID_SOCKET) continue;
+    // The port is this socket's alone; SO_REUSEADDR would let another
+    // program take it over.
+    BOOL on = TRUE;
+    ::setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&on), sizeof(on));
+    if (::bind(socket, at->ai_addr, static_cast<int>(at->ai_addrlen)) == 0 &&
+        ::listen(socket, backlog) == 0) {
+      listener = socket;
+      outcome = ListenOutcome::kListening;
+    } else {
+      const int error = ::WSAGetLastError();
+      if (error == WSAEADDRINUSE || error == WSAEACCES) {
+        outcome = ListenOutcome::kInUse;
+      }
+      ::closesocket(socket);
+    }
+  }
+  ::freeaddrinfo(found);
+  if (listener == INVALID_SOCKET) return kNoSocket;
+  MakeNonBlocking(listener);
+  return static_cast<NativeSocket>(listener);
+}
+
+NativeSocket AcceptConnection(NativeSocket listener) {
+  const SOCKET socket =
+      ::accept(static_cast<SOCKET>(listener), nullptr, nullptr);
+  if (socket == INVALID_SOCKET) return kNoSocket;
+  MakeNonBlocking(socket);
+  // An answer written as head and body would otherwise wait for the
+  // peer's delayed acknowledgement.
+  BOOL on = TRUE;
+  ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY,
+               reinterpret_cast<const char*>(&on), sizeof(on));
+  return static_cast<NativeSocket>(socket);
+}
+
+NativeSocket OpenWakeSocket() {
+  const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (socket == INVALID_SOCKET) return kNoSocket;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof(address);
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  if (::bind(socket, any, sizeof(address)) != 0 ||
+      ::getsockname(socket, any, &length) != 0 ||
+      ::connect(socket, any, length) != 0) {
+    ::closesocket(socket);
+    return kNoSocket;
+  }
+  MakeNonBlocking(socket);
+  return static_cast<NativeSocket>(socket);
+}
+
+void SendWake(NativeSocket wake) {
+  const char byte = 1;
+  // A full queue wakes the loop all the same.
+  ::send(static_cast<SOCKET>(wake), &byte, 1, 0);
+}
+
+void DrainWake(NativeSocket wake) {
+  char bytes[256];
+  while (::recv(static_cast<SOCKET>(wake), bytes, sizeof(bytes), 0) > 0) {
+  }
+}
+
+bool PollSockets(PollEntry* entries, std::size_t count,
+                 std::chrono::milliseconds timeout) {
+  std::vector<WSAPOLLFD> polled(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    polled[i].fd = static_cast<SOCKET>(entries[i].socket);
+    polled[i].events =
+        static_cast<SHORT>((entries[i].want_read ? POLLRDNORM : 0) |
+                           (entries[i].want_write ? POLLWRNORM : 0));
+  }
+  const int result = ::WSAPoll(polled.data(), static_cast<ULONG>(count),
+                               static_cast<INT>(timeout.count()));
+  if (result == SOCKET_ERROR) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const SHORT got = result > 0 ? polled[i].revents : 0;
+    const bool failed = (got & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    entries[i].readable = (got & POLLRDNORM) != 0 || failed;
+    entries[i].writable = (got & POLLWRNORM) != 0 || failed;
+  }
+  return true;
 }
 
 long long ReceiveSome(NativeSocket socket, char* buffer, std::size_t size) {
   const int result =
       ::recv(static_cast<SOCKET>(socket), buffer, ChunkSize(size), 0);
-  return result == SOCKET_ERROR ? -1 : result;
+  if (result == SOCKET_ERROR) return WouldBlock() ? kWouldBlock : -1;
+  return result;
 }
 
 long long SendSome(NativeSocket socket, const char* bytes, std::size_t size) {
   const int result =
       ::send(static_cast<SOCKET>(socket), bytes, ChunkSize(size), 0);
-  return result == SOCKET_ERROR ? -1 : result;
+  if (result == SOCKET_ERROR) return WouldBlock() ? kWouldBlock : -1;
+  return result;
 }
 
 bool SocketAddress(NativeSocket socket, bool local, std::string& address,
@@ -70,14 +173,8 @@ bool SocketAddress(NativeSocket socket, bool local, std::string& address,
   return true;
 }
 
-void SetListenBacklog(NativeSocket socket, int backlog) {
-  ::listen(static_cast<SOCKET>(socket), backlog);
-}
-
-void SendWithoutDelay(NativeSocket socket) {
-  int on = 1;
-  ::setsockopt(static_cast<SOCKET>(socket), IPPROTO_TCP, TCP_NODELAY,
-               reinterpret_cast<const char*>(&on), sizeof(on));
+void ShutdownSending(NativeSocket socket) {
+  ::shutdown(static_cast<SOCKET>(socket), SD_SEND);
 }
 
 void CloseSocket(NativeSocket socket) {

@@ -16,6 +16,8 @@ import json
 import os
 import re
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -74,9 +76,18 @@ class ForeignSite:
     """A second loopback server, another origin than the dashboard's, whose
     pages try to start a collection there."""
 
-    def __init__(self, pages, headers=()):
+    def __init__(self, pages, headers=(), hand_over_port=False):
 
         class Handler(http.server.BaseHTTPRequestHandler):
+
+            def finish(self):
+                super().finish()
+                if hand_over_port:
+                    # Ends with a reset: no connection of it waits out its
+                    # TIME_WAIT on the port that another server takes next.
+                    self.connection.setsockopt(socket.SOL_SOCKET,
+                                               socket.SO_LINGER,
+                                               struct.pack("ii", 1, 0))
 
             def do_GET(self):
                 body = pages.get(self.path)
@@ -331,6 +342,61 @@ class DashboardTest(unittest.TestCase):
         self.press_collect_now(driver)
         self.wait(driver, lambda d: self.collect_log_days(d) == lines,
                   f"the page's own collection did not show {lines}")
+
+    def test_a_rebinding_page_cannot_read_through_a_refused_request(self):
+        # The attacker's page is served from a port that the dashboard
+        # then takes, its name now resolving to 127.0.0.1: the page's
+        # requests go to the dashboard as its own origin. Each is refused
+        # for its Host. A refused POST's body begins a request of the
+        # dashboard's own Host, unfinished: read as one, the page's next
+        # request on that connection would end it, and its answer, the
+        # readings or the page with its CSRF field, would be the page's.
+        page = """<script>
+            async function attack(port) {
+              const answers = [];
+              for (let i = 0; i < 4; i++) {
+                const hidden = `GET ${i % 2 ? '/' : '/readings.csv'} ` +
+                    `HTTP/1.1\\r\\nHost: 127.0.0.1:${port}\\r\\nX-Rest: `;
+                for (const send of [
+                    () => fetch('/collect', {
+                        method: 'POST', body: hidden,
+                        headers: {'Content-Type': 'text/plain'}}),
+                    () => fetch('/?next=' + i)]) {
+                  try {
+                    const answer = await send();
+                    answers.push([answer.status, await answer.text()]);
+                  } catch (failure) {
+                    answers.push([0, String(failure)]);
+                  }
+                }
+              }
+              return answers;
+            }</script>"""
+        site = ForeignSite({"/": page}, hand_over_port=True)
+        port = int(site.url.rsplit(":", 1)[1])
+        driver = session.start_chromium(self.stack,
+                                        loopback_names=["evil.test"])
+        driver.get(f"http://evil.test:{port}/")
+        self.wait(driver, lambda d: d.execute_script(
+            "return typeof attack === 'function'"), "the page did not load")
+        site.close()
+        self.dashboard = session.Dashboard(PROGRAMS["cli"], self.folder,
+                                           self.meter_url, METER_DAYS,
+                                           port=port)
+        self.addCleanup(self.stop_dashboard)
+        with open(self.dashboard.csv, "rb") as csv:
+            values = csv.read()
+        logs_before = sorted(os.listdir(self.dashboard.logs))
+        answers = driver.execute_async_script(
+            "attack(arguments[0]).then(arguments[arguments.length - 1]);", port)
+        self.assertEqual(len(answers), 8)
+        for status, body in answers:
+            self.assertEqual(
+                (status, body),
+                (421, "This server does not answer for that host\n"))
+        with open(self.dashboard.csv, "rb") as csv:
+            self.assertEqual(csv.read(), values)
+        self.assertEqual(sorted(os.listdir(self.dashboard.logs)), logs_before)
 
     def test_nothing_runs_off_a_phone_screen(self):
         url = self.start_dashboard()

@@ -114,16 +114,17 @@ def start_meter_sim(stack, meter_sim, days, temperatures=None):
 
 
 class Dashboard:
-    """`torvalin-cli serve` on a free loopback port over the files of
+    """`torvalin-cli serve` on a loopback port (a free one for 0) over the files of
     |folder|: Values.csv, Tariffs.csv beside it, logs/ and config.ini."""
 
-    def __init__(self, cli, folder, meter_url, days, extra=()):
+    def __init__(self, cli, folder, meter_url, days, extra=(), port=0):
         self.folder = folder
         self.csv = os.path.join(folder, "Values.csv")
         self.logs = os.path.join(folder, "logs") + os.sep
         self.config = os.path.join(folder, "config.ini")
         command = [
-            cli, "serve", "--listen", "127.0.0.1:0", "--config", self.config,
+            cli, "serve", "--listen", f"127.0.0.1:{port}", "--config",
+            self.config,
             "--url", meter_url, "--days", str(days), "--dir", self.logs,
             "--csv", self.csv, *extra
         ]
@@ -169,7 +170,8 @@ def find_program(name):
 
 
 # What keeps the browser from any server but the page's: no background
-# fetches of its own, and every host name but 127.0.0.1 unresolvable.
+# fetches of its own, and every host name but 127.0.0.1 unresolvable (but
+# those a test maps to 127.0.0.1 itself).
 CHROMIUM_FLAGS = [
     "--headless",
     "--disable-gpu",
@@ -180,22 +182,26 @@ CHROMIUM_FLAGS = [
     "--disable-sync",
     "--disable-default-apps",
     "--disable-extensions",
-    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
 ]
+RESOLVER_RULES = "MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"
 
 
 def start_chromium(stack, width=1280, height=900, scale=1, mobile=False,
-                   scripts=True, dark=False):
+                   scripts=True, dark=False, loopback_names=()):
     """A fresh headless Chromium whose page is |width| x |height| CSS
     pixels (|scale| device pixels each), with or without running the
-    pages' scripts, preferring a light or a dark scheme; its console and
-    CSP violations are kept for console_errors."""
+    pages' scripts, preferring a light or a dark scheme, resolving the
+    host names |loopback_names| to 127.0.0.1 (as a rebinding DNS would);
+    its console and CSP violations are kept for console_errors."""
     profile = stack.enter_context(
         tempfile.TemporaryDirectory(prefix="torvalin-chromium-"))
     options = webdriver.ChromeOptions()
     options.binary_location = find_program("chromium")
     for flag in CHROMIUM_FLAGS:
         options.add_argument(flag)
+    rules = [f"MAP {name} 127.0.0.1" for name in loopback_names]
+    options.add_argument("--host-resolver-rules=" +
+                         ", ".join(rules + [RESOLVER_RULES]))
     options.add_argument(f"--user-data-dir={profile}/profile")
     options.add_argument(f"--window-size={width},{height}")
     if os.geteuid() == 0:

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -307,6 +308,230 @@ TEST_F(DashboardServerTest, RequestsSentTogetherAreEachAnswered) {
   EXPECT_NE(second, std::string::npos) << answers;
   EXPECT_NE(answers.find("<svg"), std::string::npos);
   EXPECT_NE(answers.find("torvalin_meter_reading 160"), std::string::npos);
+}
+
+// What a raw connection is answered to |bytes|, read until the server
+// closes it or 10 s pass.
+struct Exchange {
+  std::string answers;
+  bool closed = false;
+};
+
+Exchange Talk(int port, const std::string& bytes) {
+  loopback::LoopbackClient client(static_cast<std::uint16_t>(port));
+  Exchange exchange;
+  client.Send(bytes);
+  exchange.answers = client.Read(milliseconds(10000), exchange.closed);
+  return exchange;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A request refused before its body is read must not have that body read
+// as a request of its own: a rebinding page's POST would carry a request
+// with the server's own Host.
+TEST_F(DashboardServerTest, ARefusedRequestsBodyIsNeverReadAsARequest) {
+  Start();
+  const std::string own = "Host: " + Host() + "\r\n";
+  const std::string smuggled = "GET /metrics HTTP/1.1\r\n" + own + "\r\n";
+  const std::string length =
+      "Content-Length: " + std::to_string(smuggled.size()) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string head;
+    int status;
+  };
+  const Case cases[] = {
+      {"another Host",
+       "POST /collect HTTP/1.1\r\nHost: evil.test:" + std::to_string(port_) +
+           "\r\n" + length,
+       421},
+      {"a method not allowed", "PUT / HTTP/1.1\r\n" + own + length, 405},
+      {"bad percent-encoding", "POST /%zz HTTP/1.1\r\n" + own + length, 400},
+      {"a refused POST", "POST /collect HTTP/1.1\r\n" + own + length, 403},
+      {"a GET with a Content-Length", "GET / HTTP/1.1\r\n" + own + length, 400},
+      {"Content-Length with Transfer-Encoding",
+       "POST /collect HTTP/1.1\r\n" + own + length +
+           "Transfer-Encoding: chunked\r\n",
+       400},
+      {"two different Content-Lengths",
+       "POST /collect HTTP/1.1\r\n" + own + "Content-Length: 0\r\n" + length,
+       400},
+      {"two equal Content-Lengths",
+       "POST /collect HTTP/1.1\r\n" + own + length + length, 400},
+      {"two Host headers",
+       "POST /collect HTTP/1.1\r\nHost: evil.test\r\n" + own + length, 400},
+  };
+  for (const Case& c : cases) {
+    const Exchange exchange = Talk(port_, c.head + "\r\n" + smuggled);
+    EXPECT_EQ(
+        exchange.answers.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0),
+        0u)
+        << c.what << "\n"
+        << exchange.answers;
+    EXPECT_EQ(Count(exchange.answers, "HTTP/1.1 "), 1u) << c.what;
+    EXPECT_EQ(exchange.answers.find("torvalin_"), std::string::npos) << c.what;
+    EXPECT_TRUE(exchange.closed) << c.what;
+  }
+  EXPECT_TRUE(meter_.targets().empty()) << "no collection asked the meter";
+}
+
+// Bodies and heads have bounds, told before the bytes are held: a client
+// claiming a gigabyte, sending a chunked body or endless header lines is
+// refused at once and its connection closed.
+TEST_F(DashboardServerTest,
+       BodiesAndHeadsBeyondTheirBoundsAreRefusedAndClosed) {
+  Start();
+  const std::string post = "POST /collect HTTP/1.1\r\nHost: " + Host() +
+                           "\r\nOrigin: http://" + Host() + "\r\n";
+  std::string many_lines;
+  for (int i = 0; i < 65; ++i) many_lines += "X-a: b\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+  };
+  const Case cases[] = {
+      {"a gigabyte's length",
+       post + "Content-Length: 1000000000\r\n\r\ncsrf=", 413},
+      {"a chunked body",
+       post + "Transfer-Encoding: chunked\r\n\r\n5\r\ncsrf=\r\n", 411},
+      {"65 header lines", "GET / HTTP/1.1\r\n" + many_lines, 431},
+      {"a head of 18 KB",
+       "GET / HTTP/1.1\r\nX-a: " + std::string(6000, 'b') + "\r\nX-b: " +
+           std::string(6000, 'b') + "\r\nX-c: " + std::string(6000, 'b'),
+       431},
+  };
+  for (const Case& c : cases) {
+    const Exchange exchange = Talk(port_, c.bytes);
+    EXPECT_EQ(
+        exchange.answers.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0),
+        0u)
+        << c.what << "\n"
+        << exchange.answers;
+    EXPECT_NE(exchange.answers.find("Content-Security-Policy: default-src "
+                                    "'self'\r\n"),
+              std::string::npos)
+        << c.what;
+    EXPECT_TRUE(exchange.closed) << c.what;
+  }
+  EXPECT_EQ(client_->Get("/")->status, 200);
+}
+
+TEST_F(DashboardServerTest, ARangeHeaderIsIgnoredAndTheWholeFileSent) {
+  Start();
+  // Each range the whole file again.
+  std::string ranges = "bytes=0-";
+  for (int i = 1; i < 2700; ++i) ranges += ",0-";
+  for (const std::string& range : {std::string("bytes=0-3"), ranges}) {
+    const auto answer = client_->Get("/readings.csv", {{"Range", range}});
+    ASSERT_TRUE(answer) << range.substr(0, 20);
+    EXPECT_EQ(answer->status, 200) << range.substr(0, 20);
+    EXPECT_EQ(answer->body, testing::ReadBytes(csv_)) << range.substr(0, 20);
+  }
+}
+
+TEST_F(DashboardServerTest, ASecondServerOnTheSamePortFailsToStart) {
+  Start();
+  DashboardSettings settings;
+  settings.listen = {"127.0.0.1", port_};
+  settings.report.files.csv_file = csv_;
+  DashboardServer second(std::move(settings));
+  try {
+    second.Start();
+    ADD_FAILURE() << "the second server started";
+  } catch (const Exception& failure) {
+    EXPECT_STREQ(
+        failure.what(),
+        ("Cannot listen on " + Host() + ": the address is in use").c_str());
+  }
+  EXPECT_EQ(client_->Get("/")->status, 200);
+}
+
+// More slow clients and event streams than the server has threads: the
+// others are served all the same.
+TEST_F(DashboardServerTest, SlowClientsAndEventStreamsLeaveTheOthersServed) {
+  // A meter that keeps the run going until the test ends.
+  std::atomic<bool> released{false};
+  loopback::LoopbackServer stalling_meter(
+      [&released](loopback::Connection& connection) {
+        connection.ReadRequestHead(std::chrono::seconds(5));
+        while (!released) connection.WaitForPeerClose(milliseconds(50));
+      });
+  DashboardSettings settings;
+  settings.listen = {"127.0.0.1", 0};
+  settings.report.files.csv_file = csv_;
+  settings.run = {stalling_meter.BaseUrl() + "/", "3", folder_.Path(""), csv_};
+  settings.limits.threads = 2;
+  settings.limits.request_time = std::chrono::seconds(60);
+  DashboardServer server(std::move(settings));
+  const int port = server.Start();
+  ASSERT_TRUE(server.StartCollection());
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  std::vector<std::unique_ptr<loopback::LoopbackClient>> others;
+  for (int i = 0; i < 8; ++i) {
+    others.push_back(std::make_unique<loopback::LoopbackClient>(
+        static_cast<std::uint16_t>(port)));
+    ASSERT_TRUE(others.back()->Send("GET / HTTP/1.1\r\n" + host + "X-Slow: "));
+    others.push_back(std::make_unique<loopback::LoopbackClient>(
+        static_cast<std::uint16_t>(port)));
+    ASSERT_TRUE(others.back()->Send("GET /collect/events HTTP/1.1\r\n" + host +
+                                    "\r\n"));
+  }
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(20, 0);
+  for (int i = 0; i < 3; ++i) {
+    const auto metrics = client.Get("/metrics");
+    ASSERT_TRUE(metrics) << "request " << i;
+    EXPECT_EQ(metrics->status, 200);
+  }
+  bool closed = false;
+  const std::string stream = others[1]->Read(milliseconds(100), closed);
+  EXPECT_NE(stream.find("Content-Type: text/event-stream"), std::string::npos)
+      << stream;
+  EXPECT_FALSE(closed);
+  released = true;
+  server.Stop();
+}
+
+TEST_F(DashboardServerTest, ConnectionsFromOneAddressHaveALimit) {
+  ServerLimits limits;
+  limits.connections_per_peer = 3;
+  Start("", "127.0.0.1", limits);
+  // Three kept alive, each answered once, so that the server holds them.
+  std::vector<std::unique_ptr<loopback::LoopbackClient>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<loopback::LoopbackClient>(
+        static_cast<std::uint16_t>(port_)));
+    ASSERT_TRUE(held.back()->Send(
+        "GET /favicon.svg HTTP/1.1\r\nHost: " + Host() + "\r\n\r\n"));
+    std::string answer;
+    bool closed = false;
+    for (int wait = 0;
+         wait < 100 && !closed && answer.find("</svg>") == std::string::npos;
+         ++wait) {
+      answer += held.back()->Read(milliseconds(100), closed);
+    }
+    ASSERT_NE(answer.find("</svg>"), std::string::npos) << i;
+  }
+  // The fourth is closed unanswered; the server reads on for the others.
+  const Exchange refused =
+      Talk(port_, "GET / HTTP/1.1\r\nHost: " + Host() + "\r\n\r\n");
+  EXPECT_TRUE(refused.closed);
+  EXPECT_EQ(refused.answers, "");
+  ASSERT_TRUE(held[0]->Send("GET /metrics HTTP/1.1\r\nHost: " + Host() +
+                            "\r\nConnection: close\r\n\r\n"));
+  bool closed = false;
+  EXPECT_EQ(held[0]->Read(milliseconds(10000), closed).rfind("HTTP/1.1 200", 0),
+            0u);
+  EXPECT_TRUE(closed);
 }
 
 TEST_F(DashboardServerTest, StopEndsAnOpenEventStreamAndKeptAliveConnections) {
