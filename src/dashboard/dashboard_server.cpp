@@ -7,12 +7,14 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <variant>
 
 #include "dashboard/collection_job.h"
 #include "dashboard/connection_loop.h"
 #include "dashboard/dashboard_assets.h"
 #include "dashboard/metrics_text.h"
 #include "dashboard/page_renderer.h"
+#include "dashboard/report_query.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
@@ -129,10 +131,12 @@ std::optional<std::string> Parameter(const httplib::Request& req,
   return req.get_param_value(name);
 }
 
-std::optional<bool> Switch(const std::optional<std::string>& text) {
-  if (!text || text->empty() || *text == "0" || *text == "false") return false;
-  if (*text == "1" || *text == "true") return true;
-  return std::nullopt;
+ReportQueryTexts ReportQueryOf(const httplib::Request& req) {
+  return ReportQueryTexts{.by = Parameter(req, "by"),
+                          .from = Parameter(req, "from"),
+                          .to = Parameter(req, "to"),
+                          .compare = Parameter(req, "compare"),
+                          .forecast = Parameter(req, "forecast")};
 }
 
 }  // namespace
@@ -290,14 +294,10 @@ httplib::Server::HandlerResponse DashboardServer::Impl::Admit(
 
 void DashboardServer::Impl::Page(const httplib::Request& req,
                                  httplib::Response& res) {
-  report::PeriodKind by = report::PeriodKind::kMonth;
-  if (const auto text = Parameter(req, "by")) {
-    const auto kind = report::ParsePeriodKind(*text);
-    if (!kind) {
-      Refuse(res, 400, "by must be day, week, month, year or bill");
-      return;
-    }
-    by = *kind;
+  const auto by = ParsePageQuery(Parameter(req, "by"));
+  if (const auto* refusal = std::get_if<QueryRefusal>(&by)) {
+    Refuse(res, refusal->status, refusal->text);
+    return;
   }
   const std::shared_ptr<const FiguresSnapshot> figures = cache.Current();
   const JobProgress progress = job.Progress(0, milliseconds(0));
@@ -307,46 +307,21 @@ void DashboardServer::Impl::Page(const httplib::Request& req,
                             .outcome = progress.outcome};
   res.set_header("Cache-Control", "no-store");
   res.set_content(
-      RenderPage(figures->figures_html[TabIndex(by)], collection, csrf_token),
+      RenderPage(
+          figures->figures_html[TabIndex(std::get<report::PeriodKind>(by))],
+          collection, csrf_token),
       "text/html; charset=utf-8");
 }
 
 void DashboardServer::Impl::ApiReport(const httplib::Request& req,
                                       httplib::Response& res) {
   const std::shared_ptr<const FiguresSnapshot> figures = cache.Current();
-  report::ReportOptions options = figures->options;
-  if (const auto text = Parameter(req, "by")) {
-    const auto kind = report::ParsePeriodKind(*text);
-    if (!kind) {
-      Refuse(res, 400,
-             "by must be day, week, month, year or bill, not '" +
-                 ShownText(*text) + "'");
-      return;
-    }
-    options.by = *kind;
-  }
-  for (auto [name, day] :
-       {std::pair{"from", &options.from}, std::pair{"to", &options.to}}) {
-    if (const auto text = Parameter(req, name)) {
-      *day = report::ParseDateText(*text);
-      if (!*day) {
-        Refuse(res, 400, std::string(name) + " needs a date yyyy-mm-dd");
-        return;
-      }
-    }
-  }
-  if (options.from && options.to && *options.from > *options.to) {
-    Refuse(res, 400, "from lies after to");
+  const auto query = ParseReportQuery(ReportQueryOf(req), figures->options);
+  if (const auto* refusal = std::get_if<QueryRefusal>(&query)) {
+    Refuse(res, refusal->status, refusal->text);
     return;
   }
-  const auto compare = Switch(Parameter(req, "compare"));
-  const auto forecast = Switch(Parameter(req, "forecast"));
-  if (!compare || !forecast) {
-    Refuse(res, 400, "compare and forecast take 1 or 0");
-    return;
-  }
-  options.compare = *compare;
-  options.forecast = *forecast;
+  const report::ReportOptions& options = std::get<report::ReportOptions>(query);
   if (!figures->failure.empty()) {
     Refuse(res, 503, figures->failure);
     return;
