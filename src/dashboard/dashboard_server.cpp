@@ -102,6 +102,23 @@ class RoutingServer final : public httplib::Server {
   }
 };
 
+// The events route's head, whose chunks the loop writes (StreamEvents):
+// chunked instead of its empty body's length.
+void MarkEventStream(Answer& answer) {
+  const std::string_view bytes = answer.bytes;
+  const std::string_view head = bytes.substr(0, bytes.find("\r\n\r\n") + 2);
+  constexpr std::string_view kEmpty = "\r\nContent-Length: 0\r\n";
+  const std::size_t empty = head.find(kEmpty);
+  if (empty == std::string::npos ||
+      head.find("\r\nContent-Type: text/event-stream\r\n") ==
+          std::string::npos) {
+    return;
+  }
+  answer.bytes.replace(empty, kEmpty.size(),
+                       "\r\nTransfer-Encoding: chunked\r\n");
+  answer.stream = true;
+}
+
 std::string_view ReasonPhrase(int status) {
   switch (status) {
     case 411:
@@ -170,11 +187,17 @@ struct DashboardServer::Impl final : RequestHandler {
   std::string Refusal(int status, std::string_view text) override;
   std::string StreamEvents(std::size_t& seen, bool& ended) override;
 
+  // The routes: the rules every request passes first (who may come in,
+  // what a refusal looks like), then the pages, then the built-in files.
   void Route();
+  void RouteRules();
+  void RoutePages();
+  void RouteAssets();
   httplib::Server::HandlerResponse Admit(const httplib::Request& req,
                                          httplib::Response& res) const;
   void Page(const httplib::Request& req, httplib::Response& res);
   void ApiReport(const httplib::Request& req, httplib::Response& res);
+  void Readings(httplib::Response& res);
   void Metrics(httplib::Response& res);
   void Collect(const httplib::Request& req, httplib::Response& res);
   void Events(httplib::Response& res);
@@ -202,16 +225,7 @@ Answer DashboardServer::Impl::Serve(std::string_view request,
   const std::string_view head = bytes.substr(0, bytes.find("\r\n\r\n") + 2);
   answer.close = closed || last ||
                  head.find("\r\nConnection: close\r\n") != std::string::npos;
-  // The events route's head, whose chunks the loop writes (StreamEvents).
-  constexpr std::string_view kEmpty = "\r\nContent-Length: 0\r\n";
-  const std::size_t empty = head.find(kEmpty);
-  if (request.starts_with("GET ") && empty != std::string::npos &&
-      head.find("\r\nContent-Type: text/event-stream\r\n") !=
-          std::string::npos) {
-    answer.bytes.replace(empty, kEmpty.size(),
-                         "\r\nTransfer-Encoding: chunked\r\n");
-    answer.stream = true;
-  }
+  if (request.starts_with("GET ")) MarkEventStream(answer);
   return answer;
 }
 
@@ -336,6 +350,19 @@ void DashboardServer::Impl::ApiReport(const httplib::Request& req,
   res.set_content(report::FormatJson(use), "application/json");
 }
 
+void DashboardServer::Impl::Readings(httplib::Response& res) {
+  std::string bytes;
+  try {
+    bytes = ReadWholeUserFile(settings.report.files.csv_file, kUserFileRules);
+  } catch (const EInOutError& failure) {
+    // What the page says of the file too.
+    Refuse(res, 503, FailureText(failure));
+    return;
+  }
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(bytes, "text/csv; charset=utf-8");
+}
+
 void DashboardServer::Impl::Metrics(httplib::Response& res) {
   const std::shared_ptr<const FiguresSnapshot> figures = cache.Current();
   const JobProgress progress = job.Progress(0, milliseconds(0));
@@ -371,6 +398,12 @@ void DashboardServer::Impl::Events(httplib::Response& res) {
 }
 
 void DashboardServer::Impl::Route() {
+  RouteRules();
+  RoutePages();
+  RouteAssets();
+}
+
+void DashboardServer::Impl::RouteRules() {
   server.set_default_headers(SecurityHeaders());
   server.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) {
@@ -394,6 +427,9 @@ void DashboardServer::Impl::Route() {
                                            : "Bad request";
     res.set_content(std::string(text) + "\n", std::string(kPlainText));
   });
+}
+
+void DashboardServer::Impl::RoutePages() {
   server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
     Page(req, res);
   });
@@ -401,19 +437,10 @@ void DashboardServer::Impl::Route() {
              [this](const httplib::Request& req, httplib::Response& res) {
                ApiReport(req, res);
              });
-  server.Get("/readings.csv", [this](const httplib::Request&,
-                                     httplib::Response& res) {
-    std::string bytes;
-    try {
-      bytes = ReadWholeUserFile(settings.report.files.csv_file, kUserFileRules);
-    } catch (const EInOutError& failure) {
-      // What the page says of the file too.
-      Refuse(res, 503, FailureText(failure));
-      return;
-    }
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(bytes, "text/csv; charset=utf-8");
-  });
+  server.Get("/readings.csv",
+             [this](const httplib::Request&, httplib::Response& res) {
+               Readings(res);
+             });
   server.Get("/metrics", [this](const httplib::Request&,
                                 httplib::Response& res) { Metrics(res); });
   server.Post("/collect",
@@ -423,6 +450,9 @@ void DashboardServer::Impl::Route() {
   server.Get(
       "/collect/events",
       [this](const httplib::Request&, httplib::Response& res) { Events(res); });
+}
+
+void DashboardServer::Impl::RouteAssets() {
   for (const Asset& asset : Assets()) {
     server.Get(std::string(asset.path),
                [asset](const httplib::Request&, httplib::Response& res) {
