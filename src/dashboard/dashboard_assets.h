@@ -1,5 +1,6 @@
 // The files the page loads, built into the program: its stylesheet, its
-// script and its icon. Nothing is read from disk or fetched elsewhere.
+// script and its icon, kept as files of their own under assets/. Nothing
+// is read from disk or fetched elsewhere.
 #ifndef TORVALIN_DASHBOARD_DASHBOARD_ASSETS_H_
 #define TORVALIN_DASHBOARD_DASHBOARD_ASSETS_H_
 

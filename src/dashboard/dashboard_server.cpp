@@ -7,12 +7,14 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <variant>
 
 #include "dashboard/collection_job.h"
 #include "dashboard/connection_loop.h"
 #include "dashboard/dashboard_assets.h"
 #include "dashboard/metrics_text.h"
 #include "dashboard/page_renderer.h"
+#include "dashboard/report_query.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
@@ -100,6 +102,23 @@ class RoutingServer final : public httplib::Server {
   }
 };
 
+// The events route's head, whose chunks the loop writes (StreamEvents):
+// chunked instead of its empty body's length.
+void MarkEventStream(Answer& answer) {
+  const std::string_view bytes = answer.bytes;
+  const std::string_view head = bytes.substr(0, bytes.find("\r\n\r\n") + 2);
+  constexpr std::string_view kEmpty = "\r\nContent-Length: 0\r\n";
+  const std::size_t empty = head.find(kEmpty);
+  if (empty == std::string::npos ||
+      head.find("\r\nContent-Type: text/event-stream\r\n") ==
+          std::string::npos) {
+    return;
+  }
+  answer.bytes.replace(empty, kEmpty.size(),
+                       "\r\nTransfer-Encoding: chunked\r\n");
+  answer.stream = true;
+}
+
 std::string_view ReasonPhrase(int status) {
   switch (status) {
     case 411:
@@ -129,10 +148,12 @@ std::optional<std::string> Parameter(const httplib::Request& req,
   return req.get_param_value(name);
 }
 
-std::optional<bool> Switch(const std::optional<std::string>& text) {
-  if (!text || text->empty() || *text == "0" || *text == "false") return false;
-  if (*text == "1" || *text == "true") return true;
-  return std::nullopt;
+ReportQueryTexts ReportQueryOf(const httplib::Request& req) {
+  return ReportQueryTexts{.by = Parameter(req, "by"),
+                          .from = Parameter(req, "from"),
+                          .to = Parameter(req, "to"),
+                          .compare = Parameter(req, "compare"),
+                          .forecast = Parameter(req, "forecast")};
 }
 
 }  // namespace
@@ -166,11 +187,17 @@ struct DashboardServer::Impl final : RequestHandler {
   std::string Refusal(int status, std::string_view text) override;
   std::string StreamEvents(std::size_t& seen, bool& ended) override;
 
+  // The routes: the rules every request passes first (who may come in,
+  // what a refusal looks like), then the pages, then the built-in files.
   void Route();
+  void RouteRules();
+  void RoutePages();
+  void RouteAssets();
   httplib::Server::HandlerResponse Admit(const httplib::Request& req,
                                          httplib::Response& res) const;
   void Page(const httplib::Request& req, httplib::Response& res);
   void ApiReport(const httplib::Request& req, httplib::Response& res);
+  void Readings(httplib::Response& res);
   void Metrics(httplib::Response& res);
   void Collect(const httplib::Request& req, httplib::Response& res);
   void Events(httplib::Response& res);
@@ -198,16 +225,7 @@ Answer DashboardServer::Impl::Serve(std::string_view request,
   const std::string_view head = bytes.substr(0, bytes.find("\r\n\r\n") + 2);
   answer.close = closed || last ||
                  head.find("\r\nConnection: close\r\n") != std::string::npos;
-  // The events route's head, whose chunks the loop writes (StreamEvents).
-  constexpr std::string_view kEmpty = "\r\nContent-Length: 0\r\n";
-  const std::size_t empty = head.find(kEmpty);
-  if (request.starts_with("GET ") && empty != std::string::npos &&
-      head.find("\r\nContent-Type: text/event-stream\r\n") !=
-          std::string::npos) {
-    answer.bytes.replace(empty, kEmpty.size(),
-                         "\r\nTransfer-Encoding: chunked\r\n");
-    answer.stream = true;
-  }
+  if (request.starts_with("GET ")) MarkEventStream(answer);
   return answer;
 }
 
@@ -290,14 +308,10 @@ httplib::Server::HandlerResponse DashboardServer::Impl::Admit(
 
 void DashboardServer::Impl::Page(const httplib::Request& req,
                                  httplib::Response& res) {
-  report::PeriodKind by = report::PeriodKind::kMonth;
-  if (const auto text = Parameter(req, "by")) {
-    const auto kind = report::ParsePeriodKind(*text);
-    if (!kind) {
-      Refuse(res, 400, "by must be day, week, month, year or bill");
-      return;
-    }
-    by = *kind;
+  const auto by = ParsePageQuery(Parameter(req, "by"));
+  if (const auto* refusal = std::get_if<QueryRefusal>(&by)) {
+    Refuse(res, refusal->status, refusal->text);
+    return;
   }
   const std::shared_ptr<const FiguresSnapshot> figures = cache.Current();
   const JobProgress progress = job.Progress(0, milliseconds(0));
@@ -307,46 +321,21 @@ void DashboardServer::Impl::Page(const httplib::Request& req,
                             .outcome = progress.outcome};
   res.set_header("Cache-Control", "no-store");
   res.set_content(
-      RenderPage(figures->figures_html[TabIndex(by)], collection, csrf_token),
+      RenderPage(
+          figures->figures_html[TabIndex(std::get<report::PeriodKind>(by))],
+          collection, csrf_token),
       "text/html; charset=utf-8");
 }
 
 void DashboardServer::Impl::ApiReport(const httplib::Request& req,
                                       httplib::Response& res) {
   const std::shared_ptr<const FiguresSnapshot> figures = cache.Current();
-  report::ReportOptions options = figures->options;
-  if (const auto text = Parameter(req, "by")) {
-    const auto kind = report::ParsePeriodKind(*text);
-    if (!kind) {
-      Refuse(res, 400,
-             "by must be day, week, month, year or bill, not '" +
-                 ShownText(*text) + "'");
-      return;
-    }
-    options.by = *kind;
-  }
-  for (auto [name, day] :
-       {std::pair{"from", &options.from}, std::pair{"to", &options.to}}) {
-    if (const auto text = Parameter(req, name)) {
-      *day = report::ParseDateText(*text);
-      if (!*day) {
-        Refuse(res, 400, std::string(name) + " needs a date yyyy-mm-dd");
-        return;
-      }
-    }
-  }
-  if (options.from && options.to && *options.from > *options.to) {
-    Refuse(res, 400, "from lies after to");
+  const auto query = ParseReportQuery(ReportQueryOf(req), figures->options);
+  if (const auto* refusal = std::get_if<QueryRefusal>(&query)) {
+    Refuse(res, refusal->status, refusal->text);
     return;
   }
-  const auto compare = Switch(Parameter(req, "compare"));
-  const auto forecast = Switch(Parameter(req, "forecast"));
-  if (!compare || !forecast) {
-    Refuse(res, 400, "compare and forecast take 1 or 0");
-    return;
-  }
-  options.compare = *compare;
-  options.forecast = *forecast;
+  const report::ReportOptions& options = std::get<report::ReportOptions>(query);
   if (!figures->failure.empty()) {
     Refuse(res, 503, figures->failure);
     return;
@@ -359,6 +348,19 @@ void DashboardServer::Impl::ApiReport(const httplib::Request& req,
   const report::UseReport use = report::BuildReport(figures->readings, options);
   res.set_header("Cache-Control", "no-store");
   res.set_content(report::FormatJson(use), "application/json");
+}
+
+void DashboardServer::Impl::Readings(httplib::Response& res) {
+  std::string bytes;
+  try {
+    bytes = ReadWholeUserFile(settings.report.files.csv_file, kUserFileRules);
+  } catch (const EInOutError& failure) {
+    // What the page says of the file too.
+    Refuse(res, 503, FailureText(failure));
+    return;
+  }
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(bytes, "text/csv; charset=utf-8");
 }
 
 void DashboardServer::Impl::Metrics(httplib::Response& res) {
@@ -396,6 +398,12 @@ void DashboardServer::Impl::Events(httplib::Response& res) {
 }
 
 void DashboardServer::Impl::Route() {
+  RouteRules();
+  RoutePages();
+  RouteAssets();
+}
+
+void DashboardServer::Impl::RouteRules() {
   server.set_default_headers(SecurityHeaders());
   server.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) {
@@ -419,6 +427,9 @@ void DashboardServer::Impl::Route() {
                                            : "Bad request";
     res.set_content(std::string(text) + "\n", std::string(kPlainText));
   });
+}
+
+void DashboardServer::Impl::RoutePages() {
   server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
     Page(req, res);
   });
@@ -426,19 +437,10 @@ void DashboardServer::Impl::Route() {
              [this](const httplib::Request& req, httplib::Response& res) {
                ApiReport(req, res);
              });
-  server.Get("/readings.csv", [this](const httplib::Request&,
-                                     httplib::Response& res) {
-    std::string bytes;
-    try {
-      bytes = ReadWholeUserFile(settings.report.files.csv_file, kUserFileRules);
-    } catch (const EInOutError& failure) {
-      // What the page says of the file too.
-      Refuse(res, 503, FailureText(failure));
-      return;
-    }
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(bytes, "text/csv; charset=utf-8");
-  });
+  server.Get("/readings.csv",
+             [this](const httplib::Request&, httplib::Response& res) {
+               Readings(res);
+             });
   server.Get("/metrics", [this](const httplib::Request&,
                                 httplib::Response& res) { Metrics(res); });
   server.Post("/collect",
@@ -448,6 +450,9 @@ void DashboardServer::Impl::Route() {
   server.Get(
       "/collect/events",
       [this](const httplib::Request&, httplib::Response& res) { Events(res); });
+}
+
+void DashboardServer::Impl::RouteAssets() {
   for (const Asset& asset : Assets()) {
     server.Get(std::string(asset.path),
                [asset](const httplib::Request&, httplib::Response& res) {

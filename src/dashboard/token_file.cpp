@@ -1,6 +1,8 @@
 #include "dashboard/token_file.h"
 
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/secret_file.h"
@@ -31,19 +33,15 @@ TokenReading ReadTokenFile(const std::string& path) {
                     "it readable by its owner alone (chmod 600 " +
                     Quoted(path) + ")"};
   }
-  std::string bytes;
-  char buffer[1024];
-  for (;;) {
-    const std::size_t got = ReadSome(file.get(), buffer, sizeof buffer, error);
-    if (error) return {"", CannotOpenFileMessage(path, error)};
-    if (got == 0) break;
-    bytes.append(buffer, got);
-    if (bytes.size() > kMaxTokenFileBytes) {
-      return {"", "the token file " + Quoted(path) + " is larger than " +
-                      std::to_string(kMaxTokenFileBytes) +
-                      " bytes: it holds the token alone"};
-    }
+  std::optional<std::string> read =
+      ReadToEnd(file.get(), kMaxTokenFileBytes, error);
+  if (!read && error == std::make_error_code(std::errc::file_too_large)) {
+    return {"", "the token file " + Quoted(path) + " is larger than " +
+                    std::to_string(kMaxTokenFileBytes) +
+                    " bytes: it holds the token alone"};
   }
+  if (!read) return {"", CannotOpenFileMessage(path, error)};
+  std::string bytes = std::move(*read);
   if (bytes.ends_with('\n')) bytes.pop_back();
   if (bytes.ends_with('\r')) bytes.pop_back();
   // No header or cookie could bring such a token.

@@ -117,6 +117,22 @@ bool ChangeTimeTellsRewrites(std::int64_t changed,
   return changed != 0 && changed % ticks_per_second != 0;
 }
 
+std::optional<std::string> ReadToEnd(int fd, std::uint64_t max_bytes,
+                                     std::error_code& error) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const size_t count = ReadSome(fd, buffer, sizeof buffer, error);
+    if (error) return std::nullopt;
+    if (count == 0) return bytes;
+    if (count > max_bytes - bytes.size()) {
+      error = std::make_error_code(std::errc::file_too_large);
+      return std::nullopt;
+    }
+    bytes.append(buffer, count);
+  }
+}
+
 std::uint64_t HashOfFile(const std::string& path) {
   std::error_code error;
   const FileDescriptor file = OpenForReading(path, error);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -227,6 +228,13 @@ FileDescriptor OpenForReading(const std::string& path, std::error_code& error,
 // cuts the read short. The number of bytes read, 0 at the end of the file
 // and when the read fails, which |error| then tells (cleared otherwise).
 size_t ReadSome(int fd, char* buffer, size_t size, std::error_code& error);
+
+// The bytes of |fd| from where it stands to its end: the one whole-file
+// read, which every reader of a whole file bounds. nullopt when a read
+// fails, which |error| then tells, or when there are more than
+// |max_bytes|: |error| is then std::errc::file_too_large.
+std::optional<std::string> ReadToEnd(int fd, std::uint64_t max_bytes,
+                                     std::error_code& error);
 
 // Writes all of |bytes| to |fd|; false (errno set) when a write fails.
 using BytesWriter = std::function<bool(int fd, std::string_view bytes)>;

@@ -20,19 +20,7 @@ std::optional<std::string> ReadFileBytes(const std::string& path,
                                          std::error_code& error) {
   FileDescriptor file = OpenForReading(path, error);
   if (!file.valid()) return std::nullopt;
-  std::string bytes;
-  char buffer[16384];
-  for (;;) {
-    const std::size_t count =
-        ReadSome(file.get(), buffer, sizeof buffer, error);
-    if (error) return std::nullopt;
-    if (count == 0) return bytes;
-    if (count > max_bytes - bytes.size()) {
-      error = std::make_error_code(std::errc::file_too_large);
-      return std::nullopt;
-    }
-    bytes.append(buffer, count);
-  }
+  return ReadToEnd(file.get(), max_bytes, error);
 }
 
 bool IsMissing(std::error_code error) {

@@ -1,8 +1,10 @@
 #include "table/text_file_reader.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/text_encoding.h"
@@ -59,17 +61,13 @@ std::string ReadWholeUserFile(const std::string& path,
   std::error_code error;
   FileDescriptor file = OpenForReading(path, error);
   if (!file.valid()) throw EInOutError(FileErrorMessage(error, path), error);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const size_t count = ReadSome(file.get(), buffer, sizeof buffer, error);
-    if (error) throw EInOutError(FileErrorMessage(error, path), error);
-    if (count == 0) return bytes;
-    if (count > rules.max_file_bytes - bytes.size()) {
-      ThrowBeyondBound(path, FileTooLargeText(rules));
-    }
-    bytes.append(buffer, count);
+  std::optional<std::string> bytes =
+      ReadToEnd(file.get(), rules.max_file_bytes, error);
+  if (bytes) return std::move(*bytes);
+  if (error == std::make_error_code(std::errc::file_too_large)) {
+    ThrowBeyondBound(path, FileTooLargeText(rules));
   }
+  throw EInOutError(FileErrorMessage(error, path), error);
 }
 
 std::string FileErrorMessage(std::error_code error, const std::string& path) {

@@ -1,0 +1,68 @@
+#include "dashboard/report_query.h"
+
+#include <tuple>
+#include <utility>
+
+#include "platform/failure_text.h"
+
+namespace torvalin::dashboard {
+
+namespace {
+
+std::optional<bool> Switch(const std::optional<std::string>& text) {
+  if (!text || text->empty() || *text == "0" || *text == "false") return false;
+  if (*text == "1" || *text == "true") return true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<report::ReportOptions, QueryRefusal> ParseReportQuery(
+    const ReportQueryTexts& query, report::ReportOptions defaults) {
+  report::ReportOptions options = std::move(defaults);
+  if (query.by) {
+    const auto kind = report::ParsePeriodKind(*query.by);
+    if (!kind) {
+      return QueryRefusal{
+          .status = 400,
+          .text = "by must be day, week, month, year or bill, not '" +
+                  ShownText(*query.by) + "'"};
+    }
+    options.by = *kind;
+  }
+  for (auto [name, text, day] : {std::tuple{"from", &query.from, &options.from},
+                                 std::tuple{"to", &query.to, &options.to}}) {
+    if (!*text) continue;
+    *day = report::ParseDateText(**text);
+    if (!*day) {
+      return QueryRefusal{
+          .status = 400,
+          .text = std::string(name) + " needs a date yyyy-mm-dd"};
+    }
+  }
+  if (options.from && options.to && *options.from > *options.to) {
+    return QueryRefusal{.status = 400, .text = "from lies after to"};
+  }
+  const auto compare = Switch(query.compare);
+  const auto forecast = Switch(query.forecast);
+  if (!compare || !forecast) {
+    return QueryRefusal{.status = 400,
+                        .text = "compare and forecast take 1 or 0"};
+  }
+  options.compare = *compare;
+  options.forecast = *forecast;
+  return options;
+}
+
+std::variant<report::PeriodKind, QueryRefusal> ParsePageQuery(
+    const std::optional<std::string>& by) {
+  if (!by) return report::PeriodKind::kMonth;
+  const auto kind = report::ParsePeriodKind(*by);
+  if (!kind) {
+    return QueryRefusal{.status = 400,
+                        .text = "by must be day, week, month, year or bill"};
+  }
+  return *kind;
+}
+
+}  // namespace torvalin::dashboard
