@@ -184,4 +184,48 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   return status;
 }
 
+constexpr Option kUrlOption{"--url", "", "URL",
+                            "the meter's log folder, ending in \"/\"",
+                            &CommandLine::url};
+constexpr Option kDaysOption{"--days", "", "N",
+                             "how many past days to cover (default 30)",
+                             &CommandLine::day_count};
+constexpr Option kDirOption{"--dir", "", "FOLDER",
+                            "the download folder, ending in \"/\"",
+                            &CommandLine::download_folder};
+constexpr Option kCsvOption{
+    "--csv", "", "FILE", "the CSV file of collected days", &CommandLine::csv};
+constexpr Option kConfigOption{"--config", "", "FILE",
+                               "read settings from FILE instead of config.ini",
+                               &CommandLine::config};
+constexpr Option kStaleAfterOption{
+    "--stale-after", "", "N",
+    "exit 3 when the newest good value is more\n"
+    "than N days old; default [COLLECT] StaleAfter",
+    &CommandLine::stale_after};
+
+namespace {
+
+constexpr Option kQuiet =
+    Switch("--quiet", "print nothing but a failure's message",
+           &CommandLine::quiet, "-q");
+
+constexpr const Option* kOptions[] = {
+    &kUrlOption,    &kDaysOption, &kDirOption,       &kCsvOption,
+    &kConfigOption, &kQuiet,      &kStaleAfterOption};
+
+}  // namespace
+
+constexpr Command kCollectCommand{
+    .name = "collect",
+    .summary =
+        "Downloads the meter's log file of every past day that the\n"
+        "CSV file lacks, appends a row per day and saves the file.\n"
+        "Prints a line per day to stderr and the table to stdout;\n"
+        "a value that looks misread gets a note, shown with --quiet.",
+    .options = kOptions,
+    .own_options = kOptions,
+    .synopsis = {},
+    .run = RunCollect};
+
 }  // namespace torvalin::cli

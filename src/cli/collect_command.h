@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/commands.h"
 
 namespace torvalin::cli {
 
@@ -20,6 +21,17 @@ namespace torvalin::cli {
 // the newest good value is older than StaleAfter allows. Throws
 // UsageError for a StaleAfter that is no number of days.
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+// The options of a run, which the commands that read its settings or
+// files take too.
+extern const Option kUrlOption;
+extern const Option kDaysOption;
+extern const Option kDirOption;
+extern const Option kCsvOption;
+extern const Option kConfigOption;
+extern const Option kStaleAfterOption;
+
+extern const Command kCollectCommand;
 
 }  // namespace torvalin::cli
 

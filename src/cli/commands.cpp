@@ -20,172 +20,6 @@ namespace torvalin::cli {
 
 namespace {
 
-// The options, in the order the usage text lists them.
-constexpr Option kUrl{"--url", "", "URL",
-                      "the meter's log folder, ending in \"/\"",
-                      &CommandLine::url};
-constexpr Option kDays{"--days", "", "N",
-                       "how many past days to cover (default 30)",
-                       &CommandLine::day_count};
-constexpr Option kDir{"--dir", "", "FOLDER",
-                      "the download folder, ending in \"/\"",
-                      &CommandLine::download_folder};
-constexpr Option kCsv{"--csv", "", "FILE", "the CSV file of collected days",
-                      &CommandLine::csv};
-constexpr Option kConfig{"--config", "", "FILE",
-                         "read settings from FILE instead of config.ini",
-                         &CommandLine::config};
-constexpr Option kQuiet{.name = "--quiet",
-                        .short_name = "-q",
-                        .value = "",
-                        .help = "print nothing but a failure's message",
-                        .text = nullptr,
-                        .flag = &CommandLine::quiet};
-constexpr Option kStaleAfter{"--stale-after", "", "N",
-                             "exit 3 when the newest good value is more\n"
-                             "than N days old; default [COLLECT] StaleAfter",
-                             &CommandLine::stale_after};
-constexpr Option kBy{"--by", "", "PERIOD",
-                     "day, week (ISO), month (default), year or bill\n"
-                     "(the billing year)",
-                     &CommandLine::by};
-constexpr Option kFrom{"--from", "", "DATE",
-                       "count the days from DATE (yyyy-mm-dd) on",
-                       &CommandLine::from};
-constexpr Option kTo{"--to", "", "DATE", "count the days up to DATE, included",
-                     &CommandLine::to};
-constexpr Option kFactor{"--factor", "", "X",
-                         "energy per unit of reading (kWh per m3: calorific\n"
-                         "value times z-number); default [REPORT] Factor",
-                         &CommandLine::factor};
-constexpr Option kPrice{"--price", "", "P",
-                        "price per unit of energy (per unit of reading\n"
-                        "without a factor); default [REPORT] Price",
-                        &CommandLine::price};
-constexpr Option kFormat{"--format", "", "F", "table (default), csv or json",
-                         &CommandLine::format};
-constexpr Option kChart{"--chart", "", "FILE",
-                        "also write an SVG chart of the periods to FILE",
-                        &CommandLine::chart};
-
-constexpr Option kTariffs{"--tariffs", "", "FILE",
-                          "the dated tariffs; default [REPORT] Tariffs,\n"
-                          "else Tariffs.csv beside the CSV file",
-                          &CommandLine::tariffs};
-constexpr Option kBillingStart{"--billing-start", "", "MM-DD",
-                               "the billing year's first day; default\n"
-                               "[REPORT] BillingStart, else 01-01",
-                               &CommandLine::billing_start};
-constexpr Option kTemperatures{"--temperatures", "", "FILE",
-                               "daily mean outdoor temperatures (Date;\n"
-                               "Temperature); default [REPORT] Temperatures",
-                               &CommandLine::temperatures};
-constexpr Option kEvents{"--events", "", "FILE",
-                         "what happened to the meter (Date;Event;Value;\n"
-                         "Note); default [REPORT] Events, else\n"
-                         "Events.csv beside the CSV file",
-                         &CommandLine::events};
-constexpr Option kCompare{.name = "--compare",
-                          .short_name = "",
-                          .value = "",
-                          .help = "add the same period a year before",
-                          .text = nullptr,
-                          .flag = &CommandLine::compare};
-constexpr Option kForecast{.name = "--forecast",
-                           .short_name = "",
-                           .value = "",
-                           .help = "add where the open period is heading",
-                           .text = nullptr,
-                           .flag = &CommandLine::forecast};
-
-constexpr Option kLogs{.name = "--logs",
-                       .short_name = "",
-                       .value = "",
-                       .help =
-                           "import: take the days from the log files in\n"
-                           "the download folder",
-                       .text = nullptr,
-                       .flag = &CommandLine::logs};
-constexpr Option kReadings{"--readings", "", "FILE",
-                           "import: take the days from FILE's rows\n"
-                           "\"date;value\"",
-                           &CommandLine::readings};
-constexpr Option kDateFormat{"--date-format", "", "F",
-                             "the dates of --readings, such as %d/%m/%Y\n"
-                             "(default yyyy-mm-dd or dd.mm.yyyy)",
-                             &CommandLine::date_format};
-constexpr Option kDryRun{.name = "--dry-run",
-                         .short_name = "",
-                         .value = "",
-                         .help =
-                             "import: print what would be added, save\n"
-                             "nothing",
-                         .text = nullptr,
-                         .flag = &CommandLine::dry_run};
-
-constexpr Option kListen{"--listen", "", "ADDRESS:PORT",
-                         "serve: where to listen (default [SERVE] Listen,\n"
-                         "else 127.0.0.1:8080; port 0: a free one)",
-                         &CommandLine::listen};
-constexpr Option kTokenFile{"--token-file", "", "FILE",
-                            "serve: the file of the token every request\n"
-                            "needs (default [SERVE] TokenFile, else [SERVE]\n"
-                            "Token; needed off loopback)",
-                            &CommandLine::token_file};
-constexpr Option kOpen{.name = "--open",
-                       .short_name = "",
-                       .value = "",
-                       .help = "serve: open the page in the default browser",
-                       .text = nullptr,
-                       .flag = &CommandLine::open};
-constexpr Option kNewToken{.name = "--new-token",
-                           .short_name = "",
-                           .value = "",
-                           .help =
-                               "serve: store a new random token in [SERVE]\n"
-                               "Token, print it and end",
-                           .text = nullptr,
-                           .flag = &CommandLine::new_token};
-
-// The usage lists them in groups: a run's, the report's own, the import's,
-// the server's.
-constexpr const Option* kRunGroup[] = {&kUrl,    &kDays,  &kDir,       &kCsv,
-                                       &kConfig, &kQuiet, &kStaleAfter};
-constexpr const Option* kReportGroup[] = {
-    &kBy,       &kFrom,         &kTo,           &kFactor, &kPrice,
-    &kTariffs,  &kBillingStart, &kTemperatures, &kEvents, &kCompare,
-    &kForecast, &kFormat,       &kChart};
-constexpr const Option* kImportGroup[] = {&kLogs, &kReadings, &kDateFormat,
-                                          &kDryRun};
-constexpr const Option* kServeGroup[] = {&kListen, &kTokenFile, &kOpen,
-                                         &kNewToken};
-constexpr std::span<const Option* const> kOptionGroups[] = {
-    kRunGroup, kReportGroup, kImportGroup, kServeGroup};
-
-// What each command takes. settings shows what a run would use, so it
-// takes a run's texts, but --quiet would leave it nothing to print. The
-// report reads the CSV file and the settings file, nothing else of a run's
-// settings.
-constexpr const Option* kCollectOptions[] = {
-    &kUrl, &kDays, &kDir, &kCsv, &kConfig, &kQuiet, &kStaleAfter};
-constexpr const Option* kSettingsOptions[] = {
-    &kUrl,     &kDays,         &kDir,          &kCsv,    &kConfig,
-    &kTariffs, &kBillingStart, &kTemperatures, &kEvents, &kStaleAfter};
-constexpr const Option* kReportOptions[] = {
-    &kCsv,          &kConfig, &kBy,       &kFrom,         &kTo,
-    &kFactor,       &kPrice,  &kTariffs,  &kBillingStart, &kCompare,
-    &kTemperatures, &kEvents, &kForecast, &kFormat,       &kChart};
-
-// The import works on a run's files, and on nothing of the device.
-constexpr const Option* kImportOptions[] = {
-    &kDir, &kCsv, &kConfig, &kLogs, &kReadings, &kDateFormat, &kDryRun};
-
-// The server collects as collect does and reports as report does.
-constexpr const Option* kServeOptions[] = {
-    &kUrl,       &kDays,         &kDir,          &kCsv,    &kConfig,
-    &kTariffs,   &kBillingStart, &kTemperatures, &kEvents, &kListen,
-    &kTokenFile, &kOpen,         &kNewToken};
-
 int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
   out << "torvalin-cli " TORVALIN_VERSION "\n";
   return kExitSuccess;
@@ -196,55 +30,25 @@ int RunHelp(const CommandLine&, std::ostream& out, std::ostream&) {
   return kExitSuccess;
 }
 
-constexpr Command kCommands[] = {
-    {"collect",
-     "[--url URL] [--days N] [--dir FOLDER]\n"
-     "[--csv FILE] [--config FILE] [--quiet]\n"
-     "[--stale-after N]",
-     "Downloads the meter's log file of every past day that the\n"
-     "CSV file lacks, appends a row per day and saves the file.\n"
-     "Prints a line per day to stderr and the table to stdout;\n"
-     "a value that looks misread gets a note, shown with --quiet.",
-     kCollectOptions, RunCollect},
-    {"settings", "[--config FILE] [OPTIONS]",
-     "Prints the settings file collect would read and why,\n"
-     "the four settings it would use and the report's files\n"
-     "and billing start, and where each comes from.",
-     kSettingsOptions, RunSettingsCommand},
-    {"report",
-     "[--csv FILE] [--config FILE]\n"
-     "[--by day|week|month|year|bill] [--from DATE]\n"
-     "[--to DATE] [--factor X] [--price P]\n"
-     "[--tariffs FILE] [--billing-start MM-DD]\n"
-     "[--temperatures FILE] [--events FILE]\n"
-     "[--compare] [--forecast]\n"
-     "[--format table|csv|json] [--chart FILE]",
-     "Prints the gas use per period from the CSV file's\n"
-     "readings, with energy and cost under the tariffs,\n"
-     "the instalments paid, the year before, the degree\n"
-     "days and the forecast when asked.",
-     kReportOptions, RunReport},
-    {"import",
-     "[--logs | --readings FILE [--date-format F]]\n"
-     "[--dir FOLDER] [--csv FILE] [--config FILE]\n"
-     "[--dry-run]",
-     "Adds the days the CSV file lacks from the log files\n"
-     "already downloaded, or from a file of readings, and\n"
-     "saves the file. Prints a line per day to stderr.",
-     kImportOptions, RunImport},
-    {"serve",
-     "[--listen ADDRESS:PORT] [--open] [--token-file FILE]\n"
-     "[--url URL] [--days N] [--dir FOLDER] [--csv FILE]\n"
-     "[--config FILE] [--tariffs FILE]\n"
-     "[--billing-start MM-DD] [--temperatures FILE]\n"
-     "[--events FILE] | serve --new-token [--config FILE]",
-     "Serves the readings, the use and the cost as a web page\n"
-     "(\"Collect now\" included), the report as JSON, the CSV\n"
-     "file and Prometheus metrics until Ctrl+C or SIGTERM.",
-     kServeOptions, RunServe},
-    {"--help", "", "", {}, RunHelp},
-    {"--version", "", "", {}, RunVersion},
-};
+// They take no options and have no synopsis of their own.
+constexpr Command kHelpCommand{.name = "--help",
+                               .summary = "",
+                               .options = {},
+                               .own_options = {},
+                               .synopsis = {},
+                               .run = RunHelp};
+constexpr Command kVersionCommand{.name = "--version",
+                                  .summary = "",
+                                  .options = {},
+                                  .own_options = {},
+                                  .synopsis = {},
+                                  .run = RunVersion};
+
+// Each command's file declares it and its options; the usage lists the
+// commands, and then each one's own options, in this order.
+constexpr const Command* kCommands[] = {
+    &kCollectCommand, &kSettingsCommand, &kReportCommand, &kImportCommand,
+    &kServeCommand,   &kHelpCommand,     &kVersionCommand};
 
 // Other ways to type a command's name.
 constexpr std::pair<std::string_view, std::string_view> kOtherSpellings[] = {
@@ -276,27 +80,101 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
+// "--url URL", or "--by day|week|month|year|bill" as a synopsis shows it.
+std::string SynopsisText(const Option& option) {
+  std::string text(option.name);
+  const std::string_view value =
+      option.choices.empty() ? option.value : option.choices;
+  if (!value.empty()) {
+    text += ' ';
+    text += value;
+  }
+  return text;
+}
+
+// The pieces of |command|'s synopsis that a line may break between:
+// "[--csv FILE]", "[--logs | --readings FILE [--date-format F]]",
+// "| serve --new-token".
+std::vector<std::string> SynopsisPieces(const Command& command) {
+  std::vector<SynopsisPiece> pieces(command.synopsis.begin(),
+                                    command.synopsis.end());
+  if (pieces.empty()) {
+    for (const Option* option : command.options) pieces.push_back({option});
+  }
+  std::vector<std::string> texts;
+  std::size_t open = 0;  // brackets the last text leaves to close
+  const auto close = [&] {
+    if (!texts.empty()) texts.back().append(open, ']');
+    open = 0;
+  };
+  for (const SynopsisPiece& piece : pieces) {
+    const std::string option =
+        piece.option != nullptr ? SynopsisText(*piece.option) : "OPTIONS";
+    switch (piece.joint) {
+      case Joint::kApart:
+        close();
+        texts.push_back('[' + option);
+        open = 1;
+        break;
+      case Joint::kOr:
+        texts.back() += " | " + option;
+        break;
+      case Joint::kWithin:
+        texts.back() += " [" + option;
+        ++open;
+        break;
+      case Joint::kOtherForm:
+        close();
+        texts.push_back("| " + std::string(command.name) + ' ' + option);
+        break;
+    }
+  }
+  close();
+  return texts;
+}
+
+// |head| and |pieces| one after another, a line broken before a piece that
+// would end past kSynopsisWidth; the next line starts below the first piece.
+std::string WrappedSynopsis(const std::string& head,
+                            const std::vector<std::string>& pieces) {
+  constexpr std::size_t kSynopsisWidth = 72;
+  std::string text = head;
+  std::size_t column = head.size();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0 && column + 1 + pieces[i].size() > kSynopsisWidth) {
+      text += '\n' + std::string(head.size(), ' ');
+      column = head.size();
+    } else if (i > 0) {
+      text += ' ';
+      ++column;
+    }
+    text += pieces[i];
+    column += pieces[i].size();
+  }
+  return text;
+}
+
 }  // namespace
 
 bool Command::Takes(const Option& option) const {
   return std::ranges::find(options, &option) != options.end();
 }
 
-std::span<const Command> Commands() { return kCommands; }
+std::span<const Command* const> Commands() { return kCommands; }
 
 const Command* FindCommand(std::string_view name) {
   for (const auto& [spelling, command_name] : kOtherSpellings) {
     if (name == spelling) name = command_name;
   }
-  for (const Command& command : kCommands) {
-    if (command.name == name) return &command;
+  for (const Command* command : kCommands) {
+    if (command->name == name) return command;
   }
   return nullptr;
 }
 
 const Option* FindOption(std::string_view arg) {
-  for (std::span<const Option* const> group : kOptionGroups) {
-    for (const Option* option : group) {
+  for (const Command* command : kCommands) {
+    for (const Option* option : command->own_options) {
       if (arg == option->name) return option;
       if (option->flag != nullptr) {
         if (!option->short_name.empty() && arg == option->short_name) {
@@ -318,26 +196,27 @@ std::string UsageText() {
   std::string text;
   std::string_view lead = "Usage: ";
   std::string others;  // --help | --version
-  for (const Command& command : kCommands) {
-    if (command.summary.empty()) {
+  for (const Command* command : kCommands) {
+    if (command->summary.empty()) {
       if (!others.empty()) others += " | ";
-      others += command.name;
+      others += command->name;
       continue;
     }
     const std::string head =
-        std::string(lead) + "torvalin-cli " + std::string(command.name) + " ";
-    text += head + Indented(command.synopsis, head.size()) + '\n';
+        std::string(lead) + "torvalin-cli " + std::string(command->name) + " ";
+    text += WrappedSynopsis(head, SynopsisPieces(*command)) + '\n';
     lead = "       ";
   }
   text += std::string(lead) + "torvalin-cli " + others + "\n\n";
-  for (const Command& command : kCommands) {
-    if (command.summary.empty()) continue;
-    text += Padded(std::string(command.name), kSummaryColumn) +
-            Indented(command.summary, kSummaryColumn) + '\n';
+  for (const Command* command : kCommands) {
+    if (command->summary.empty()) continue;
+    text += Padded(std::string(command->name), kSummaryColumn) +
+            Indented(command->summary, kSummaryColumn) + '\n';
   }
   text += '\n';
-  for (std::span<const Option* const> group : kOptionGroups) {
-    for (const Option* option : group) {
+  for (const Command* command : kCommands) {
+    if (command->own_options.empty()) continue;
+    for (const Option* option : command->own_options) {
       std::string head = "  ";
       head += option->name;
       if (!option->value.empty()) {

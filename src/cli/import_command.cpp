@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_settings.h"
+#include "cli/collect_command.h"
 #include "cli/commands.h"
 #include "collection/collection_run.h"
 #include "collection/log_value.h"
@@ -314,5 +315,53 @@ int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   return kExitSuccess;
 }
+
+namespace {
+
+constexpr Option kLogs = Switch("--logs",
+                                "import: take the days from the log files in\n"
+                                "the download folder",
+                                &CommandLine::logs);
+constexpr Option kReadings{"--readings", "", "FILE",
+                           "import: take the days from FILE's rows\n"
+                           "\"date;value\"",
+                           &CommandLine::readings};
+constexpr Option kDateFormat{"--date-format", "", "F",
+                             "the dates of --readings, such as %d/%m/%Y\n"
+                             "(default yyyy-mm-dd or dd.mm.yyyy)",
+                             &CommandLine::date_format};
+constexpr Option kDryRun = Switch("--dry-run",
+                                  "import: print what would be added, save\n"
+                                  "nothing",
+                                  &CommandLine::dry_run);
+
+constexpr const Option* kOwnOptions[] = {&kLogs, &kReadings, &kDateFormat,
+                                         &kDryRun};
+
+// The import works on a run's files, and on nothing of the device.
+constexpr const Option* kOptions[] = {&kDirOption, &kCsvOption, &kConfigOption,
+                                      &kLogs,      &kReadings,  &kDateFormat,
+                                      &kDryRun};
+
+constexpr SynopsisPiece kSynopsis[] = {{&kLogs},
+                                       {&kReadings, Joint::kOr},
+                                       {&kDateFormat, Joint::kWithin},
+                                       {&kDirOption},
+                                       {&kCsvOption},
+                                       {&kConfigOption},
+                                       {&kDryRun}};
+
+}  // namespace
+
+constexpr Command kImportCommand{
+    .name = "import",
+    .summary =
+        "Adds the days the CSV file lacks from the log files\n"
+        "already downloaded, or from a file of readings, and\n"
+        "saves the file. Prints a line per day to stderr.",
+    .options = kOptions,
+    .own_options = kOwnOptions,
+    .synopsis = kSynopsis,
+    .run = RunImport};
 
 }  // namespace torvalin::cli

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/commands.h"
 
 namespace torvalin::cli {
 
@@ -15,6 +16,8 @@ namespace torvalin::cli {
 // its row. Holds the run's lock and saves as a run does; --dry-run saves
 // nothing. Prints a line per day to stderr.
 int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+extern const Command kImportCommand;
 
 }  // namespace torvalin::cli
 

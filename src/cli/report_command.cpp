@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_settings.h"
+#include "cli/collect_command.h"
 #include "cli/commands.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
@@ -258,5 +259,110 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   return kExitSuccess;
 }
+
+constexpr Option kTariffsOption{"--tariffs", "", "FILE",
+                                "the dated tariffs; default [REPORT] Tariffs,\n"
+                                "else Tariffs.csv beside the CSV file",
+                                &CommandLine::tariffs};
+constexpr Option kBillingStartOption{"--billing-start", "", "MM-DD",
+                                     "the billing year's first day; default\n"
+                                     "[REPORT] BillingStart, else 01-01",
+                                     &CommandLine::billing_start};
+constexpr Option kTemperaturesOption{
+    "--temperatures", "", "FILE",
+    "daily mean outdoor temperatures (Date;\n"
+    "Temperature); default [REPORT] Temperatures",
+    &CommandLine::temperatures};
+constexpr Option kEventsOption{"--events", "", "FILE",
+                               "what happened to the meter (Date;Event;Value;\n"
+                               "Note); default [REPORT] Events, else\n"
+                               "Events.csv beside the CSV file",
+                               &CommandLine::events};
+
+namespace {
+
+constexpr Option kBy{.name = "--by",
+                     .short_name = "",
+                     .value = "PERIOD",
+                     .help =
+                         "day, week (ISO), month (default), year or bill\n"
+                         "(the billing year)",
+                     .text = &CommandLine::by,
+                     .flag = nullptr,
+                     .choices = "day|week|month|year|bill"};
+constexpr Option kFrom{"--from", "", "DATE",
+                       "count the days from DATE (yyyy-mm-dd) on",
+                       &CommandLine::from};
+constexpr Option kTo{"--to", "", "DATE", "count the days up to DATE, included",
+                     &CommandLine::to};
+constexpr Option kFactor{"--factor", "", "X",
+                         "energy per unit of reading (kWh per m3: calorific\n"
+                         "value times z-number); default [REPORT] Factor",
+                         &CommandLine::factor};
+constexpr Option kPrice{"--price", "", "P",
+                        "price per unit of energy (per unit of reading\n"
+                        "without a factor); default [REPORT] Price",
+                        &CommandLine::price};
+constexpr Option kCompare = Switch(
+    "--compare", "add the same period a year before", &CommandLine::compare);
+constexpr Option kForecast =
+    Switch("--forecast", "add where the open period is heading",
+           &CommandLine::forecast);
+constexpr Option kFormat{.name = "--format",
+                         .short_name = "",
+                         .value = "F",
+                         .help = "table (default), csv or json",
+                         .text = &CommandLine::format,
+                         .flag = nullptr,
+                         .choices = "table|csv|json"};
+constexpr Option kChart{"--chart", "", "FILE",
+                        "also write an SVG chart of the periods to FILE",
+                        &CommandLine::chart};
+
+constexpr const Option* kOwnOptions[] = {&kBy,
+                                         &kFrom,
+                                         &kTo,
+                                         &kFactor,
+                                         &kPrice,
+                                         &kTariffsOption,
+                                         &kBillingStartOption,
+                                         &kTemperaturesOption,
+                                         &kEventsOption,
+                                         &kCompare,
+                                         &kForecast,
+                                         &kFormat,
+                                         &kChart};
+
+// The report reads the CSV file and the settings file, nothing else of a
+// run's settings.
+constexpr const Option* kOptions[] = {&kCsvOption,
+                                      &kConfigOption,
+                                      &kBy,
+                                      &kFrom,
+                                      &kTo,
+                                      &kFactor,
+                                      &kPrice,
+                                      &kTariffsOption,
+                                      &kBillingStartOption,
+                                      &kTemperaturesOption,
+                                      &kEventsOption,
+                                      &kCompare,
+                                      &kForecast,
+                                      &kFormat,
+                                      &kChart};
+
+}  // namespace
+
+constexpr Command kReportCommand{
+    .name = "report",
+    .summary =
+        "Prints the gas use per period from the CSV file's\n"
+        "readings, with energy and cost under the tariffs,\n"
+        "the instalments paid, the year before, the degree\n"
+        "days and the forecast when asked.",
+    .options = kOptions,
+    .own_options = kOwnOptions,
+    .synopsis = {},
+    .run = RunReport};
 
 }  // namespace torvalin::cli

@@ -8,6 +8,7 @@
 
 #include "cli/cli_settings.h"
 #include "cli/command_line.h"
+#include "cli/commands.h"
 #include "report/report_formats.h"
 #include "report/report_inputs.h"
 #include "report/report_settings.h"
@@ -68,6 +69,15 @@ report::ReportFiles ReportFilesOf(const ReportRequest& request,
 // Throws UsageError as MakeReportRequest does, and for a chart of more than
 // report::kMaxChartPeriods periods.
 int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+// The report's files and billing start, which the commands that show or
+// serve the report take too.
+extern const Option kTariffsOption;
+extern const Option kBillingStartOption;
+extern const Option kTemperaturesOption;
+extern const Option kEventsOption;
+
+extern const Command kReportCommand;
 
 }  // namespace torvalin::cli
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/cli_settings.h"
+#include "cli/collect_command.h"
 #include "cli/commands.h"
 #include "cli/report_command.h"
 #include "dashboard/dashboard_server.h"
@@ -158,5 +159,71 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
   stop_request.Done();
   return kExitSuccess;
 }
+
+namespace {
+
+constexpr Option kListen{"--listen", "", "ADDRESS:PORT",
+                         "serve: where to listen (default [SERVE] Listen,\n"
+                         "else 127.0.0.1:8080; port 0: a free one)",
+                         &CommandLine::listen};
+constexpr Option kTokenFile{"--token-file", "", "FILE",
+                            "serve: the file of the token every request\n"
+                            "needs (default [SERVE] TokenFile, else [SERVE]\n"
+                            "Token; needed off loopback)",
+                            &CommandLine::token_file};
+constexpr Option kOpen =
+    Switch("--open", "serve: open the page in the default browser",
+           &CommandLine::open);
+constexpr Option kNewToken =
+    Switch("--new-token",
+           "serve: store a new random token in [SERVE]\n"
+           "Token, print it and end",
+           &CommandLine::new_token);
+
+constexpr const Option* kOwnOptions[] = {&kListen, &kTokenFile, &kOpen,
+                                         &kNewToken};
+
+// The server collects as collect does and reports as report does.
+constexpr const Option* kOptions[] = {&kListen,
+                                      &kOpen,
+                                      &kTokenFile,
+                                      &kUrlOption,
+                                      &kDaysOption,
+                                      &kDirOption,
+                                      &kCsvOption,
+                                      &kConfigOption,
+                                      &kTariffsOption,
+                                      &kBillingStartOption,
+                                      &kTemperaturesOption,
+                                      &kEventsOption,
+                                      &kNewToken};
+
+constexpr SynopsisPiece kSynopsis[] = {{&kListen},
+                                       {&kOpen},
+                                       {&kTokenFile},
+                                       {&kUrlOption},
+                                       {&kDaysOption},
+                                       {&kDirOption},
+                                       {&kCsvOption},
+                                       {&kConfigOption},
+                                       {&kTariffsOption},
+                                       {&kBillingStartOption},
+                                       {&kTemperaturesOption},
+                                       {&kEventsOption},
+                                       {&kNewToken, Joint::kOtherForm},
+                                       {&kConfigOption}};
+
+}  // namespace
+
+constexpr Command kServeCommand{
+    .name = "serve",
+    .summary =
+        "Serves the readings, the use and the cost as a web page\n"
+        "(\"Collect now\" included), the report as JSON, the CSV\n"
+        "file and Prometheus metrics until Ctrl+C or SIGTERM.",
+    .options = kOptions,
+    .own_options = kOwnOptions,
+    .synopsis = kSynopsis,
+    .run = RunServe};
 
 }  // namespace torvalin::cli

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/commands.h"
 
 namespace torvalin::cli {
 
@@ -19,6 +20,8 @@ namespace torvalin::cli {
 // address cannot be listened on; 2 for a bad address, CollectAt, token or
 // token file, and for an address off loopback without a token.
 int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+extern const Command kServeCommand;
 
 }  // namespace torvalin::cli
 

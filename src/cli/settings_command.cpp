@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "cli/cli_settings.h"
+#include "cli/collect_command.h"
 #include "cli/commands.h"
 #include "cli/report_command.h"
 #include "platform/file_system.h"
@@ -48,5 +49,30 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
       << (report_choices.events_found ? "" : "; not there: no events") << ")\n";
   return kExitSuccess;
 }
+
+namespace {
+
+// settings shows what a run would use, so it takes a run's texts, but
+// --quiet would leave it nothing to print.
+constexpr const Option* kOptions[] = {
+    &kUrlOption,          &kDaysOption,         &kDirOption,
+    &kCsvOption,          &kConfigOption,       &kTariffsOption,
+    &kBillingStartOption, &kTemperaturesOption, &kEventsOption,
+    &kStaleAfterOption};
+
+constexpr SynopsisPiece kSynopsis[] = {{&kConfigOption}, {}};
+
+}  // namespace
+
+constexpr Command kSettingsCommand{
+    .name = "settings",
+    .summary =
+        "Prints the settings file collect would read and why,\n"
+        "the four settings it would use and the report's files\n"
+        "and billing start, and where each comes from.",
+    .options = kOptions,
+    .own_options = {},
+    .synopsis = kSynopsis,
+    .run = RunSettingsCommand};
 
 }  // namespace torvalin::cli

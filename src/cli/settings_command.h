@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/commands.h"
 
 namespace torvalin::cli {
 
@@ -13,6 +14,8 @@ namespace torvalin::cli {
 // apart from RunSettings, the type of a run's four texts.)
 int RunSettingsCommand(const CommandLine& line, std::ostream& out,
                        std::ostream& err);
+
+extern const Command kSettingsCommand;
 
 }  // namespace torvalin::cli
 

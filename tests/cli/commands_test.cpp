@@ -137,14 +137,14 @@ TEST(CommandsTest, UsageTextShowsTheWholeTable) {
   EXPECT_EQ(usage.rfind("Usage: torvalin-cli collect [--url URL]", 0), 0u);
   EXPECT_NE(usage.find("\n       torvalin-cli --help | --version\n"),
             std::string::npos);
-  for (const Command& command : Commands()) {
-    SCOPED_TRACE(command.name);
-    if (command.summary.empty()) continue;
-    EXPECT_NE(usage.find(Joined({" torvalin-cli ", command.name, " ["})),
+  for (const Command* command : Commands()) {
+    SCOPED_TRACE(command->name);
+    if (command->summary.empty()) continue;
+    EXPECT_NE(usage.find(Joined({" torvalin-cli ", command->name, " ["})),
               std::string::npos);
-    EXPECT_NE(usage.find(Joined({"\n", command.name, "  "})),
+    EXPECT_NE(usage.find(Joined({"\n", command->name, "  "})),
               std::string::npos);
-    for (const Option* option : command.options) {
+    for (const Option* option : command->options) {
       EXPECT_NE(usage.find(Joined({"\n  ", option->name, " "})),
                 std::string::npos)
           << option->name;
@@ -155,6 +155,29 @@ TEST(CommandsTest, UsageTextShowsTheWholeTable) {
       EXPECT_TRUE(usage.compare(after, 2, "  ") == 0 || usage[after] == '\n')
           << head;
     }
+  }
+}
+
+// The synopses are made from the commands' declarations: each joint of
+// their pieces and the words a value is one of show, and a line is broken
+// before a piece that would take it past 72 columns.
+TEST(CommandsTest, SynopsesShowHowTheirPiecesJoin) {
+  const std::string usage = UsageText();
+  for (const char* piece : {
+           "torvalin-cli settings [--config FILE] [OPTIONS]\n",
+           " [--logs | --readings FILE [--date-format F]]\n",
+           " [--by day|week|month|year|bill] [--from DATE]\n",
+           " [--format table|csv|json] [--chart FILE]\n",
+           "[--events FILE]\n                          | serve --new-token "
+           "[--config FILE]\n",
+       }) {
+    EXPECT_NE(usage.find(piece), std::string::npos) << piece;
+  }
+  const std::string synopses = usage.substr(0, usage.find("\n\n"));
+  std::size_t start = 0;
+  for (std::size_t end; (end = synopses.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LE(end - start, 72u) << synopses.substr(start, end - start);
   }
 }
 
