@@ -22,28 +22,28 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
         << "; the defaults stand in for its values\n";
   }
   for (const SettingChoice& item : resolved.items) {
-    out << item.key << '=' << item.value << "  (" << SourceName(item.source)
-        << ")\n";
+    out << item.name.key << '=' << item.value << "  ("
+        << SourceName(item.source) << ")\n";
   }
-  out << resolved.stale_after.key << '=' << resolved.stale_after.value << "  ("
-      << SourceName(resolved.stale_after.source)
+  out << resolved.stale_after.name.key << '=' << resolved.stale_after.value
+      << "  (" << SourceName(resolved.stale_after.source)
       << (resolved.stale_after.value.empty() ? "; no check" : "") << ")\n";
   // The report's own files; its factor and price are in the settings file
   // for all to read.
   const ReportChoices report_choices = ResolveReportChoices(
-      line, report::LoadReportSettings(TIniFile(resolved.config_path)),
-      resolved.ToRunSettings().csv_file);
-  out << report_choices.tariffs.key << '=' << report_choices.tariffs.value
+      line, TIniFile(resolved.config_path), resolved.ToRunSettings().csv_file);
+  out << report_choices.tariffs.name.key << '=' << report_choices.tariffs.value
       << "  (" << SourceName(report_choices.tariffs.source)
       << (report_choices.tariffs_found ? "" : "; not there: no tariffs")
       << ")\n";
   for (const SettingChoice* item :
        {&report_choices.billing_start, &report_choices.temperatures,
         &report_choices.heating_limit}) {
-    out << item->key << '=' << item->value << "  (" << SourceName(item->source)
-        << (item->value.empty() ? "; none" : "") << ")\n";
+    out << item->name.key << '=' << item->value << "  ("
+        << SourceName(item->source) << (item->value.empty() ? "; none" : "")
+        << ")\n";
   }
-  out << report_choices.events.key << '=' << report_choices.events.value
+  out << report_choices.events.name.key << '=' << report_choices.events.value
       << "  (" << SourceName(report_choices.events.source)
       << (report_choices.events_found ? "" : "; not there: no events") << ")\n";
   return kExitSuccess;
