@@ -16,18 +16,13 @@ RunSettings ResolvedSettings::ToRunSettings() const {
 
 std::optional<long long> ResolvedSettings::StaleAfterDays() const {
   const SettingChoice& choice = stale_after;
-  if (choice.value.empty() && choice.source != Source::kOption) {
+  if (choice.value.empty() && choice.source != SettingSource::kOption) {
     return std::nullopt;
   }
   if (const auto days = report::ParseStaleAfter(choice.value)) return days;
-  const std::string wanted = " needs a whole number of days from 1 on, not '" +
-                             ShownText(choice.value) + "'";
-  if (choice.source == Source::kOption) {
-    throw UsageError("option --stale-after" + wanted);
-  }
-  throw UsageError(std::string(report::kStaleAfterKey) + " in section [" +
-                   std::string(report::kCollectSection) + "] of " +
-                   config_path + wanted);
+  throw UsageError(SettingOrigin(choice, "--stale-after", config_path) +
+                   " needs a whole number of days from 1 on, not '" +
+                   ShownText(choice.value) + "'");
 }
 
 ResolvedSettings ResolveSettings(const CommandLine& line) {
@@ -42,48 +37,18 @@ ResolvedSettings ResolveSettings(const CommandLine& line) {
   }
   const TIniFile ini(resolved.config_path);
   const RunSettings defaults = DefaultSettings();
-  // The options in the settings file's key order.
+  // The options and the run's settings in the settings file's key order.
   const std::optional<std::string>* options[] = {
       &line.url, &line.day_count, &line.download_folder, &line.csv};
+  const SettingName* names[] = {&setting::kUrl, &setting::kCountLogfiles,
+                                &setting::kLog, &setting::kCsvFile};
   for (std::size_t i = 0; i < kSettingKeys.size(); ++i) {
-    const SettingKey& key = kSettingKeys[i];
-    SettingChoice& item = resolved.items[i];
-    item.key = key.key;
-    if (*options[i]) {
-      item.value = **options[i];
-      item.source = Source::kOption;
-    } else if (auto stored = ini.FindString(std::string(kSettingsSection),
-                                            std::string(key.key))) {
-      item.value = std::move(*stored);
-      item.source = Source::kFile;
-    } else {
-      item.value = defaults.*key.text;
-      item.source = Source::kDefault;
-    }
+    resolved.items[i] = ResolveSetting(*names[i], *options[i], ini,
+                                       defaults.*kSettingKeys[i].text);
   }
-  resolved.stale_after.key = report::kStaleAfterKey;
-  if (line.stale_after) {
-    resolved.stale_after.value = *line.stale_after;
-    resolved.stale_after.source = Source::kOption;
-  } else if (auto stored = report::LoadStaleAfter(ini)) {
-    resolved.stale_after.value = std::move(*stored);
-    resolved.stale_after.source = Source::kFile;
-  } else {
-    resolved.stale_after.source = Source::kDefault;
-  }
+  resolved.stale_after =
+      ResolveSetting(setting::kStaleAfter, line.stale_after, ini, "");
   return resolved;
-}
-
-const char* SourceName(Source source) {
-  switch (source) {
-    case Source::kOption:
-      return "option";
-    case Source::kFile:
-      return "file";
-    case Source::kDefault:
-      return "default";
-  }
-  return "";
 }
 
 }  // namespace torvalin::cli

@@ -7,20 +7,12 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "cli/command_line.h"
 #include "collection/collection_run.h"
+#include "settings/setting_resolver.h"
 
 namespace torvalin::cli {
-
-enum class Source { kOption, kFile, kDefault };
-
-struct SettingChoice {
-  std::string_view key;  // as in the settings file: "URL", "CountLogfiles", …
-  std::string value;
-  Source source;
-};
 
 struct ResolvedSettings {
   std::string config_path;             // the settings file consulted
@@ -41,8 +33,6 @@ struct ResolvedSettings {
 // it, the settings file the window uses too (ConfigFilePath); keys missing
 // there take their defaults. Only reads the file.
 ResolvedSettings ResolveSettings(const CommandLine& line);
-
-const char* SourceName(Source source);
 
 }  // namespace torvalin::cli
 

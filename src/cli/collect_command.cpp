@@ -83,9 +83,8 @@ report::EventList RunEvents(const CommandLine& line,
                             const ResolvedSettings& resolved,
                             const std::string& csv_file, std::ostream& err) {
   try {
-    const ReportChoices choices = ResolveReportChoices(
-        line, report::LoadReportSettings(TIniFile(resolved.config_path)),
-        csv_file);
+    const ReportChoices choices =
+        ResolveReportChoices(line, TIniFile(resolved.config_path), csv_file);
     if (!choices.events_found || choices.events.value.empty()) return {};
     return report::LoadEvents(choices.events.value);
   } catch (const std::exception& failure) {

@@ -39,16 +39,16 @@ std::optional<Day> DateOption(const std::optional<std::string>& text,
   return day;
 }
 
-// The factor or the price from the option, else from the settings file.
-std::optional<double> AmountOption(const std::optional<std::string>& option,
-                                   const std::optional<std::string>& stored,
-                                   const char* name, std::string_view key,
+// The factor or the price of |choice|; nullopt when neither the option nor
+// the settings file gives one.
+std::optional<double> AmountOption(const SettingChoice& choice,
+                                   const char* name,
                                    const std::string& config_path,
                                    bool zero_allowed) {
-  const std::optional<std::string>& text = option ? option : stored;
-  if (!text) return std::nullopt;
+  if (choice.source == SettingSource::kDefault) return std::nullopt;
+  const std::string& text = choice.value;
   const report::BoundedNumber number =
-      report::ParseBoundedNumber(*text, kAmountBounds);
+      report::ParseBoundedNumber(text, kAmountBounds);
   const std::optional<double>& value = number.value;
   if (value && (*value > 0 || (zero_allowed && *value == 0))) return value;
   // No factor or price comes near 10^6; one beyond would make the figures
@@ -58,48 +58,35 @@ std::optional<double> AmountOption(const std::optional<std::string>& option,
           ? report::Joined({"a number of at most ", kAmountBounds.highest_text})
       : zero_allowed ? "a number of 0 or more"
                      : "a number greater than 0";
-  if (option) {
-    throw UsageError("option " + std::string(name) + " needs " + wanted +
-                     ", not '" + ShownText(*text) + "'");
-  }
-  throw UsageError(std::string(key) + " in section [" +
-                   std::string(report::kReportSection) + "] of " + config_path +
-                   " needs " + wanted + ", not '" + ShownText(*text) + "'");
-}
-
-// The choice of |option|, else of |stored|, else |fallback| as the default.
-SettingChoice Choose(std::string_view key,
-                     const std::optional<std::string>& option,
-                     const std::optional<std::string>& stored,
-                     std::string fallback) {
-  if (option) return {key, *option, Source::kOption};
-  if (stored) return {key, *stored, Source::kFile};
-  return {key, std::move(fallback), Source::kDefault};
+  throw UsageError(SettingOrigin(choice, name, config_path) + " needs " +
+                   wanted + ", not '" + ShownText(text) + "'");
 }
 
 }  // namespace
 
-ReportChoices ResolveReportChoices(const CommandLine& line,
-                                   const report::ReportSettings& stored,
+ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
                                    const std::string& csv_file) {
   ReportChoices choices;
+  choices.factor = ResolveSetting(setting::kFactor, line.factor, ini, "");
+  choices.price = ResolveSetting(setting::kPrice, line.price, ini, "");
   choices.tariffs =
-      Choose(report::kTariffsKey, line.tariffs, stored.tariffs,
-             PathBeside(csv_file, report::kDefaultTariffsFileName));
+      ResolveSetting(setting::kTariffs, line.tariffs, ini,
+                     PathBeside(csv_file, report::kDefaultTariffsFileName));
   // A ledger named by the user must be there; the default one may not be.
-  choices.tariffs_found = choices.tariffs.source != Source::kDefault ||
+  choices.tariffs_found = choices.tariffs.source != SettingSource::kDefault ||
                           FileExists(choices.tariffs.value);
   choices.billing_start =
-      Choose(report::kBillingStartKey, line.billing_start, stored.billing_start,
-             report::BillingStartText(report::kDefaultBillingStart));
-  choices.temperatures = Choose(report::kTemperaturesKey, line.temperatures,
-                                stored.temperatures, "");
+      ResolveSetting(setting::kBillingStart, line.billing_start, ini,
+                     report::BillingStartText(report::kDefaultBillingStart));
+  choices.temperatures =
+      ResolveSetting(setting::kTemperatures, line.temperatures, ini, "");
   choices.heating_limit =
-      Choose(report::kHeatingLimitKey, std::nullopt, stored.heating_limit,
-             report::FormatShortest(report::kDefaultHeatingLimit));
-  choices.events = Choose(report::kEventsKey, line.events, stored.events,
-                          PathBeside(csv_file, report::kDefaultEventsFileName));
-  choices.events_found = choices.events.source != Source::kDefault ||
+      ResolveSetting(setting::kHeatingLimit, ini,
+                     report::FormatShortest(report::kDefaultHeatingLimit));
+  choices.events =
+      ResolveSetting(setting::kEvents, line.events, ini,
+                     PathBeside(csv_file, report::kDefaultEventsFileName));
+  choices.events_found = choices.events.source != SettingSource::kDefault ||
                          FileExists(choices.events.value);
   return choices;
 }
@@ -114,8 +101,7 @@ report::ReportFiles ReportFilesOf(const ReportRequest& request,
           .price_given = line.price.has_value()};
 }
 
-ReportRequest MakeReportRequest(const CommandLine& line,
-                                const report::ReportSettings& stored,
+ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
                                 const std::string& config_path,
                                 const std::string& csv_file) {
   ReportRequest request;
@@ -147,43 +133,37 @@ ReportRequest MakeReportRequest(const CommandLine& line,
       *request.options.from > *request.options.to) {
     throw UsageError("--from " + *line.from + " lies after --to " + *line.to);
   }
-  request.options.factor =
-      AmountOption(line.factor, stored.factor, "--factor", report::kFactorKey,
-                   config_path, /*zero_allowed=*/false);
-  request.options.price =
-      AmountOption(line.price, stored.price, "--price", report::kPriceKey,
-                   config_path, /*zero_allowed=*/true);
+  const ReportChoices choices = ResolveReportChoices(line, ini, csv_file);
+  request.options.factor = AmountOption(choices.factor, "--factor", config_path,
+                                        /*zero_allowed=*/false);
+  request.options.price = AmountOption(choices.price, "--price", config_path,
+                                       /*zero_allowed=*/true);
   request.options.compare = line.compare;
   request.options.forecast = line.forecast;
 
-  const ReportChoices choices = ResolveReportChoices(line, stored, csv_file);
   const std::optional<report::BillingStart> billing_start =
       report::ParseBillingStart(choices.billing_start.value);
   if (!billing_start) {
-    const std::string wanted = " needs a day MM-DD other than 02-29, not '" +
-                               ShownText(choices.billing_start.value) + "'";
-    if (choices.billing_start.source == Source::kOption) {
-      throw UsageError("option --billing-start" + wanted);
-    }
-    throw UsageError(std::string(report::kBillingStartKey) + " in section [" +
-                     std::string(report::kReportSection) + "] of " +
-                     config_path + wanted);
+    throw UsageError(
+        SettingOrigin(choices.billing_start, "--billing-start", config_path) +
+        " needs a day MM-DD other than 02-29, not '" +
+        ShownText(choices.billing_start.value) + "'");
   }
   request.options.billing_start = *billing_start;
   if (choices.tariffs.value.empty() &&
-      choices.tariffs.source == Source::kOption) {
+      choices.tariffs.source == SettingSource::kOption) {
     throw UsageError("option --tariffs needs a file name");
   }
   if (choices.tariffs_found && !choices.tariffs.value.empty()) {
     request.tariffs_file = choices.tariffs.value;
   }
   if (choices.temperatures.value.empty() &&
-      choices.temperatures.source == Source::kOption) {
+      choices.temperatures.source == SettingSource::kOption) {
     throw UsageError("option --temperatures needs a file name");
   }
   request.temperatures_file = choices.temperatures.value;
   if (choices.events.value.empty() &&
-      choices.events.source == Source::kOption) {
+      choices.events.source == SettingSource::kOption) {
     throw UsageError("option --events needs a file name");
   }
   if (choices.events_found && !choices.events.value.empty()) {
@@ -198,9 +178,9 @@ ReportRequest MakeReportRequest(const CommandLine& line,
                               kTemperatureBounds.lowest_text, " to ",
                               kTemperatureBounds.highest_text})
             : std::string("a number of degrees");
-    throw UsageError(std::string(report::kHeatingLimitKey) + " in section [" +
-                     std::string(report::kReportSection) + "] of " +
-                     config_path + " needs " + wanted + ", not '" +
+    // It has no option: the settings file gave it.
+    throw UsageError(SettingOrigin(choices.heating_limit, "", config_path) +
+                     " needs " + wanted + ", not '" +
                      ShownText(choices.heating_limit.value) + "'");
   }
   request.options.heating_limit = *heating_limit.value;
@@ -210,10 +190,9 @@ ReportRequest MakeReportRequest(const CommandLine& line,
 int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const std::string decimal_separator = LocaleDecimalSeparator();
   const ResolvedSettings resolved = ResolveSettings(line);
-  const report::ReportSettings stored =
-      report::LoadReportSettings(TIniFile(resolved.config_path));
-  ReportRequest request = MakeReportRequest(line, stored, resolved.config_path,
-                                            resolved.ToRunSettings().csv_file);
+  ReportRequest request = MakeReportRequest(
+      line, TIniFile(resolved.config_path), resolved.config_path,
+      resolved.ToRunSettings().csv_file);
 
   std::vector<report::Reading> readings;
   try {

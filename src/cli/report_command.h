@@ -13,6 +13,7 @@
 #include "report/report_inputs.h"
 #include "report/report_settings.h"
 #include "report/use_report.h"
+#include "settings/ini_file.h"
 
 namespace torvalin::cli {
 
@@ -26,9 +27,11 @@ struct ReportRequest {
   std::string events_file;        // empty: none
 };
 
-// Where the report takes its files and its billing start from: the
-// option, the settings file's [REPORT] key, or the default.
+// Where the report takes its factor, price, files and billing start
+// from: the option, the settings file's [REPORT] key, or the default.
 struct ReportChoices {
+  SettingChoice factor;         // from the default: none
+  SettingChoice price;          // from the default: none
   SettingChoice tariffs;        // empty value: none
   bool tariffs_found = false;   // a default ledger is used only where it is
   SettingChoice billing_start;  // "MM-DD"
@@ -38,22 +41,20 @@ struct ReportChoices {
   bool events_found = false;    // so is a default events file
 };
 
-// |line|'s options win over |stored|; the default ledger is
+// |line|'s options win over |ini|'s keys; the default ledger is
 // report::kDefaultTariffsFileName and the default events file
 // report::kDefaultEventsFileName beside |csv_file|. Only looks whether they
 // are there.
-ReportChoices ResolveReportChoices(const CommandLine& line,
-                                   const report::ReportSettings& stored,
+ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
                                    const std::string& csv_file);
 
-// The report |line| asks for: its options win over |stored| (the settings
-// file's [REPORT] keys, read from |config_path|), the CSV file is the one
+// The report |line| asks for: its options win over |ini|'s [REPORT] keys
+// (the settings file at |config_path|), the CSV file is the one
 // collect would use, the ledger's file is
 // chosen. Throws UsageError for a bad
 // period, format, date, factor, price or billing start, and for an empty
 // --tariffs, --temperatures or --events.
-ReportRequest MakeReportRequest(const CommandLine& line,
-                                const report::ReportSettings& stored,
+ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
                                 const std::string& config_path,
                                 const std::string& csv_file);
 

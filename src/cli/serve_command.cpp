@@ -19,17 +19,12 @@
 #include "platform/locale_settings.h"
 #include "platform/secret_file.h"
 #include "platform/stop_request.h"
-#include "report/report_settings.h"
 #include "settings/ini_file.h"
+#include "settings/setting_resolver.h"
 
 namespace torvalin::cli {
 
 namespace {
-
-std::string KeyName(std::string_view key, const std::string& config_path) {
-  return std::string(key) + " in section [" +
-         std::string(dashboard::kServeSection) + "] of " + config_path;
-}
 
 int StoreNewToken(const ResolvedSettings& resolved, std::ostream& out,
                   std::ostream& err) {
@@ -43,8 +38,8 @@ int StoreNewToken(const ResolvedSettings& resolved, std::ostream& out,
   }
   const std::string token = dashboard::NewSecret();
   TIniFile ini(resolved.config_path);
-  ini.WriteString(std::string(dashboard::kServeSection),
-                  std::string(dashboard::kTokenKey), token);
+  ini.WriteString(std::string(setting::kToken.section),
+                  std::string(setting::kToken.key), token);
   out << token << '\n';
   return kExitSuccess;
 }
@@ -58,18 +53,22 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (line.new_token) return StoreNewToken(resolved, out, err);
 
   const TIniFile ini(resolved.config_path);
-  const dashboard::ServeSettings stored = dashboard::LoadServeSettings(ini);
-  const std::string listen_text = line.listen.value_or(
-      stored.listen.value_or(std::string(dashboard::kDefaultListen)));
+  const SettingChoice listen_choice =
+      ResolveSetting(setting::kListen, line.listen, ini,
+                     std::string(dashboard::kDefaultListen));
+  const std::string& listen_text = listen_choice.value;
   auto listen = dashboard::ParseListenAddress(listen_text);
   if (!listen) {
     throw UsageError(
-        (line.listen ? std::string("option --listen")
-                     : KeyName(dashboard::kListenKey, resolved.config_path)) +
+        SettingOrigin(listen_choice, "--listen", resolved.config_path) +
         " needs ADDRESS:PORT, not '" + ShownText(listen_text) + "'");
   }
+  const SettingChoice token_file_choice =
+      ResolveSetting(setting::kTokenFile, line.token_file, ini, "");
+  const SettingChoice token_choice = ResolveSetting(setting::kToken, ini, "");
+  const SettingChoice collect_at = ResolveSetting(setting::kCollectAt, ini, "");
   // The token itself is never shown back.
-  if (stored.token && !stored.token->empty()) {
+  if (!token_choice.value.empty()) {
     const std::string problem =
         dashboard::SettingsTokenProblem(resolved.config_path);
     if (!problem.empty()) {
@@ -77,15 +76,13 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
       return kExitUsage;
     }
   }
-  std::string token = stored.token.value_or("");
+  std::string token = token_choice.value;
   // An empty TokenFile= names no file, as an empty Token= holds none.
-  std::optional<std::string> token_file = line.token_file;
-  if (!token_file && stored.token_file && !stored.token_file->empty()) {
-    token_file = stored.token_file;
-  }
+  const bool token_file = token_file_choice.source == SettingSource::kOption ||
+                          !token_file_choice.value.empty();
   if (token_file) {
     const dashboard::TokenReading reading =
-        dashboard::ReadTokenFile(*token_file);
+        dashboard::ReadTokenFile(token_file_choice.value);
     if (!reading.problem.empty()) {
       err << "torvalin-cli: " << reading.problem << '\n';
       return kExitUsage;
@@ -110,22 +107,22 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   std::optional<dashboard::DailySchedule> schedule;
-  if (stored.collect_at) {
-    const auto minute = dashboard::ParseTimeOfDay(*stored.collect_at);
+  if (collect_at.source == SettingSource::kFile) {
+    const auto minute = dashboard::ParseTimeOfDay(collect_at.value);
     if (!minute) {
+      // It has no option: the settings file gave it.
       err << "torvalin-cli: "
-          << KeyName(dashboard::kCollectAtKey, resolved.config_path)
-          << " needs a time HH:MM, not '" << ShownText(*stored.collect_at)
+          << SettingOrigin(collect_at, "", resolved.config_path)
+          << " needs a time HH:MM, not '" << ShownText(collect_at.value)
           << "'\n";
       return kExitUsage;
     }
     schedule.emplace(*minute, SystemLocalClock());
   }
 
-  const report::ReportSettings report_stored = report::LoadReportSettings(ini);
   const RunSettings run = resolved.ToRunSettings();
-  const ReportRequest request = MakeReportRequest(
-      line, report_stored, resolved.config_path, run.csv_file);
+  const ReportRequest request =
+      MakeReportRequest(line, ini, resolved.config_path, run.csv_file);
 
   dashboard::DashboardSettings settings;
   settings.listen = *listen;

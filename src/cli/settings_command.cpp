@@ -1,52 +1,106 @@
 #include "cli/settings_command.h"
 
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "cli/cli_settings.h"
 #include "cli/collect_command.h"
 #include "cli/commands.h"
 #include "cli/report_command.h"
+#include "dashboard/serve_settings.h"
 #include "platform/file_system.h"
 #include "settings/ini_file.h"
+#include "settings/setting_resolver.h"
+#include "settings/setting_table.h"
 
 namespace torvalin::cli {
+
+namespace {
+
+// A line of the listing: the choice and what it means, if that needs
+// saying.
+struct Listed {
+  SettingChoice choice;
+  std::string note;
+};
+
+bool SameName(const SettingName& a, const SettingName& b) {
+  return a.section == b.section && a.key == b.key;
+}
+
+// The token serve would use, told as set or not: from the TokenFile it
+// names, else from Token itself. Its value is never shown.
+Listed TokenLine(const SettingChoice& token_file, const SettingChoice& token) {
+  if (!token_file.value.empty()) {
+    return {{setting::kToken, "(set, from " + token_file.value + ")",
+             token_file.source},
+            ""};
+  }
+  if (!token.value.empty()) {
+    return {{setting::kToken, "(set)", token.source}, ""};
+  }
+  return {token, "; none"};
+}
+
+}  // namespace
 
 int RunSettingsCommand(const CommandLine& line, std::ostream& out,
                        std::ostream& /*err*/) {
   const ResolvedSettings resolved = ResolveSettings(line);
   out << "settings file: " << resolved.config_path << "  ("
       << resolved.config_reason << ")\n";
+  const TIniFile ini(resolved.config_path);
   // Its values would show as defaults without a word of why.
-  if (const std::error_code problem =
-          TIniFile(resolved.config_path).ReadProblem()) {
+  if (const std::error_code problem = ini.ReadProblem()) {
     out << "settings file cannot be read: " << SystemErrorText(problem)
         << "; the defaults stand in for its values\n";
   }
-  for (const SettingChoice& item : resolved.items) {
-    out << item.key << '=' << item.value << "  (" << SourceName(item.source)
-        << ")\n";
+  std::vector<Listed> lines;
+  for (const SettingChoice& item : resolved.items) lines.push_back({item, ""});
+  lines.push_back({resolved.stale_after,
+                   resolved.stale_after.value.empty() ? "; no check" : ""});
+  const ReportChoices report_choices =
+      ResolveReportChoices(line, ini, resolved.ToRunSettings().csv_file);
+  // Without a factor or a price the report has no energy or no cost; an
+  // empty key is no number and fails the report.
+  for (const SettingChoice* amount :
+       {&report_choices.factor, &report_choices.price}) {
+    lines.push_back(
+        {*amount, amount->source == SettingSource::kDefault ? "; none" : ""});
   }
-  out << resolved.stale_after.key << '=' << resolved.stale_after.value << "  ("
-      << SourceName(resolved.stale_after.source)
-      << (resolved.stale_after.value.empty() ? "; no check" : "") << ")\n";
-  // The report's own files; its factor and price are in the settings file
-  // for all to read.
-  const ReportChoices report_choices = ResolveReportChoices(
-      line, report::LoadReportSettings(TIniFile(resolved.config_path)),
-      resolved.ToRunSettings().csv_file);
-  out << report_choices.tariffs.key << '=' << report_choices.tariffs.value
-      << "  (" << SourceName(report_choices.tariffs.source)
-      << (report_choices.tariffs_found ? "" : "; not there: no tariffs")
-      << ")\n";
+  lines.push_back({report_choices.tariffs, report_choices.tariffs_found
+                                               ? ""
+                                               : "; not there: no tariffs"});
   for (const SettingChoice* item :
        {&report_choices.billing_start, &report_choices.temperatures,
         &report_choices.heating_limit}) {
-    out << item->key << '=' << item->value << "  (" << SourceName(item->source)
-        << (item->value.empty() ? "; none" : "") << ")\n";
+    lines.push_back({*item, item->value.empty() ? "; none" : ""});
   }
-  out << report_choices.events.key << '=' << report_choices.events.value
-      << "  (" << SourceName(report_choices.events.source)
-      << (report_choices.events_found ? "" : "; not there: no events") << ")\n";
+  lines.push_back({report_choices.events, report_choices.events_found
+                                              ? ""
+                                              : "; not there: no events"});
+  // The server's: settings takes none of its options.
+  lines.push_back({ResolveSetting(setting::kListen, ini,
+                                  std::string(dashboard::kDefaultListen)),
+                   ""});
+  const SettingChoice token_file = ResolveSetting(setting::kTokenFile, ini, "");
+  lines.push_back({token_file, token_file.value.empty() ? "; none" : ""});
+  lines.push_back(
+      TokenLine(token_file, ResolveSetting(setting::kToken, ini, "")));
+  const SettingChoice collect_at = ResolveSetting(setting::kCollectAt, ini, "");
+  lines.push_back({collect_at, collect_at.source == SettingSource::kDefault
+                                   ? "; none"
+                                   : ""});
+
+  // In the table's order, every key of it.
+  for (const SettingName& name : kSettingTable) {
+    for (const Listed& listed : lines) {
+      if (!SameName(listed.choice.name, name)) continue;
+      out << name.key << '=' << listed.choice.value << "  ("
+          << SourceName(listed.choice.source) << listed.note << ")\n";
+    }
+  }
   return kExitSuccess;
 }
 

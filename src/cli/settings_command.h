@@ -1,5 +1,6 @@
 // torvalin-cli settings: the settings file a run would read and why, and
-// the four settings it would use with where each comes from.
+// every key of its table (settings/setting_table.h) with the value a
+// command would use and where it comes from; a token only as set.
 #ifndef TORVALIN_CLI_SETTINGS_COMMAND_H_
 #define TORVALIN_CLI_SETTINGS_COMMAND_H_
 

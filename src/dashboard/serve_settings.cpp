@@ -24,15 +24,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-ServeSettings LoadServeSettings(const TIniFile& ini) {
-  const std::string section(kServeSection);
-  const auto find = [&ini, &section](std::string_view key) {
-    return ini.FindString(section, std::string(key));
-  };
-  return {find(kListenKey), find(kTokenFileKey), find(kTokenKey),
-          find(kCollectAtKey)};
-}
-
 std::optional<int> ParseTimeOfDay(std::string_view text) {
   if (text.size() != 5 || text[2] != ':' || !IsDigit(text[0]) ||
       !IsDigit(text[1]) || !IsDigit(text[3]) || !IsDigit(text[4])) {

@@ -1,36 +1,18 @@
-// The server's own keys in the settings file, section "SERVE": "Listen"
-// (ADDRESS:PORT), "TokenFile" (the file holding the secret every request
-// needs off loopback), "Token" (that secret in the settings file itself)
-// and "CollectAt" (HH:MM, a collection every day at that time), and the
-// daily schedule CollectAt sets.
+// What the server makes of its [SERVE] keys (settings/setting_table.h):
+// the address it listens on by default, the time of day of "CollectAt"
+// (HH:MM, a collection every day at that time) and the daily schedule it
+// sets.
 #ifndef TORVALIN_DASHBOARD_SERVE_SETTINGS_H_
 #define TORVALIN_DASHBOARD_SERVE_SETTINGS_H_
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "platform/local_clock.h"
-#include "settings/ini_file.h"
 
 namespace torvalin::dashboard {
 
-inline constexpr std::string_view kServeSection = "SERVE";
-inline constexpr std::string_view kListenKey = "Listen";
-inline constexpr std::string_view kTokenFileKey = "TokenFile";
-inline constexpr std::string_view kTokenKey = "Token";
-inline constexpr std::string_view kCollectAtKey = "CollectAt";
 inline constexpr std::string_view kDefaultListen = "127.0.0.1:8080";
-
-// The texts as the file holds them; nullopt for a key that is not there.
-struct ServeSettings {
-  std::optional<std::string> listen;
-  std::optional<std::string> token_file;
-  std::optional<std::string> token;
-  std::optional<std::string> collect_at;
-};
-
-ServeSettings LoadServeSettings(const TIniFile& ini);
 
 // The minute of the day of "HH:MM" (00:00 to 23:59); nullopt otherwise.
 std::optional<int> ParseTimeOfDay(std::string_view text);

@@ -110,9 +110,4 @@ std::optional<long long> ParseStaleAfter(std::string_view text) {
   return days;
 }
 
-std::optional<std::string> LoadStaleAfter(const TIniFile& ini) {
-  return ini.FindString(std::string(kCollectSection),
-                        std::string(kStaleAfterKey));
-}
-
 }  // namespace torvalin::report

@@ -11,15 +11,9 @@
 
 #include "report/calendar.h"
 #include "report/readings.h"
-#include "settings/ini_file.h"
 #include "table/value_table.h"
 
 namespace torvalin::report {
-
-// The settings file's key of the longest a device may go without a good
-// value: section "COLLECT", "StaleAfter", a number of days.
-inline constexpr std::string_view kCollectSection = "COLLECT";
-inline constexpr std::string_view kStaleAfterKey = "StaleAfter";
 
 // How many measured days before a reading make its usual day.
 inline constexpr int kUsualDayWindow = 30;
@@ -81,9 +75,6 @@ std::string StaleMessage(const StaleValues& stale);
 // The number of days of a "StaleAfter" text: a whole number from 1 on,
 // ASCII digits only; nullopt for any other text.
 std::optional<long long> ParseStaleAfter(std::string_view text);
-
-// The "StaleAfter" text of the settings file; nullopt when it has none.
-std::optional<std::string> LoadStaleAfter(const TIniFile& ini);
 
 }  // namespace torvalin::report
 

@@ -9,11 +9,12 @@
 
 #include "collection/collection_run.h"
 #include "settings/ini_file.h"
+#include "settings/setting_table.h"
 
 namespace torvalin {
 
 // The section that holds the four keys.
-inline constexpr std::string_view kSettingsSection = "MAIN";
+inline constexpr std::string_view kSettingsSection = setting::kUrl.section;
 
 // One key of the settings file and the member of RunSettings it fills.
 struct SettingKey {
@@ -23,10 +24,10 @@ struct SettingKey {
 
 // The four keys in the order they are loaded and stored.
 inline constexpr std::array<SettingKey, 4> kSettingKeys = {{
-    {"URL", &RunSettings::url},
-    {"CountLogfiles", &RunSettings::day_count},
-    {"Log", &RunSettings::download_folder},
-    {"CsvFile", &RunSettings::csv_file},
+    {setting::kUrl.key, &RunSettings::url},
+    {setting::kCountLogfiles.key, &RunSettings::day_count},
+    {setting::kLog.key, &RunSettings::download_folder},
+    {setting::kCsvFile.key, &RunSettings::csv_file},
 }};
 
 // The defaults, also the window's initial field texts. The URL points at

@@ -197,6 +197,47 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereTheReportsFilesComeFrom) {
       << option.out;
 }
 
+// The report's amounts and the server's keys are listed too, after the
+// report's files; a token only as set, never its value.
+TEST_F(CliSettingsTest, SettingsCommandListsTheAmountsAndTheServersKeys) {
+  struct Case {
+    std::string file;  // the settings file's text
+    std::string amounts;
+    std::string serve;
+  };
+  const std::string secret = "abcdefghijklmnopqrstuvwxyz";
+  const Case cases[] = {
+      {"[MAIN]\r\n",
+       "\nFactor=  (default; none)\nPrice=  (default; none)\nTariffs=",
+       "\nListen=127.0.0.1:8080  (default)\nTokenFile=  (default; none)\n"
+       "Token=  (default; none)\nCollectAt=  (default; none)\n"},
+      {"[REPORT]\r\nFactor=10.5\r\nPrice=0\r\n[SERVE]\r\nListen=0.0.0.0:80"
+       "\r\nToken=" +
+           secret + "\r\nCollectAt=06:00\r\n",
+       "\nFactor=10.5  (file)\nPrice=0  (file)\nTariffs=",
+       "\nListen=0.0.0.0:80  (file)\nTokenFile=  (default; none)\n"
+       "Token=(set)  (file)\nCollectAt=06:00  (file)\n"},
+      {"[SERVE]\r\nToken=" + secret + "\r\nTokenFile=/etc/token\r\n",
+       "\nFactor=  (default; none)\nPrice=  (default; none)\nTariffs=",
+       "\nTokenFile=/etc/token  (file)\n"
+       "Token=(set, from /etc/token)  (file)\nCollectAt=  (default; none)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteBytes(root_ / "bin" / "config.ini", c.file);
+    ProcessResult result = RunProcess(cli_.string(), {"settings"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::size_t amounts = result.out.find(c.amounts);
+    EXPECT_EQ(amounts,
+              result.out.find('\n', result.out.find("\nStaleAfter=") + 1))
+        << result.out;
+    const std::size_t serve = result.out.find(c.serve);
+    ASSERT_NE(serve, std::string::npos) << result.out;
+    EXPECT_GT(serve, result.out.find("\nEvents=")) << result.out;
+    EXPECT_EQ(result.out.find(secret), std::string::npos) << result.out;
+  }
+}
+
 #ifndef _WIN32
 // A named pipe in place of "config.ini" held every command for ever in its
 // read. It is no file to read: the commands go on with the defaults, and

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "settings/ini_file.h"
-#include "support/temp_folder.h"
 #include "table/value_table.h"
 
 namespace torvalin::report {
@@ -215,16 +213,6 @@ TEST(ReadingChecksTest, StaleAfterIsAWholeNumberOfDaysFromOne) {
                           "1000000000", "\xD9\xA3"}) {
     EXPECT_FALSE(ParseStaleAfter(bad)) << bad;
   }
-}
-
-TEST(ReadingChecksTest, StaleAfterComesFromTheCollectSection) {
-  testing::TempFolder folder;
-  const std::string path = folder.Path("config.ini");
-  testing::WriteBytes(
-      path, "[MAIN]\r\nStaleAfter=9\r\n[collect]\r\nstaleafter=4\r\n");
-  EXPECT_EQ(LoadStaleAfter(TIniFile(path)), "4");
-  testing::WriteBytes(path, "[MAIN]\r\nStaleAfter=9\r\n");
-  EXPECT_FALSE(LoadStaleAfter(TIniFile(path)));
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// Every section and key of the settings file in one table: the run's four
+// in [MAIN], the age check in [COLLECT], the report's in [REPORT] and the
+// server's in [SERVE], in the order `torvalin-cli settings` lists them.
+#ifndef TORVALIN_SETTINGS_SETTING_TABLE_H_
+#define TORVALIN_SETTINGS_SETTING_TABLE_H_
+
+#include <array>
+#include <string_view>
+
+namespace torvalin {
+
+// A key of the settings file and the section that holds it.
+struct SettingName {
+  std::string_view section;
+  std::string_view key;
+  bool secret = false;  // shown as set or not, never as its value
+};
+
+namespace setting {
+
+// The run's four settings; the window writes them too.
+inline constexpr SettingName kUrl{"MAIN", "URL"};
+inline constexpr SettingName kCountLogfiles{"MAIN", "CountLogfiles"};
+inline constexpr SettingName kLog{"MAIN", "Log"};
+inline constexpr SettingName kCsvFile{"MAIN", "CsvFile"};
+// The most days the newest good value may be old; none: not checked.
+inline constexpr SettingName kStaleAfter{"COLLECT", "StaleAfter"};
+// The report's: energy per unit of reading, price per energy, and its files
+// and figures. Only the user writes them.
+inline constexpr SettingName kFactor{"REPORT", "Factor"};
+inline constexpr SettingName kPrice{"REPORT", "Price"};
+inline constexpr SettingName kTariffs{"REPORT", "Tariffs"};
+inline constexpr SettingName kBillingStart{"REPORT", "BillingStart"};
+inline constexpr SettingName kTemperatures{"REPORT", "Temperatures"};
+inline constexpr SettingName kHeatingLimit{"REPORT", "HeatingLimit"};
+inline constexpr SettingName kEvents{"REPORT", "Events"};
+// The server's: ADDRESS:PORT, the file holding the token every request
+// needs off loopback, that token in the settings file itself, and HH:MM of
+// a collection every day.
+inline constexpr SettingName kListen{"SERVE", "Listen"};
+inline constexpr SettingName kTokenFile{"SERVE", "TokenFile"};
+inline constexpr SettingName kToken{"SERVE", "Token", /*secret=*/true};
+inline constexpr SettingName kCollectAt{"SERVE", "CollectAt"};
+
+}  // namespace setting
+
+// Every key, section by section.
+inline constexpr std::array<SettingName, 16> kSettingTable = {
+    setting::kUrl,          setting::kCountLogfiles, setting::kLog,
+    setting::kCsvFile,      setting::kStaleAfter,    setting::kFactor,
+    setting::kPrice,        setting::kTariffs,       setting::kBillingStart,
+    setting::kTemperatures, setting::kHeatingLimit,  setting::kEvents,
+    setting::kListen,       setting::kTokenFile,     setting::kToken,
+    setting::kCollectAt,
+};
+
+}  // namespace torvalin
+
+#endif  // TORVALIN_SETTINGS_SETTING_TABLE_H_
