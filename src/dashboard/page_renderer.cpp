@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <variant>
 
 #include "report/decimal_number.h"
 #include "report/markup_escape.h"
+#include "report/report_columns.h"
 #include "report/use_chart.h"
 
 namespace torvalin::dashboard {
@@ -113,6 +115,32 @@ std::string Chart(const report::UseReport& use, std::string_view subtitle,
   return html + "</figure>\n";
 }
 
+// The cells of |period|'s row in the columns the page has: its name as
+// the row's header, then its figures; the total leaves blank what only
+// periods have.
+std::string Row(const report::PeriodUse& period, const report::UseReport& use,
+                std::string_view separator, bool is_total) {
+  std::string html;
+  for (const report::ReportColumn& column : report::ReportColumns()) {
+    if (column.page_label.empty() || !column.shown(use)) continue;
+    const report::ColumnValue value = column.value(period);
+    if (const auto* name = std::get_if<std::string_view>(&value)) {
+      html += "<th scope=\"row\">" + HtmlEscape(*name) + "</th>";
+    } else if (is_total && column.of_periods_only) {
+      html += "<td></td>";
+    } else if (const auto* count = std::get_if<long long>(&value)) {
+      html += "<td>" + std::to_string(*count) +
+              std::string(column.page_suffix) + "</td>";
+    } else {
+      const auto& amount = std::get<std::optional<double>>(value);
+      html += "<td>" + Amount(amount, separator) +
+              (amount ? std::string(column.page_suffix) : std::string()) +
+              "</td>";
+    }
+  }
+  return html;
+}
+
 // The periods in the report's order; |from| (the tab's first day) lets a
 // reader ask the report for the same periods.
 std::string Table(const report::UseReport& use,
@@ -120,40 +148,19 @@ std::string Table(const report::UseReport& use,
                   std::string_view separator) {
   std::string html = "<div class=\"table-wrap\"><table id=\"periods\"";
   if (from) html += " data-from=\"" + report::DateText(*from) + "\"";
-  html +=
-      "><thead><tr>"
-      "<th scope=\"col\">Period</th><th scope=\"col\">Use</th>";
-  if (use.has_energy) html += "<th scope=\"col\">Energy</th>";
-  if (use.has_cost) html += "<th scope=\"col\">Cost</th>";
-  if (use.has_previous) {
-    html += "<th scope=\"col\">Year before</th><th scope=\"col\">Change</th>";
+  html += "><thead><tr>";
+  for (const report::ReportColumn& column : report::ReportColumns()) {
+    if (column.page_label.empty() || !column.shown(use)) continue;
+    html += "<th scope=\"col\">" + std::string(column.page_label) + "</th>";
   }
   html += "</tr></thead>\n<tbody>\n";
   for (const report::PeriodUse& period : use.periods) {
-    html += "<tr><th scope=\"row\">" + HtmlEscape(period.name) + "</th><td>" +
-            Amount(period.use, separator) + "</td>";
-    if (use.has_energy)
-      html += "<td>" + Amount(period.energy, separator) + "</td>";
-    if (use.has_cost) html += "<td>" + Amount(period.cost, separator) + "</td>";
-    if (use.has_previous) {
-      html += "<td>" +
-              (period.previous ? Amount(period.previous->use, separator)
-                               : std::string("–")) +
-              "</td><td>" +
-              (period.change ? Amount(period.change, separator) + " %"
-                             : std::string("–")) +
-              "</td>";
-    }
-    html += "</tr>\n";
+    html +=
+        "<tr>" + Row(period, use, separator, /*is_total=*/false) + "</tr>\n";
   }
-  html += "</tbody>\n<tfoot><tr><th scope=\"row\">Total</th><td>" +
-          Amount(use.total.use, separator) + "</td>";
-  if (use.has_energy)
-    html += "<td>" + Amount(use.total.energy, separator) + "</td>";
-  if (use.has_cost)
-    html += "<td>" + Amount(use.total.cost, separator) + "</td>";
-  if (use.has_previous) html += "<td></td><td></td>";
-  return html + "</tr></tfoot></table></div>\n";
+  return html + "</tbody>\n<tfoot><tr>" +
+         Row(use.total, use, separator, /*is_total=*/true) +
+         "</tr></tfoot></table></div>\n";
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "report/report_formats.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <variant>
 #include <vector>
 
 #include "report/decimal_number.h"
 #include "report/markup_escape.h"
+#include "report/report_columns.h"
 
 namespace torvalin::report {
 
@@ -20,144 +23,42 @@ std::string Amount(const std::optional<double>& value,
   return value ? FormatTwoDecimals(*value, separator) : std::string(kNoFigure);
 }
 
-// The columns of the report, each with its cell of a period: the five of
-// every report, then those that apply.
-struct Column {
-  const char* name;
-  std::string (*cell)(const PeriodUse&, std::string_view separator);
-  bool (*applies)(const UseReport&);
-};
-
-bool Always(const UseReport&) { return true; }
-bool WithEnergy(const UseReport& report) { return report.has_energy; }
-bool WithCost(const UseReport& report) { return report.has_cost; }
-bool WithPaid(const UseReport& report) { return report.has_paid; }
-bool WithPrevious(const UseReport& report) { return report.has_previous; }
-bool WithPreviousCost(const UseReport& report) {
-  return report.has_previous && report.has_cost;
-}
-bool WithForecast(const UseReport& report) { return report.has_forecast; }
-bool WithTemperatures(const UseReport& report) {
-  return report.has_temperatures;
-}
-bool WithPreviousPerDegreeDay(const UseReport& report) {
-  return report.has_previous && report.has_temperatures;
-}
-bool WithForecastEnergy(const UseReport& report) {
-  return report.has_forecast && report.has_energy;
-}
-bool WithForecastCost(const UseReport& report) {
-  return report.has_forecast && report.has_cost;
+// The columns of |report| that the table and the CSV file have.
+std::vector<const ReportColumn*> TextColumns(const UseReport& report) {
+  std::vector<const ReportColumn*> columns;
+  for (const ReportColumn& column : ReportColumns()) {
+    if (!column.header.empty() && column.shown(report)) {
+      columns.push_back(&column);
+    }
+  }
+  return columns;
 }
 
-std::optional<double> PreviousUse(const PeriodUse& period) {
-  if (!period.previous) return std::nullopt;
-  return period.previous->use;
+// A value as the table and the CSV file write it.
+std::string Cell(const ColumnValue& value, std::string_view separator) {
+  if (const auto* name = std::get_if<std::string_view>(&value)) {
+    return std::string(*name);
+  }
+  if (const auto* count = std::get_if<long long>(&value)) {
+    return std::to_string(*count);
+  }
+  return Amount(std::get<std::optional<double>>(value), separator);
 }
-
-constexpr Column kColumns[] = {
-    {"Period", [](const PeriodUse& p, std::string_view) { return p.name; },
-     Always},
-    {"Use",
-     [](const PeriodUse& p, std::string_view s) {
-       return FormatTwoDecimals(p.use, s);
-     },
-     Always},
-    {"Days",
-     [](const PeriodUse& p, std::string_view) {
-       return std::to_string(p.days);
-     },
-     Always},
-    {"Estimated",
-     [](const PeriodUse& p, std::string_view) {
-       return std::to_string(p.estimated);
-     },
-     Always},
-    {"Anomalies",
-     [](const PeriodUse& p, std::string_view) {
-       return std::to_string(p.anomalies);
-     },
-     Always},
-    {"Energy",
-     [](const PeriodUse& p, std::string_view s) { return Amount(p.energy, s); },
-     WithEnergy},
-    {"Cost",
-     [](const PeriodUse& p, std::string_view s) { return Amount(p.cost, s); },
-     WithCost},
-    {"Paid",
-     [](const PeriodUse& p, std::string_view s) { return Amount(p.paid, s); },
-     WithPaid},
-    {"Balance",
-     [](const PeriodUse& p, std::string_view s) {
-       return Amount(p.balance, s);
-     },
-     WithPaid},
-    {"Previous",
-     [](const PeriodUse& p, std::string_view s) {
-       return Amount(PreviousUse(p), s);
-     },
-     WithPrevious},
-    {"PreviousCost",
-     [](const PeriodUse& p, std::string_view s) {
-       return Amount(p.previous ? p.previous->cost : std::nullopt, s);
-     },
-     WithPreviousCost},
-    {"Change",
-     [](const PeriodUse& p, std::string_view s) { return Amount(p.change, s); },
-     WithPrevious},
-    {"DegreeDays",
-     [](const PeriodUse& p, std::string_view s) {
-       return FormatTwoDecimals(p.degree_days, s);
-     },
-     WithTemperatures},
-    {"UsePerDegreeDay",
-     [](const PeriodUse& p, std::string_view s) {
-       return Amount(p.use_per_degree_day, s);
-     },
-     WithTemperatures},
-    {"NoTemperature",
-     [](const PeriodUse& p, std::string_view) {
-       return std::to_string(p.no_temperature);
-     },
-     WithTemperatures},
-    {"PreviousUsePerDegreeDay",
-     [](const PeriodUse& p, std::string_view s) {
-       return Amount(p.previous ? p.previous->use_per_degree_day : std::nullopt,
-                     s);
-     },
-     WithPreviousPerDegreeDay},
-    {"Forecast",
-     [](const PeriodUse& p, std::string_view s) {
-       return Amount(p.forecast ? std::optional(p.forecast->use) : std::nullopt,
-                     s);
-     },
-     WithForecast},
-    {"ForecastEnergy",
-     [](const PeriodUse& p, std::string_view s) {
-       return Amount(p.forecast ? p.forecast->energy : std::nullopt, s);
-     },
-     WithForecastEnergy},
-    {"ForecastCost",
-     [](const PeriodUse& p, std::string_view s) {
-       return Amount(p.forecast ? p.forecast->cost : std::nullopt, s);
-     },
-     WithForecastCost},
-};
 
 // The cells of one line of the table or the CSV file, in column order.
 std::vector<std::string> Cells(const PeriodUse& period, const UseReport& report,
                                std::string_view separator) {
   std::vector<std::string> cells;
-  for (const Column& column : kColumns) {
-    if (column.applies(report)) cells.push_back(column.cell(period, separator));
+  for (const ReportColumn* column : TextColumns(report)) {
+    cells.push_back(Cell(column->value(period), separator));
   }
   return cells;
 }
 
 std::vector<std::string> Header(const UseReport& report) {
   std::vector<std::string> header;
-  for (const Column& column : kColumns) {
-    if (column.applies(report)) header.emplace_back(column.name);
+  for (const ReportColumn* column : TextColumns(report)) {
+    header.emplace_back(column->header);
   }
   return header;
 }
@@ -173,56 +74,93 @@ std::string JsonNumber(const std::optional<double>& value) {
   return value ? FormatShortest(*value) : "null";
 }
 
-// {"use": …, "energy": …, "cost": …}, energy and cost where the report has
-// them.
-std::string JsonFigures(const UseFigures& figures, const UseReport& report) {
-  std::string out = "{\"use\": " + FormatShortest(figures.use);
-  if (report.has_energy) out += ", \"energy\": " + JsonNumber(figures.energy);
-  if (report.has_cost) out += ", \"cost\": " + JsonNumber(figures.cost);
-  return out + "}";
-}
-
-// A period a year before: its figures and, with temperatures, its use per
-// degree day.
-std::string JsonPrevious(const UseFigures& figures, const UseReport& report) {
-  std::string out = JsonFigures(figures, report);
-  if (report.has_temperatures) {
-    out.pop_back();
-    out +=
-        ", \"use_per_degree_day\": " + JsonNumber(figures.use_per_degree_day) +
-        "}";
+std::string JsonValue(const ColumnValue& value) {
+  if (const auto* name = std::get_if<std::string_view>(&value)) {
+    return JsonString(*name);
   }
-  return out;
+  if (const auto* count = std::get_if<long long>(&value)) {
+    return std::to_string(*count);
+  }
+  return JsonNumber(std::get<std::optional<double>>(value));
 }
 
+// The objects within a period's that columns' keys may be in
+// (ReportColumn::json_in): the year before is null where a period has
+// none, a forecast is left out.
+struct JsonObject {
+  std::string_view key;
+  bool (*present)(const PeriodUse& period);
+  bool null_when_absent;
+};
+
+constexpr JsonObject kJsonObjects[] = {
+    {"previous", [](const PeriodUse& p) { return p.previous.has_value(); },
+     true},
+    {"forecast", [](const PeriodUse& p) { return p.forecast.has_value(); },
+     false},
+};
+
+const JsonObject& JsonObjectOf(std::string_view key) {
+  for (const JsonObject& object : kJsonObjects) {
+    if (object.key == key) return object;
+  }
+  throw std::logic_error("a column in an unknown JSON object");
+}
+
+// Whether |column| is in the JSON of a period of |report| (or of its
+// total, which has nothing of periods only).
+bool InJson(const ReportColumn& column, const UseReport& report,
+            bool is_total) {
+  return !column.json_key.empty() && column.shown(report) &&
+         !(is_total && column.of_periods_only);
+}
+
+// {"use": …, …}: the object |json_in| within a period's.
+std::string JsonObjectWithin(std::string_view json_in, const PeriodUse& period,
+                             const UseReport& report, bool is_total) {
+  std::string out;
+  for (const ReportColumn& column : ReportColumns()) {
+    if (column.json_in != json_in || !InJson(column, report, is_total)) {
+      continue;
+    }
+    if (!out.empty()) out += ", ";
+    out += JsonString(column.json_key) + ": " + JsonValue(column.value(period));
+  }
+  return '{' + out + '}';
+}
+
+// The period's object: its own columns' keys, and each object within it
+// where the first of that object's columns is.
 void AppendJsonObject(std::string& out, const PeriodUse& period,
                       const UseReport& report, bool is_total) {
-  out += '{';
-  if (!is_total) out += "\"period\": " + JsonString(period.name) + ", ";
-  out += "\"use\": " + FormatShortest(period.use);
-  out += ", \"days\": " + std::to_string(period.days);
-  out += ", \"estimated\": " + std::to_string(period.estimated);
-  out += ", \"anomalies\": " + std::to_string(period.anomalies);
-  if (report.has_energy) out += ", \"energy\": " + JsonNumber(period.energy);
-  if (report.has_cost) out += ", \"cost\": " + JsonNumber(period.cost);
-  if (report.has_paid) {
-    out += ", \"paid\": " + JsonNumber(period.paid);
-    out += ", \"balance\": " + JsonNumber(period.balance);
+  std::string members;
+  const auto add = [&members](std::string_view key, const std::string& value) {
+    if (!members.empty()) members += ", ";
+    members += JsonString(key) + ": " + value;
+  };
+  std::vector<std::string_view> objects;  // those already met
+  for (const ReportColumn& column : ReportColumns()) {
+    if (!InJson(column, report, is_total)) continue;
+    if (column.json_in.empty()) {
+      const ColumnValue value = column.value(period);
+      // The total is under "total": it needs no name.
+      if (is_total && std::holds_alternative<std::string_view>(value)) continue;
+      add(column.json_key, JsonValue(value));
+      continue;
+    }
+    if (std::find(objects.begin(), objects.end(), column.json_in) !=
+        objects.end()) {
+      continue;
+    }
+    objects.push_back(column.json_in);
+    const JsonObject& object = JsonObjectOf(column.json_in);
+    if (object.present(period)) {
+      add(object.key, JsonObjectWithin(object.key, period, report, is_total));
+    } else if (object.null_when_absent) {
+      add(object.key, "null");
+    }
   }
-  if (report.has_previous && !is_total) {
-    out += ", \"previous\": ";
-    out += period.previous ? JsonPrevious(*period.previous, report) : "null";
-    out += ", \"change\": " + JsonNumber(period.change);
-  }
-  if (report.has_temperatures) {
-    out += ", \"degree_days\": " + FormatShortest(period.degree_days);
-    out += ", \"use_per_degree_day\": " + JsonNumber(period.use_per_degree_day);
-    out += ", \"no_temperature\": " + std::to_string(period.no_temperature);
-  }
-  if (period.forecast) {
-    out += ", \"forecast\": " + JsonFigures(*period.forecast, report);
-  }
-  out += '}';
+  out += '{' + members + '}';
 }
 
 }  // namespace

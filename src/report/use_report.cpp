@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "report/event_readings.h"
@@ -224,27 +225,17 @@ void AddForecast(UseReport& report, const std::vector<UseSpan>& spans,
   report.has_forecast = true;
 }
 
-UseReport Build(const std::vector<Reading>& readings,
-                const std::vector<UseSpan>& spans, const ReportOptions& options,
-                const DegreeDayTable* degree_days, std::optional<Day> from,
-                std::optional<Day> to) {
-  const PeriodScheme scheme(options.by, options.billing_start);
-  UseReport report;
-  report.by = options.by;
-  report.total.name = "Total";
-  const std::optional<DayRange> covered = CoveredDays(readings, from, to);
-  if (!covered) return report;
-
-  const TariffLedger ledger = PricingLedger(options, readings.front().day);
-  const TariffColumns& columns = ledger.columns();
-  report.has_energy = columns.factor;
-  report.has_cost = columns.price || columns.per_day || columns.instalment;
-  report.has_paid = options.by == PeriodKind::kBill && columns.instalment;
-
+// The periods of the counted days of each priced part, in day order, with
+// their use under each ledger row; |report|'s first and last day set.
+std::vector<OpenPeriod> CutPeriods(UseReport& report,
+                                   const std::vector<UseSpan>& spans,
+                                   const TariffLedger& ledger,
+                                   const DayRange& covered,
+                                   const PeriodScheme& scheme) {
   std::vector<OpenPeriod> periods;
   for (const PricedSpan& part : PriceSpans(spans, ledger)) {
     // Days that give the report nothing make no period.
-    const std::optional<DayRange> range = CountedDays(part, *covered);
+    const std::optional<DayRange> range = CountedDays(part, covered);
     if (!range) continue;
     // Periods are cut from the part in day order, one at a time.
     for (Day day = range->first; day <= range->last;) {
@@ -262,7 +253,11 @@ UseReport Build(const std::vector<Reading>& readings,
       day = end + days(1);
     }
   }
+  return periods;
+}
 
+// Prices each of |periods| and adds it to |report|, with the total.
+void AddPeriods(UseReport& report, std::vector<OpenPeriod>& periods) {
   std::vector<TariffShare> total_shares;
   report.periods.reserve(periods.size());
   for (OpenPeriod& open : periods) {
@@ -281,45 +276,81 @@ UseReport Build(const std::vector<Reading>& readings,
     report.periods.push_back(std::move(period));
   }
   Price(report.total, total_shares);
+}
 
+// The instalments paid in each billing year and the balance, over
+// |paid_days|.
+void AddPaid(UseReport& report, const TariffLedger& ledger,
+             const DayRange& paid_days) {
+  report.total.paid = 0;
+  for (PeriodUse& period : report.periods) {
+    period.paid = PaidIn(period, ledger, paid_days);
+    if (period.cost) period.balance = *period.cost - *period.paid;
+    *report.total.paid += *period.paid;
+  }
+  if (report.total.cost) {
+    report.total.balance = *report.total.cost - *report.total.paid;
+  }
+}
+
+// The degree days of each period's covered days and of all of them.
+void AddTemperatures(UseReport& report, const DegreeDayTable& degree_days,
+                     const DayRange& covered, const PeriodScheme& scheme) {
+  report.has_temperatures = true;
+  for (PeriodUse& period : report.periods) {
+    const DayRange days{
+        std::max(period.start, covered.first),
+        std::min(PeriodLast(period.start, scheme), covered.last)};
+    AddDegreeDays(period, degree_days, days);
+  }
+  AddDegreeDays(report.total, degree_days, covered);
+}
+
+// "no tariff before 2024-01-01: 31 days without cost" where covered days
+// come before the tariffs' first row.
+std::optional<std::string> NoTariffNote(const ReportOptions& options,
+                                        const TariffLedger& ledger,
+                                        const DayRange& covered) {
+  if (options.tariffs.empty()) return std::nullopt;
+  const Day first_row = ledger.rows().front().from;
+  if (covered.first >= first_row) return std::nullopt;
+  const long long without =
+      DayRange{covered.first, std::min(covered.last, first_row - days(1))}
+          .DayCount();
+  return "no tariff before " + DateText(first_row) + ": " +
+         std::to_string(without) + (without == 1 ? " day" : " days") +
+         " without cost";
+}
+
+UseReport Build(const std::vector<Reading>& readings,
+                const std::vector<UseSpan>& spans, const ReportOptions& options,
+                const DegreeDayTable* degree_days, std::optional<Day> from,
+                std::optional<Day> to) {
+  const PeriodScheme scheme(options.by, options.billing_start);
+  UseReport report;
+  report.by = options.by;
+  report.total.name = "Total";
+  const std::optional<DayRange> covered = CoveredDays(readings, from, to);
+  if (!covered) return report;
+
+  const TariffLedger ledger = PricingLedger(options, readings.front().day);
+  const TariffColumns& columns = ledger.columns();
+  report.has_energy = columns.factor;
+  report.has_cost = columns.price || columns.per_day || columns.instalment;
+  report.has_paid = options.by == PeriodKind::kBill && columns.instalment;
+
+  std::vector<OpenPeriod> periods =
+      CutPeriods(report, spans, ledger, *covered, scheme);
+  AddPeriods(report, periods);
   if (report.has_paid) {
     // Instalments fall due up to the last reading, within --from/--to.
-    const DayRange paid_days{
-        from.value_or(Day::min()),
-        std::min(readings.back().day, to.value_or(Day::max()))};
-    report.total.paid = 0;
-    for (PeriodUse& period : report.periods) {
-      period.paid = PaidIn(period, ledger, paid_days);
-      if (period.cost) period.balance = *period.cost - *period.paid;
-      *report.total.paid += *period.paid;
-    }
-    if (report.total.cost) {
-      report.total.balance = *report.total.cost - *report.total.paid;
-    }
+    AddPaid(report, ledger,
+            {from.value_or(Day::min()),
+             std::min(readings.back().day, to.value_or(Day::max()))});
   }
-
-  if (degree_days) {
-    report.has_temperatures = true;
-    for (PeriodUse& period : report.periods) {
-      const DayRange days{
-          std::max(period.start, covered->first),
-          std::min(PeriodLast(period.start, scheme), covered->last)};
-      AddDegreeDays(period, *degree_days, days);
-    }
-    AddDegreeDays(report.total, *degree_days, *covered);
-  }
-
-  if (!options.tariffs.empty()) {
-    const Day first_row = ledger.rows().front().from;
-    if (covered->first < first_row) {
-      const long long without =
-          DayRange{covered->first, std::min(covered->last, first_row - days(1))}
-              .DayCount();
-      report.notes.push_back("no tariff before " + DateText(first_row) + ": " +
-                             std::to_string(without) +
-                             (without == 1 ? " day" : " days") +
-                             " without cost");
-    }
+  if (degree_days) AddTemperatures(report, *degree_days, *covered, scheme);
+  if (auto note = NoTariffNote(options, ledger, *covered)) {
+    report.notes.push_back(std::move(*note));
   }
   if (options.forecast) {
     AddForecast(report, spans, ledger, degree_days, *covered,

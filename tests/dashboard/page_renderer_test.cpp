@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <regex>
 #include <string>
@@ -138,6 +139,117 @@ TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
   EXPECT_NE(empty.find("role=\"alert\">no good value yet</p>"),
             std::string::npos)
       << empty;
+}
+
+// The table of periods as the page writes it, with each set of columns:
+// two periods, the second without the year before and with figures a
+// double cannot hold, and the total.
+TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
+  struct Case {
+    const char* name;
+    bool priced;
+    bool previous;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"use alone", false, false,
+       "<div class=\"table-wrap\"><table id=\"periods\" "
+       "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
+       "scope=\"col\">Use</th></tr></thead>\n"
+       "<tbody>\n"
+       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td>31,13</td></tr>\n"
+       "<tr><th scope=\"row\">2024-02</th><td>\xE2\x80\x93</td></tr>\n"
+       "</tbody>\n"
+       "<tfoot><tr><th "
+       "scope=\"row\">Total</th><td>43,63</td></tr></tfoot></table></div>\n"
+       "</div>\n"},
+      {"priced", true, false,
+       "<div class=\"table-wrap\"><table id=\"periods\" "
+       "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
+       "scope=\"col\">Use</th><th scope=\"col\">Energy</th><th "
+       "scope=\"col\">Cost</th></tr></thead>\n"
+       "<tbody>\n"
+       "<tr><th scope=\"row\">2024-01 "
+       "&lt;a&gt;</th><td>31,13</td><td>319,03</td><td>27,23</td></tr>\n"
+       "<tr><th "
+       "scope=\"row\">2024-02</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</td></tr>\n"
+       "</tbody>\n"
+       "<tfoot><tr><th "
+       "scope=\"row\">Total</th><td>43,63</td><td>447,16</td><td>38,17</td></"
+       "tr></tfoot></table></div>\n"
+       "</div>\n"},
+      {"the year before", false, true,
+       "<div class=\"table-wrap\"><table id=\"periods\" "
+       "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
+       "scope=\"col\">Use</th><th scope=\"col\">Year before</th><th "
+       "scope=\"col\">Change</th></tr></thead>\n"
+       "<tbody>\n"
+       "<tr><th scope=\"row\">2024-01 "
+       "&lt;a&gt;</th><td>31,13</td><td>25,50</td><td>22,05 %</td></tr>\n"
+       "<tr><th "
+       "scope=\"row\">2024-02</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93 %</td></tr>\n"
+       "</tbody>\n"
+       "<tfoot><tr><th "
+       "scope=\"row\">Total</th><td>43,63</td><td></td><td></td></tr></tfoot></"
+       "table></div>\n"
+       "</div>\n"},
+      {"priced with the year before", true, true,
+       "<div class=\"table-wrap\"><table id=\"periods\" "
+       "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
+       "scope=\"col\">Use</th><th scope=\"col\">Energy</th><th "
+       "scope=\"col\">Cost</th><th scope=\"col\">Year before</th><th "
+       "scope=\"col\">Change</th></tr></thead>\n"
+       "<tbody>\n"
+       "<tr><th scope=\"row\">2024-01 "
+       "&lt;a&gt;</th><td>31,13</td><td>319,03</td><td>27,23</td><td>25,50</"
+       "td><td>22,05 %</td></tr>\n"
+       "<tr><th "
+       "scope=\"row\">2024-02</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</td><td>\xE2\x80\x93</td><td>\xE2\x80\x93 "
+       "%</td></tr>\n"
+       "</tbody>\n"
+       "<tfoot><tr><th "
+       "scope=\"row\">Total</th><td>43,63</td><td>447,16</td><td>38,17</"
+       "td><td></td><td></td></tr></tfoot></table></div>\n"
+       "</div>\n"},
+  };
+  const double infinite = std::numeric_limits<double>::infinity();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::UseReport use;
+    use.has_energy = c.priced;
+    use.has_cost = c.priced;
+    use.has_previous = c.previous;
+    const auto period = [&](std::string name, double figure) {
+      report::PeriodUse p;
+      p.name = std::move(name);
+      p.use = figure;
+      if (c.priced) {
+        p.energy = figure * 10.25;
+        p.cost = figure * 0.875;
+      }
+      return p;
+    };
+    use.periods = {period("2024-01 <a>", 31.125), period("2024-02", infinite)};
+    use.total = period("Total", 43.625);
+    if (c.previous) {
+      use.periods[0].previous =
+          report::UseFigures{25.5, std::nullopt, std::nullopt, std::nullopt};
+      use.periods[0].change = 22.05;
+      use.periods[1].change = infinite;
+    }
+    Overview overview;
+    overview.tabs[TabIndex(PeriodKind::kMonth)] = use;
+    overview.tab_from[TabIndex(PeriodKind::kMonth)] =
+        report::ParseDateText("2023-02-01");
+    const std::string html =
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+    const std::size_t table = html.find("<div class=\"table-wrap\">");
+    ASSERT_NE(table, std::string::npos) << html;
+    EXPECT_EQ(html.substr(table), c.table);
+  }
 }
 
 TEST(RenderPage, EscapesEveryTextFromFilesAndRuns) {
