@@ -20,6 +20,7 @@
 #include "collection/log_value.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
+#include "platform/failure_text.h"
 #include "table/value_text.h"
 
 namespace torvalin::fuzz {
@@ -147,7 +148,8 @@ std::optional<long double> ReferenceStrToFloat(std::string_view text,
 }
 
 // What a failure's what() shows of |message|: a NUL byte in the text ends
-// it there.
+// it there. (A quoted text is cut to its first 40 characters, as every
+// message quotes one: ShownText.)
 std::string Shown(const std::string& message) { return message.c_str(); }
 
 bool SameLongDouble(long double a, long double b) {
@@ -162,8 +164,8 @@ void CheckDayCount(std::string_view text) {
     Require(value == *expected, "StrToInt gave another value", text);
   } catch (const EConvertError& error) {
     Require(!expected.has_value(), "StrToInt refused a valid text", text);
-    Require(error.what() == Shown("'" + std::string(text) +
-                                  "' is not a valid integer value"),
+    Require(error.what() ==
+                Shown("'" + ShownText(text) + "' is not a valid integer value"),
             "StrToInt failed with another message", text);
   }
 }
@@ -182,7 +184,7 @@ std::optional<long double> CheckValueText(std::string_view text,
     return value;
   } catch (const EConvertError& error) {
     Require(!expected.has_value(), "StrToFloat refused a valid text", text);
-    Require(error.what() == Shown("'" + std::string(text) +
+    Require(error.what() == Shown("'" + ShownText(text) +
                                   "' is not a valid floating point value"),
             "StrToFloat failed with another message", text);
     return std::nullopt;
