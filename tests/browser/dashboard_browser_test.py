@@ -353,6 +353,18 @@ class DashboardTest(unittest.TestCase):
         # readings or the page with its CSRF field, would be the page's.
         page = """<script>
             async function attack(port) {
+              // A connection that the browser opened ahead to the page's
+              // own server may still wait unused: spent on plain requests
+              // first, until two in a row come from the dashboard.
+              for (let tries = 0, refused = 0; refused < 2; tries++) {
+                if (tries == 20) return [[0, 'the dashboard never answered']];
+                try {
+                  const probe = await fetch('/?probe=' + tries);
+                  refused = probe.status == 421 ? refused + 1 : 0;
+                } catch (failure) {
+                  refused = 0;
+                }
+              }
               const answers = [];
               for (let i = 0; i < 4; i++) {
                 const hidden = `GET ${i % 2 ? '/' : '/readings.csv'} ` +
