@@ -1,5 +1,6 @@
 #include "dashboard/request_reader.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "dashboard/request_rules.h"
@@ -64,13 +65,14 @@ std::optional<RequestRead> CheckRequestLine(std::string_view line) {
 std::optional<std::size_t> ParseLength(std::string_view value,
                                        bool& too_large) {
   if (value.empty()) return std::nullopt;
-  std::size_t length = 0;
+  // Counted in 64 bits whatever the machine's size_t (armhf's has 32).
+  std::uint64_t length = 0;
   for (char c : value) {
     if (c < '0' || c > '9') return std::nullopt;
-    if (length > (std::size_t{1} << 40)) too_large = true;
-    if (!too_large) length = length * 10 + static_cast<std::size_t>(c - '0');
+    if (!too_large) length = length * 10 + static_cast<std::uint64_t>(c - '0');
+    if (length > (std::uint64_t{1} << 31)) too_large = true;
   }
-  return length;
+  return static_cast<std::size_t>(too_large ? 0 : length);
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ TEST(ReadRequest, RefusesWhatCouldBeReadTwoWaysOrWithoutBound) {
        start + "Content-Length: 1025\r\n\r\n", 413},
       {"a length of a billion bytes",
        start + "Content-Length: 1000000000\r\n\r\n", 413},
+      {"a length past 32 bits, that a 32-bit count would take as 1",
+       start + "Content-Length: 4294967297\r\n\r\n", 413},
       {"a length of more digits than any number holds",
        start + "Content-Length: " + std::string(40, '9') + "\r\n\r\n", 413},
       {"65 header lines", "GET / HTTP/1.1\r\n" + Headers(65, "X-a: b"), 431},
