@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -310,8 +311,13 @@ INSTANTIATE_TEST_SUITE_P(
         // report, or a fall of the meter.
         BadValueCase{"MoreThanAnyMeterReads", LogLine("1e308"),
                      "'1E308' is more than 1000000000000"},
+        // A long double of 64 bits (armhf's) cannot hold the number at all.
         BadValueCase{"FourHundredDigits", LogLine("4" + std::string(399, '0')),
-                     "'4E399' is more than 1000000000000"},
+                     std::numeric_limits<long double>::max_exponent10 > 399
+                         ? "'4E399' is more than 1000000000000"
+                         : "'4" + std::string(39, '0') +
+                               "\xE2\x80\xA6' is not a valid floating point "
+                               "value"},
         BadValueCase{"Negative", LogLine("-5"), "'-5,00' is negative"}),
     [](const auto& info) { return std::string(info.param.name); });
 
