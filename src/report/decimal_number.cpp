@@ -88,7 +88,10 @@ Parsed ParseDecimal(std::string_view text, double& value) {
   // is a number beyond every bound.
   const std::optional<long long> power = LeadingPowerOfTen(
       std::string_view(normal).substr(normal[0] == '-' ? 1 : 0));
-  if (result.ec == std::errc::result_out_of_range && power && *power > 0) {
+  // (libstdc++ on a 32-bit arm gives infinity with no error instead.)
+  const bool overflowed = result.ec == std::errc::result_out_of_range ||
+                          (result.ec == std::errc() && std::isinf(value));
+  if (overflowed && power && *power > 0) {
     value = normal[0] == '-' ? -HUGE_VAL : HUGE_VAL;
     return Parsed::kTooLarge;
   }
