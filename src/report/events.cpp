@@ -94,17 +94,17 @@ void EventsReader::ReadRow(std::string_view line) {
     switch (field) {
       case kUnnamedColumn:
         if (!text.empty()) {
-          Fail(column, Joined({"'", ShownText(text),
-                               "' is in a column without a name"}));
+          Fail(column,
+               "'" + ShownText(text) + "' is in a column without a name");
         }
         break;
       case kEvent:
-        if (text.empty()) Fail(column, Joined({date_text, " has no event"}));
+        if (text.empty())
+          Fail(column, std::string(date_text) + " has no event");
         kind = ParseEventKind(text);
         if (!kind) {
-          Fail(column, Joined({"'", ShownText(text),
-                               "' is no event (meter-change, ignore or "
-                               "correct)"}));
+          Fail(column, "'" + ShownText(text) +
+                           "' is no event (meter-change, ignore or correct)");
         }
         break;
       case kValue:
@@ -119,7 +119,7 @@ void EventsReader::ReadRow(std::string_view line) {
     }
   }
   const int event_column = static_cast<int>(column_of_[kEvent]) + 1;
-  if (!kind) Fail(event_column, Joined({date_text, " has no event"}));
+  if (!kind) Fail(event_column, std::string(date_text) + " has no event");
   event.kind = *kind;
   const int value_column =
       named_[kValue] ? static_cast<int>(column_of_[kValue]) + 1 : event_column;
@@ -127,7 +127,8 @@ void EventsReader::ReadRow(std::string_view line) {
     Fail(value_column, "ignore takes no Value");
   }
   if (event.kind != EventKind::kIgnore && !event.value) {
-    Fail(value_column, Joined({EventKindName(event.kind), " needs a Value"}));
+    Fail(value_column,
+         std::string(EventKindName(event.kind)) + " needs a Value");
   }
   events_.push_back(std::move(event));
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "report/dated_file.h"
 #include "report/decimal_number.h"
+#include "table/dated_file.h"
 #include "table/text_file_reader.h"
 
 namespace torvalin::report {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "report/dated_file_fixture.h"
+#include "support/dated_file_fixture.h"
 
 namespace torvalin::report {
 namespace {

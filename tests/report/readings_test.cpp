@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "platform/errors.h"
-#include "report/dated_file_fixture.h"
 #include "report/decimal_number.h"
+#include "support/dated_file_fixture.h"
 #include "support/temp_folder.h"
 
 namespace torvalin::report {

@@ -1,11 +1,10 @@
-// What the report's own semicolon files share (the tariff ledger, the
-// temperatures, the events): their cells, a header naming the columns,
-// dates meant as dates, one row a day, and the error that names the file,
-// line and column at fault.
-#ifndef TORVALIN_REPORT_DATED_FILE_H_
-#define TORVALIN_REPORT_DATED_FILE_H_
+// What the semicolon files the user keeps share (the tariff ledger, the
+// temperatures, the events, the readings): their cells, a header naming
+// the columns, dates meant as dates, one row a day, and the error that
+// names the file, line and column at fault.
+#ifndef TORVALIN_TABLE_DATED_FILE_H_
+#define TORVALIN_TABLE_DATED_FILE_H_
 
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,11 +53,6 @@ std::string_view WithoutByteOrderMark(std::string_view line);
 // text meant as a date, so one that is none ("2024-02-30", "01.09.2024",
 // "2024-09-01 00:00", "99999-01-01") is a mistake rather than a note.
 bool LooksLikeADate(std::string_view text);
-
-// |pieces| one after the other. Appended rather than added up: GCC 12 at
-// -O3 (the Windows build) takes "text" + std::string for an overlapping
-// copy and fails the build with -Werror.
-std::string Joined(std::initializer_list<std::string_view> pieces);
 
 // A column's name in a header and the field a reader gives it.
 using ColumnName = std::pair<std::string_view, int>;
@@ -137,4 +131,4 @@ void ReadDatedFile(const std::string& path, DatedFileReader& reader);
 
 }  // namespace torvalin::report
 
-#endif  // TORVALIN_REPORT_DATED_FILE_H_
+#endif  // TORVALIN_TABLE_DATED_FILE_H_

@@ -1,7 +1,7 @@
-// What the tests of the report's dated files share: a day from its text,
+// What the tests of the dated files share: a day from its text,
 // and a file in a temporary folder, read as the report reads it.
-#ifndef TORVALIN_TESTS_REPORT_DATED_FILE_FIXTURE_H_
-#define TORVALIN_TESTS_REPORT_DATED_FILE_FIXTURE_H_
+#ifndef TORVALIN_TESTS_SUPPORT_DATED_FILE_FIXTURE_H_
+#define TORVALIN_TESTS_SUPPORT_DATED_FILE_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "platform/errors.h"
 #include "report/calendar.h"
-#include "report/dated_file.h"
 #include "support/temp_folder.h"
+#include "table/dated_file.h"
 
 namespace torvalin::report {
 
@@ -75,4 +75,4 @@ class DatedFileTest : public ::testing::Test {
 
 }  // namespace torvalin::report
 
-#endif  // TORVALIN_TESTS_REPORT_DATED_FILE_FIXTURE_H_
+#endif  // TORVALIN_TESTS_SUPPORT_DATED_FILE_FIXTURE_H_

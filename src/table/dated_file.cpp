@@ -1,4 +1,4 @@
-#include "report/dated_file.h"
+#include "table/dated_file.h"
 
 #include <algorithm>
 
@@ -16,9 +16,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::string ErrorMessage(const std::string& file, int line, int column,
                          const std::string& detail) {
   const std::string place =
-      column > 0 ? Joined({std::to_string(line), ":", std::to_string(column)})
+      column > 0 ? std::to_string(line) + ":" + std::to_string(column)
                  : std::to_string(line);
-  return Joined({file, ":", place, ": ", detail});
+  return file + ":" + place + ": " + detail;
 }
 
 }  // namespace
@@ -66,12 +66,6 @@ bool LooksLikeADate(std::string_view text) {
   return digit;
 }
 
-std::string Joined(std::initializer_list<std::string_view> pieces) {
-  std::string joined;
-  for (const std::string_view piece : pieces) joined += piece;
-  return joined;
-}
-
 DatedFileReader::DatedFileReader(std::string file) : file_(std::move(file)) {}
 
 void DatedFileReader::AddLine(std::string_view line) {
@@ -94,7 +88,9 @@ void DatedFileReader::FailOnLine(int line, int column,
 }
 
 void DatedFileReader::RequireHeader(std::string_view first_column) const {
-  if (!has_header_) FailOnLine(1, 0, Joined({"no column ", first_column}));
+  if (!has_header_) {
+    FailOnLine(1, 0, "no column " + std::string(first_column));
+  }
 }
 
 std::vector<int> DatedFileReader::ReadColumnNames(
@@ -114,11 +110,11 @@ std::vector<int> DatedFileReader::ReadColumnNames(
           return EqualsIgnoringAsciiCase(name, n.first);
         });
     if (known == names.end()) {
-      Fail(column, Joined({"unknown column '", ShownText(name), "'"}));
+      Fail(column, "unknown column '" + ShownText(name) + "'");
     }
     const size_t index = static_cast<size_t>(known - names.begin());
     if (named[index]) {
-      Fail(column, Joined({"column ", known->first, " named twice"}));
+      Fail(column, "column " + std::string(known->first) + " named twice");
     }
     named[index] = true;
     fields.push_back(known->second);
@@ -131,7 +127,7 @@ std::optional<Day> DatedFileReader::ReadDayCell(std::string_view text,
   const std::optional<Day> day = ParseDateText(text);
   if (!day && LooksLikeADate(text)) {
     Fail(static_cast<int>(column) + 1,
-         Joined({"'", ShownText(text), "' is not a date"}));
+         "'" + ShownText(text) + "' is not a date");
   }
   return day;
 }
@@ -160,8 +156,8 @@ void DatedFileReader::RefuseTwoRowsOfOneDay(std::vector<DatedLine> rows,
   }
   if (repeat == nullptr) return;
   FailOnLine(repeat->line, static_cast<int>(column) + 1,
-             Joined({DateText(repeat->day), " is the ", column_name,
-                     " of line ", std::to_string(first->line), " too"}));
+             DateText(repeat->day) + " is the " + std::string(column_name) +
+                 " of line " + std::to_string(first->line) + " too");
 }
 
 void ReadDatedFile(const std::string& path, DatedFileReader& reader) {
