@@ -25,7 +25,8 @@
 #include "table/csv_file.h"
 #include "table/value_bounds.h"
 #include "table/value_table.h"
-#include "table/value_text.h"
+#include "text/str_to_float.h"
+#include "text/value_text.h"
 
 namespace torvalin::cli {
 

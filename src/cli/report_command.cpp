@@ -10,7 +10,6 @@
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "platform/locale_settings.h"
-#include "report/decimal_number.h"
 #include "report/events.h"
 #include "report/readings.h"
 #include "report/report_inputs.h"
@@ -18,8 +17,10 @@
 #include "report/temperatures.h"
 #include "report/use_chart.h"
 #include "settings/ini_file.h"
+#include "table/bounded_number.h"
 #include "table/dated_file.h"
 #include "table/value_bounds.h"
+#include "text/decimal_number.h"
 
 namespace torvalin::cli {
 

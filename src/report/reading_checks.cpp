@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "report/daily_use.h"
-#include "table/value_text.h"
+#include "text/value_text.h"
 
 namespace torvalin::report {
 

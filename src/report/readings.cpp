@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "report/decimal_number.h"
+#include "table/bounded_number.h"
 #include "table/dated_file.h"
 #include "table/text_file_reader.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "report/decimal_number.h"
-#include "report/markup_escape.h"
+#include "text/decimal_number.h"
+#include "text/markup_escape.h"
 
 namespace torvalin::report {
 

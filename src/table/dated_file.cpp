@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
-#include "report/decimal_number.h"
+#include "table/bounded_number.h"
 #include "table/text_file_reader.h"
 
 namespace torvalin::report {

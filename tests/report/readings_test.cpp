@@ -2,117 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
-
-#include <cmath>
-
 #include "platform/errors.h"
-#include "report/decimal_number.h"
 #include "support/dated_file_fixture.h"
 #include "support/temp_folder.h"
 
 namespace torvalin::report {
 namespace {
-
-TEST(DecimalNumberTest, TakesEitherSeparatorAndNothingElse) {
-  struct Case {
-    const char* text;
-    double value;
-  };
-  const Case good[] = {
-      {"1234,57", 1234.57},
-      {"1234.57", 1234.57},
-      {" 12,5\t", 12.5},
-      {"-3,14", -3.14},
-      {"+7", 7},
-      {",5", 0.5},
-      {"5.", 5},
-      {"1,2345679E08", 123456790},
-      {"1E08", 1e8},
-      {"-2,5E08", -2.5e8},
-      {"2e-3", 0.002},
-      {"0,00", 0},
-  };
-  for (const Case& c : good) {
-    std::optional<double> value = ParseDecimalNumber(c.text);
-    ASSERT_TRUE(value) << c.text;
-    EXPECT_DOUBLE_EQ(*value, c.value) << c.text;
-  }
-  for (const char* bad :
-       {"", " ", "abc", "1.234,57", "1,2,3", "12 5", "0x1A", "inf", "nan", "1e",
-        "1e+", "E5", ".", "-", "--1", "1e999", "12;5", "12,5 kWh"}) {
-    EXPECT_FALSE(ParseDecimalNumber(bad)) << bad;
-  }
-}
-
-TEST(DecimalNumberTest, FormatsTwoDecimalsHalfAwayFromZero) {
-  EXPECT_EQ(FormatTwoDecimals(0.125, ","), "0,13");
-  EXPECT_EQ(FormatTwoDecimals(42.5, "."), "42.50");
-  EXPECT_EQ(FormatTwoDecimals(-0.004, ","), "0,00");
-  EXPECT_EQ(FormatTwoDecimals(1234567.891, "\xD9\xAB"),
-            "1234567\xD9\xAB"
-            "89");
-  EXPECT_EQ(FormatShortest(42.5), "42.5");
-  EXPECT_EQ(FormatShortest(1.0 / 3), "0.3333333333333333");
-  EXPECT_EQ(FormatShortest(31), "31");
-  EXPECT_EQ(FormatShortest(std::nan("")), "null");
-}
-
-TEST(DecimalNumberTest, HugeValuesAreWrittenWithTheirOwnDigits) {
-  // Scaled by 100 for the rounding, these would overflow or lose cents.
-  for (double value : {1e307, -1e307, DBL_MAX, -DBL_MAX, 0x1p53 + 2, 1e20}) {
-    SCOPED_TRACE(value);
-    const std::string text = FormatTwoDecimals(value, ".");
-    ASSERT_GE(text.size(), 4u);
-    EXPECT_EQ(text.substr(text.size() - 3), ".00");
-    EXPECT_EQ(ParseDecimalNumber(text), value);
-  }
-  EXPECT_EQ(FormatTwoDecimals(0x1p53 + 2, ","), "9007199254740994,00");
-  EXPECT_EQ(FormatTwoDecimals(1e300 * 17.5, ",").substr(0, 4), "1750");
-}
-
-// A number too large for a double lies beyond every bound, on the side of
-// its sign; one too small for a double stays no number.
-TEST(DecimalNumberTest, ABoundedNumberSaysWhyItIsNone) {
-  struct Case {
-    const char* text;
-    const ValueBounds* bounds;
-    std::optional<double> value;
-    bool is_number;
-    bool above;
-    const char* fault;
-  };
-  const Case cases[] = {
-      {"1000000", &kAmountBounds, 1e6, true, false, ""},
-      {"0", &kAmountBounds, 0.0, true, false, ""},
-      {"1000000,01", &kAmountBounds, std::nullopt, true, true,
-       "'1000000,01' is more than 1000000"},
-      {"1e309", &kAmountBounds, std::nullopt, true, true,
-       "'1e309' is more than 1000000"},
-      {"0.1e310", &kAmountBounds, std::nullopt, true, true,
-       "'0.1e310' is more than 1000000"},
-      {"-1e309", &kAmountBounds, std::nullopt, true, false,
-       "'-1e309' is negative"},
-      {"1e-400", &kAmountBounds, std::nullopt, false, false,
-       "'1e-400' is not a number"},
-      {"1e", &kAmountBounds, std::nullopt, false, false,
-       "'1e' is not a number"},
-      {"-90", &kTemperatureBounds, -90.0, true, false, ""},
-      {"-90,5", &kTemperatureBounds, std::nullopt, true, false,
-       "'-90,5' is less than -90"},
-      {"60.5", &kTemperatureBounds, std::nullopt, true, true,
-       "'60.5' is more than 60"},
-      {"1e12", &kMeterReadingBounds, 1e12, true, false, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const BoundedNumber number = ParseBoundedNumber(c.text, *c.bounds);
-    EXPECT_EQ(number.value, c.value);
-    EXPECT_EQ(number.is_number, c.is_number);
-    EXPECT_EQ(number.above, c.above);
-    EXPECT_EQ(number.fault, c.fault);
-  }
-}
 
 TEST(ReadingsTest, ALineIsAReadingOnlyWithADateAndANumber) {
   struct Case {

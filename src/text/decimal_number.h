@@ -1,13 +1,11 @@
 // Numbers as users and spreadsheets write them, with "," or "." as the
 // decimal separator: the readings of the CSV file, a factor, a price.
-#ifndef TORVALIN_REPORT_DECIMAL_NUMBER_H_
-#define TORVALIN_REPORT_DECIMAL_NUMBER_H_
+#ifndef TORVALIN_TEXT_DECIMAL_NUMBER_H_
+#define TORVALIN_TEXT_DECIMAL_NUMBER_H_
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "table/value_bounds.h"
 
 namespace torvalin::report {
 
@@ -19,21 +17,15 @@ namespace torvalin::report {
 // double.
 std::optional<double> ParseDecimalNumber(std::string_view text);
 
-// What a cell that should hold a number within some bounds holds.
-struct BoundedNumber {
-  std::optional<double> value;  // none when |fault| says why
-  // A number as ParseDecimalNumber reads one, within the bounds or not,
-  // or one too large for a double ("1e309", 400 digits).
-  bool is_number = false;
-  bool above = false;  // a number beyond the highest bound
-  std::string fault;   // "'<text>' is not a number", or OutOfBounds's
-};
+// What ParseDecimalNumber finds in a text: a number, none, or a number
+// of its form too large for a double ("1e309", 400 digits), which lies
+// beyond any bound on the side of its sign. A number too small for a
+// double is none.
+enum class DecimalReading { kNumber, kNoNumber, kTooLarge };
 
-// |text| (without the blanks around it) read as ParseDecimalNumber reads
-// it, and checked against |bounds|: a number too large for a double lies
-// beyond them, on the side of its sign.
-BoundedNumber ParseBoundedNumber(std::string_view text,
-                                 const ValueBounds& bounds);
+// |text| read as ParseDecimalNumber reads it; |value| is the number, or
+// HUGE_VAL with the number's sign for kTooLarge.
+DecimalReading ReadDecimalNumber(std::string_view text, double& value);
 
 // |value| with two decimals, rounded half away from zero, and
 // |decimal_separator| in place of the point; no "-" on a zero.
@@ -45,4 +37,4 @@ std::string FormatShortest(double value);
 
 }  // namespace torvalin::report
 
-#endif  // TORVALIN_REPORT_DECIMAL_NUMBER_H_
+#endif  // TORVALIN_TEXT_DECIMAL_NUMBER_H_

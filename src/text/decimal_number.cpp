@@ -1,12 +1,9 @@
-#include "report/decimal_number.h"
+#include "text/decimal_number.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
-#include <utility>
-
-#include "platform/failure_text.h"
 
 namespace torvalin::report {
 
@@ -14,8 +11,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-enum class Parsed { kNumber, kNoNumber, kTooLarge };
 
 // The power of ten of the first significant digit of |normal|, a number
 // text of the form ParseDecimalNumber takes, with "." as its separator;
@@ -46,14 +41,16 @@ std::optional<long long> LeadingPowerOfTen(std::string_view normal) {
   return place + exponent;
 }
 
-Parsed ParseDecimal(std::string_view text, double& value) {
+}  // namespace
+
+DecimalReading ReadDecimalNumber(std::string_view text, double& value) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
 
   // Checked here, then converted with "." by from_chars, which depends on
   // no locale but would also take "inf", "nan" and hexadecimal forms.
-  if (text.empty()) return Parsed::kNoNumber;
+  if (text.empty()) return DecimalReading::kNoNumber;
   std::string normal(text);
   size_t i = normal[0] == '-' ? 1 : 0;
   size_t digits = 0;
@@ -69,20 +66,21 @@ Parsed ParseDecimal(std::string_view text, double& value) {
       break;
     }
   }
-  if (digits == 0) return Parsed::kNoNumber;
+  if (digits == 0) return DecimalReading::kNoNumber;
   if (i < normal.size()) {
-    if (normal[i] != 'E' && normal[i] != 'e') return Parsed::kNoNumber;
+    if (normal[i] != 'E' && normal[i] != 'e') return DecimalReading::kNoNumber;
     ++i;
     if (i < normal.size() && (normal[i] == '+' || normal[i] == '-')) ++i;
     const size_t exponent_start = i;
     while (i < normal.size() && IsDigit(normal[i])) ++i;
-    if (i == exponent_start || i != normal.size()) return Parsed::kNoNumber;
+    if (i == exponent_start || i != normal.size())
+      return DecimalReading::kNoNumber;
   }
 
   const char* end = normal.data() + normal.size();
   const auto result = std::from_chars(normal.data(), end, value);
   if (result.ec == std::errc() && result.ptr == end && std::isfinite(value)) {
-    return Parsed::kNumber;
+    return DecimalReading::kNumber;
   }
   // Too small for a double stays no number, as it always was; too large
   // is a number beyond every bound.
@@ -93,36 +91,17 @@ Parsed ParseDecimal(std::string_view text, double& value) {
                           (result.ec == std::errc() && std::isinf(value));
   if (overflowed && power && *power > 0) {
     value = normal[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-    return Parsed::kTooLarge;
+    return DecimalReading::kTooLarge;
   }
-  return Parsed::kNoNumber;
+  return DecimalReading::kNoNumber;
 }
-
-}  // namespace
 
 std::optional<double> ParseDecimalNumber(std::string_view text) {
   double value = 0;
-  if (ParseDecimal(text, value) != Parsed::kNumber) return std::nullopt;
+  if (ReadDecimalNumber(text, value) != DecimalReading::kNumber) {
+    return std::nullopt;
+  }
   return value;
-}
-
-BoundedNumber ParseBoundedNumber(std::string_view text,
-                                 const ValueBounds& bounds) {
-  BoundedNumber number;
-  double value = 0;
-  const Parsed parsed = ParseDecimal(text, value);
-  if (parsed == Parsed::kNoNumber) {
-    number.fault = "'" + ShownText(text) + "' is not a number";
-    return number;
-  }
-  number.is_number = true;
-  if (std::optional<std::string> fault = OutOfBounds(value, text, bounds)) {
-    number.fault = std::move(*fault);
-    number.above = value > bounds.highest;
-  } else {
-    number.value = value;
-  }
-  return number;
 }
 
 std::string FormatTwoDecimals(double value,

@@ -1,8 +1,8 @@
 // The escapes that put any text into the report's SVG, HTML and JSON: each
 // gives valid UTF-8 that its format reads back as the text, whatever bytes
 // the text holds (a file name need not be UTF-8).
-#ifndef TORVALIN_REPORT_MARKUP_ESCAPE_H_
-#define TORVALIN_REPORT_MARKUP_ESCAPE_H_
+#ifndef TORVALIN_TEXT_MARKUP_ESCAPE_H_
+#define TORVALIN_TEXT_MARKUP_ESCAPE_H_
 
 #include <string>
 #include <string_view>
@@ -30,4 +30,4 @@ std::string JsonString(std::string_view text);
 
 }  // namespace torvalin::report
 
-#endif  // TORVALIN_REPORT_MARKUP_ESCAPE_H_
+#endif  // TORVALIN_TEXT_MARKUP_ESCAPE_H_

@@ -1,4 +1,4 @@
-#include "table/value_text.h"
+#include "text/value_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "collection/log_value.h"
 #include "platform/errors.h"
 #include "support/decimal_separators.h"
 #include "support/scoped_locale.h"
+#include "text/str_to_float.h"
 
 namespace torvalin {
 namespace {

@@ -1,8 +1,8 @@
 // The text of a day's value in a row of the table: fixed-point with two
 // decimals and the locale's decimal separator, at most 8 significant
 // digits, scientific form from 100,000,000 on.
-#ifndef TORVALIN_TABLE_VALUE_TEXT_H_
-#define TORVALIN_TABLE_VALUE_TEXT_H_
+#ifndef TORVALIN_TEXT_VALUE_TEXT_H_
+#define TORVALIN_TEXT_VALUE_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -32,4 +32,4 @@ void SignificantDigits(long double magnitude, std::string& digits,
 
 }  // namespace torvalin
 
-#endif  // TORVALIN_TABLE_VALUE_TEXT_H_
+#endif  // TORVALIN_TEXT_VALUE_TEXT_H_

@@ -1,4 +1,4 @@
-#include "report/markup_escape.h"
+#include "text/markup_escape.h"
 
 #include <gtest/gtest.h>
 
