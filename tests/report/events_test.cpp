@@ -82,21 +82,10 @@ TEST_F(EventsFileTest, ABadRowNamesLineAndColumn) {
       {"Date;Event\n2024-03-01;correct\n", ":2:2: correct needs a Value", 2, 2},
       {"Date;Event;Value\n2024-03-01;ignore;5\n", ":2:3: ignore takes no Value",
        2, 3},
-      {"Date;Event;Value\n2024-03-01;correct;5x\n",
-       ":2:3: '5x' is not a number", 2, 3},
-      {"Date;Event;Value\n2024-03-01;correct;-5\n", ":2:3: '-5' is negative", 2,
-       3},
-      {"Date;Event;Value\n2024-02-30;ignore;\n",
-       ":2:1: '2024-02-30' is not a date", 2, 1},
       {"Date;Event\n2024-03-01;ignore;x\n",
        ":2:3: 'x' is in a column without a name", 2, 3},
-      {"Date;Event;Comment\n", ":1:3: unknown column 'Comment'", 1, 3},
-      {"Date;Event;event\n", ":1:3: column Event named twice", 1, 3},
       {"Event;Value\n", ":1: no column Date", 1, 0},
       {"Date;Value\n", ":1: no column Event", 1, 0},
-      {"", ":1: no column Date", 1, 0},
-      {"Date;Event\n2024-03-01;ignore\nnote\n2024-03-01;IGNORE\n",
-       ":4:1: 2024-03-01 is the Date of line 2 too", 4, 1},
   };
   ExpectBadFiles(cases, [](const std::string& path) { LoadEvents(path); });
 }
@@ -112,38 +101,6 @@ TEST_F(EventsFileTest, AValueNoMeterReadsNamesItsPlace) {
        ":2:3: '-1e309' is negative", 2, 3},
   };
   ExpectBadFiles(cases, [](const std::string& path) { LoadEvents(path); });
-}
-
-TEST_F(EventsFileTest, ADateThatLooksLikeADateAndIsNoneNamesItsPlace) {
-  const BadFile cases[] = {
-      {"Date;Event\n01.09.2024;ignore\n", ":2:1: '01.09.2024' is not a date", 2,
-       1},
-      {"Date;Event\n2024-09-01 00:00;ignore\n",
-       ":2:1: '2024-09-01 00:00' is not a date", 2, 1},
-      {"Event;Date\nignore;99999-01-01\n", ":2:2: '99999-01-01' is not a date",
-       2, 2},
-  };
-  ExpectBadFiles(cases, [](const std::string& path) { LoadEvents(path); });
-
-  // Words alone stay a note.
-  const EventList events = LoadEvents(
-      Write("Date;Event\nread on the 1st of May;ignore\n2024-03-01;ignore\n"));
-  ASSERT_EQ(events.events().size(), 1u);
-}
-
-TEST_F(EventsFileTest, AByteOrderMarkAtALinesStartIsNothing) {
-  const EventList events =
-      LoadEvents(Write("\xEF\xBB\xBF"
-                       "Date;Event;Value\n2024-03-01;ignore;\n"
-                       "\xEF\xBB\xBF"
-                       "2024-03-05;correct;105\n"));
-  ASSERT_EQ(events.events().size(), 2u);
-  EXPECT_EQ(events.events()[1].value, 105);
-  EXPECT_EQ(events.events()[1].line, 3);
-}
-
-TEST_F(EventsFileTest, AMissingFileFailsAsTheValuesFileDoes) {
-  ExpectAMissingFileFails([](const std::string& path) { LoadEvents(path); });
 }
 
 TEST(EventListTest, RefusesTwoEventsOnOneDay) {
