@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "readings/reading_checks.h"
+#include "readings/readings.h"
 #include "report/calendar.h"
-#include "report/reading_checks.h"
-#include "report/readings.h"
 #include "report/use_report.h"
 
 namespace torvalin::dashboard {

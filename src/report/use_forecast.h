@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "readings/daily_use.h"
 #include "report/calendar.h"
-#include "report/daily_use.h"
 #include "report/temperatures.h"
 
 namespace torvalin::report {

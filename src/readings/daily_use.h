@@ -1,12 +1,12 @@
 // The use of each day, spread from the readings: between two readings the
 // rise is shared evenly by the days after the first up to the second.
-#ifndef TORVALIN_REPORT_DAILY_USE_H_
-#define TORVALIN_REPORT_DAILY_USE_H_
+#ifndef TORVALIN_READINGS_DAILY_USE_H_
+#define TORVALIN_READINGS_DAILY_USE_H_
 
 #include <optional>
 #include <vector>
 
-#include "report/readings.h"
+#include "readings/readings.h"
 
 namespace torvalin::report {
 
@@ -49,4 +49,4 @@ bool IsTooHigh(double daily_use, double median);
 
 }  // namespace torvalin::report
 
-#endif  // TORVALIN_REPORT_DAILY_USE_H_
+#endif  // TORVALIN_READINGS_DAILY_USE_H_

@@ -1,7 +1,7 @@
 // The meter readings of the CSV file: one value a day, whatever else the
 // file holds, in date order.
-#ifndef TORVALIN_REPORT_READINGS_H_
-#define TORVALIN_REPORT_READINGS_H_
+#ifndef TORVALIN_READINGS_READINGS_H_
+#define TORVALIN_READINGS_READINGS_H_
 
 #include <optional>
 #include <string>
@@ -64,4 +64,4 @@ std::vector<Reading> LoadReadings(const std::string& path);
 
 }  // namespace torvalin::report
 
-#endif  // TORVALIN_REPORT_READINGS_H_
+#endif  // TORVALIN_READINGS_READINGS_H_

@@ -1,16 +1,16 @@
 // The checks a front end makes on the values file after a collection run:
 // whether a new reading looks like a misread, and whether the device has
 // given no good value for too long. Pure functions over the readings.
-#ifndef TORVALIN_REPORT_READING_CHECKS_H_
-#define TORVALIN_REPORT_READING_CHECKS_H_
+#ifndef TORVALIN_READINGS_READING_CHECKS_H_
+#define TORVALIN_READINGS_READING_CHECKS_H_
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "readings/readings.h"
 #include "report/calendar.h"
-#include "report/readings.h"
 #include "table/value_table.h"
 
 namespace torvalin::report {
@@ -72,10 +72,6 @@ std::optional<StaleValues> CheckStale(const std::vector<Reading>& readings,
 // "no good value since 2026-03-01 (5 days)", or "no good value yet".
 std::string StaleMessage(const StaleValues& stale);
 
-// The number of days of a "StaleAfter" text: a whole number from 1 on,
-// ASCII digits only; nullopt for any other text.
-std::optional<long long> ParseStaleAfter(std::string_view text);
-
 }  // namespace torvalin::report
 
-#endif  // TORVALIN_REPORT_READING_CHECKS_H_
+#endif  // TORVALIN_READINGS_READING_CHECKS_H_

@@ -1,4 +1,4 @@
-#include "report/events.h"
+#include "readings/events.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 // The events file (Events.csv): one dated row per thing that happened to
 // the meter or its readings, "Date;Event;Value;Note": a new meter, a
 // reading to leave out, a reading's true value.
-#ifndef TORVALIN_REPORT_EVENTS_H_
-#define TORVALIN_REPORT_EVENTS_H_
+#ifndef TORVALIN_READINGS_EVENTS_H_
+#define TORVALIN_READINGS_EVENTS_H_
 
 #include <optional>
 #include <string>
@@ -86,4 +86,4 @@ EventList LoadEvents(const std::string& path);
 
 }  // namespace torvalin::report
 
-#endif  // TORVALIN_REPORT_EVENTS_H_
+#endif  // TORVALIN_READINGS_EVENTS_H_

@@ -1,4 +1,4 @@
-#include "report/daily_use.h"
+#include "readings/daily_use.h"
 
 #include <algorithm>
 #include <optional>

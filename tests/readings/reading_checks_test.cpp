@@ -1,4 +1,4 @@
-#include "report/reading_checks.h"
+#include "readings/reading_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -201,18 +201,6 @@ TEST(ReadingChecksTest, StaleWhenTheNewestGoodReadingIsOlderThanAllowed) {
   }
   EXPECT_EQ(StaleMessage({*ParseDateText("2026-03-09"), 1}),
             "no good value since 2026-03-09 (1 day)");
-}
-
-TEST(ReadingChecksTest, StaleAfterIsAWholeNumberOfDaysFromOne) {
-  const std::pair<const char*, long long> good[] = {
-      {"1", 1}, {"30", 30}, {"007", 7}, {"999999999", 999999999}};
-  for (const auto& [text, days] : good) {
-    EXPECT_EQ(ParseStaleAfter(text), days) << text;
-  }
-  for (const char* bad : {"", "0", "-1", "+3", " 3", "3 ", "1.5", "3d", "abc",
-                          "1000000000", "\xD9\xA3"}) {
-    EXPECT_FALSE(ParseStaleAfter(bad)) << bad;
-  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "report/readings.h"
+#include "readings/readings.h"
 
 #include <algorithm>
 

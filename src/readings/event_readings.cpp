@@ -1,4 +1,4 @@
-#include "report/event_readings.h"
+#include "readings/event_readings.h"
 
 namespace torvalin::report {
 

@@ -1,14 +1,14 @@
 // The readings as the events file says they are: ignored readings left
 // out, corrected ones put right, a new meter's first reading put in. The
 // report and every other view of the readings take them through here.
-#ifndef TORVALIN_REPORT_EVENT_READINGS_H_
-#define TORVALIN_REPORT_EVENT_READINGS_H_
+#ifndef TORVALIN_READINGS_EVENT_READINGS_H_
+#define TORVALIN_READINGS_EVENT_READINGS_H_
 
 #include <string>
 #include <vector>
 
-#include "report/events.h"
-#include "report/readings.h"
+#include "readings/events.h"
+#include "readings/readings.h"
 
 namespace torvalin::report {
 
@@ -33,4 +33,4 @@ EventReadings ApplyEvents(const std::vector<Reading>& readings,
 
 }  // namespace torvalin::report
 
-#endif  // TORVALIN_REPORT_EVENT_READINGS_H_
+#endif  // TORVALIN_READINGS_EVENT_READINGS_H_

@@ -1,9 +1,9 @@
-#include "report/reading_checks.h"
+#include "readings/reading_checks.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "report/daily_use.h"
+#include "readings/daily_use.h"
 #include "text/value_text.h"
 
 namespace torvalin::report {
@@ -96,18 +96,6 @@ std::string StaleMessage(const StaleValues& stale) {
   if (!stale.newest) return "no good value yet";
   return "no good value since " + DateText(*stale.newest) + " (" +
          std::to_string(stale.days) + (stale.days == 1 ? " day)" : " days)");
-}
-
-std::optional<long long> ParseStaleAfter(std::string_view text) {
-  // Up to 9 digits: far beyond any calendar, and no overflow.
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long long days = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    days = days * 10 + (c - '0');
-  }
-  if (days < 1) return std::nullopt;
-  return days;
 }
 
 }  // namespace torvalin::report
