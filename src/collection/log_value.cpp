@@ -1,16 +1,13 @@
 #include "collection/log_value.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/failure_text.h"
+#include "platform/text_encoding.h"
 #include "table/text_file_reader.h"
 #include "table/value_bounds.h"
 #include "text/str_to_float.h"

@@ -73,8 +73,9 @@ DecimalReading ReadDecimalNumber(std::string_view text, double& value) {
     if (i < normal.size() && (normal[i] == '+' || normal[i] == '-')) ++i;
     const size_t exponent_start = i;
     while (i < normal.size() && IsDigit(normal[i])) ++i;
-    if (i == exponent_start || i != normal.size())
+    if (i == exponent_start || i != normal.size()) {
       return DecimalReading::kNoNumber;
+    }
   }
 
   const char* end = normal.data() + normal.size();
