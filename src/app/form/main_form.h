@@ -21,7 +21,7 @@ namespace torvalin::form {
 
 // What the form needs of the window and its controls; the error box's
 // steps come with it.
-class FormView : public ErrorBox {
+class FormView : public ErrorBoxToolkit {
  public:
   // The four fields' texts in the settings file's key order, and back.
   virtual RunSettings FieldTexts() const = 0;

@@ -69,7 +69,7 @@ class TForm1 : public QWidget, private form::FormView {
   void ReleaseMouseCapture() override;
   void ShowError(const std::string& text) override;
 
-  qt::ErrorBox error_box_;  // not the base class of that name
+  QtErrorBox error_box_;
   form::MainForm form_;
 };
 
