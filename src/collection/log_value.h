@@ -34,14 +34,14 @@ long double LoadValue(const std::string& file_name,
                       std::string_view decimal_separator,
                       const WrittenContent* written = nullptr);
 
-// The day's value of the log file, as LoadValue gives it, when a meter can
+// The day's reading in the log file, LoadValue's value when a meter can
 // read it: 0 to 10^12 (kMeterReadingBounds). Any other throws EConvertError
 // "'<value text>' is negative" or "'<value text>' is more than
 // 1000000000000" (the text as the table would write it), as a value that
 // does not convert does: the day gets no row that a report would refuse.
-long double LoadDayValue(const std::string& file_name,
-                         std::string_view decimal_separator,
-                         const WrittenContent* written = nullptr);
+long double LoadDayReading(const std::string& file_name,
+                           std::string_view decimal_separator,
+                           const WrittenContent* written = nullptr);
 
 }  // namespace torvalin
 

@@ -222,7 +222,7 @@ TEST_F(TariffLedgerFileTest, TwoRowsWithOneDateNameBothLines) {
                  [](const std::string& path) { LoadTariffLedger(path); });
 }
 
-TEST_F(TariffLedgerFileTest, AMissingFileFailsAsTheValuesFileDoes) {
+TEST_F(TariffLedgerFileTest, AMissingFileFailsAsTheCsvFileDoes) {
   ExpectAMissingFileFails(
       [](const std::string& path) { LoadTariffLedger(path); });
 }

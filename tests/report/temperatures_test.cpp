@@ -175,7 +175,7 @@ TEST_F(TemperaturesFileTest, TwoRowsWithOneDateNameBothLines) {
                  [](const std::string& path) { LoadTemperatures(path); });
 }
 
-TEST_F(TemperaturesFileTest, AMissingFileFailsAsTheValuesFileDoes) {
+TEST_F(TemperaturesFileTest, AMissingFileFailsAsTheCsvFileDoes) {
   ExpectAMissingFileFails(
       [](const std::string& path) { LoadTemperatures(path); });
 }
