@@ -68,7 +68,7 @@ std::string LockFilePath(const std::string& csv_file);
 // without it). A day without a row is fetched; it fails,
 // and gets no row, so that the next run tries it again, when
 // - its download fails;
-// - the value of its log file does not convert, or is none a meter reads
+// - the reading of its log file does not convert, or is none a meter reads
 //   (LoadDayReading): its file stays in the download folder and the report
 //   carries the EConvertError's message;
 // - its log file cannot be written (a full disk): the report says which

@@ -1,4 +1,4 @@
-// The day's value taken from a downloaded log file, and the strict
+// The day's reading taken from a downloaded log file, and the strict
 // conversion of a value text to a number.
 #ifndef TORVALIN_COLLECTION_LOG_VALUE_H_
 #define TORVALIN_COLLECTION_LOG_VALUE_H_
