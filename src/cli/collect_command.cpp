@@ -21,7 +21,7 @@
 #include "readings/reading_checks.h"
 #include "report/report_settings.h"
 #include "settings/ini_file.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin::cli {
 
@@ -41,7 +41,7 @@ class RunReadings {
  public:
   explicit RunReadings(report::EventList events) : events_(std::move(events)) {}
 
-  const std::vector<report::Reading>& Of(const ValueTable& table) {
+  const std::vector<report::Reading>& Of(const CsvTable& table) {
     const std::vector<std::string>& lines = table.lines();
     if (!read_) {
       readings_ = report::TableReadings(table);
@@ -132,7 +132,7 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const std::optional<long long> stale_after = resolved.StaleAfterDays();
   RunEnvironment environment;
   environment.decimal_separator = LocaleDecimalSeparator();
-  ValueTable table;
+  CsvTable table;
   std::vector<std::string> days_to_check;
   RunReadings run_readings(RunEvents(line, resolved, settings.csv_file, err));
   // The run appends a day's row before it reports the day.

@@ -23,8 +23,8 @@
 #include "readings/readings.h"
 #include "report/calendar.h"
 #include "table/csv_file.h"
+#include "table/csv_table.h"
 #include "table/value_bounds.h"
-#include "table/value_table.h"
 #include "text/str_to_float.h"
 #include "text/value_text.h"
 
@@ -174,7 +174,7 @@ std::vector<ImportRow> LoadReadingsFile(
                                    : std::errc::no_such_file_or_directory);
     throw EInOutError(CannotOpenFileMessage(file_name, missing), missing);
   }
-  ValueTable lines;
+  CsvTable lines;
   LoadCSV(lines, file_name);
   std::vector<ImportRow> rows;
   for (std::size_t i = 0; i < lines.lines().size(); ++i) {
@@ -224,7 +224,7 @@ std::vector<ImportRow> LoadReadingsFile(
 
 // The value text of |date_text|'s last row in |table|, as the table would
 // write it; nullopt when no row holds that date.
-std::optional<std::string> RowValueText(const ValueTable& table,
+std::optional<std::string> RowValueText(const CsvTable& table,
                                         const std::string& date_text,
                                         const std::string& separator) {
   std::optional<std::string> text;
@@ -258,7 +258,7 @@ int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err) {
       err << "waiting for the other run on " << settings.csv_file << " to end"
           << std::endl;
     });
-    ValueTable table;
+    CsvTable table;
     LoadCSV(table, settings.csv_file);
     if (line.logs) {
       for (const std::string& date_text :
@@ -267,7 +267,7 @@ int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err) {
         long double value = 0;
         try {
           // As a run takes the value of the file it has just downloaded.
-          value = LoadDayValue(
+          value = LoadDayReading(
               settings.download_folder + "log_" + date_text + ".txt",
               separator);
         } catch (const EConvertError& bad_value) {

@@ -59,7 +59,7 @@ class RunSaver {
 
   // Saves when a row has been added and the interval has passed. A save
   // that fails here is left to the last save, which tells of it.
-  void SaveIfDue(const ValueTable& table) {
+  void SaveIfDue(const CsvTable& table) {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_save_ < environment_.save_interval) return;
     try {
@@ -70,7 +70,7 @@ class RunSaver {
     last_save_ = now;
   }
 
-  void Save(const ValueTable& table) {
+  void Save(const CsvTable& table) {
     if (logs_unsynced_) {
       logs_unsynced_ = false;
       if (const std::error_code error =
@@ -101,7 +101,7 @@ std::string LockFilePath(const std::string& csv_file) {
   return csv_file + ".lock";
 }
 
-void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
+void DownloadLogfiles(const RunSettings& settings, CsvTable& table,
                       const RunEnvironment& environment) {
   const FileLock lock(LockFilePath(settings.csv_file), environment.on_wait);
   table.Clear();
@@ -151,8 +151,8 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
     try {
       // The saved file is opened as ever; its bytes are read back only
       // when it is no longer the very file just written.
-      value = LoadDayValue(local_path, environment.decimal_separator,
-                           downloader.LastWritten());
+      value = LoadDayReading(local_path, environment.decimal_separator,
+                             downloader.LastWritten());
     } catch (const EConvertError& bad_value) {
       // Ending the run here would stop every later day until this one
       // left the window of days; the run tells of it once it has saved.

@@ -1,4 +1,4 @@
-// One collection run: brings the value table and the CSV file up to date
+// One collection run: brings the CSV table and the CSV file up to date
 // with the device's daily log files.
 #ifndef TORVALIN_COLLECTION_COLLECTION_RUN_H_
 #define TORVALIN_COLLECTION_COLLECTION_RUN_H_
@@ -10,7 +10,7 @@
 
 #include "collection/http_download.h"
 #include "platform/local_clock.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin {
 
@@ -68,8 +68,8 @@ std::string LockFilePath(const std::string& csv_file);
 // without it). A day without a row is fetched; it fails,
 // and gets no row, so that the next run tries it again, when
 // - its download fails;
-// - the value of its log file does not convert, or is none a meter reads
-//   (LoadDayValue): its file stays in the download folder and the report
+// - the reading of its log file does not convert, or is none a meter reads
+//   (LoadDayReading): its file stays in the download folder and the report
 //   carries the EConvertError's message;
 // - its log file cannot be written (a full disk): the report says which
 //   file and why, and the run goes on with the next day;
@@ -88,7 +88,7 @@ std::string LockFilePath(const std::string& csv_file);
 // Every other failure ends the run at once with a torvalin::Exception
 // carrying the user's message, leaving the rows appended so far in
 // |table| and the CSV file as it was (unless saving it is what failed).
-void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
+void DownloadLogfiles(const RunSettings& settings, CsvTable& table,
                       const RunEnvironment& environment);
 
 }  // namespace torvalin

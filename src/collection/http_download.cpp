@@ -263,16 +263,10 @@ struct Downloader::Session {
 
 namespace {
 
-// One GET of |url_text| whose successful body goes to |fd|. Done on a 2xx
-// answer whose header arrived whole and whose body was not cut short in a
-// way that the device would notice (a short "Content-Length" counts as
-// complete; a chunked body that ends early does not).
-DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
-                     int fd, const DownloadOptions& options) {
-  if (!session.Ready()) return DownloadResult::kFailed;
-  const auto request = ParseRequest(url_text);
-  if (!request) return DownloadResult::kFailed;
-
+// The exchange that the callbacks fill for one download into |fd|, with
+// the session's body buffer emptied (and given back when a long body has
+// grown it).
+Exchange StartExchange(Downloader::Session& session, int fd) {
   Exchange exchange;
   exchange.fd = fd;
   session.body_written = false;
@@ -281,7 +275,15 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
     std::string().swap(session.body);
   }
   exchange.body = &session.body;
+  return exchange;
+}
 
+// Every option of the handle for one exchange of |request| whose answer
+// goes to |exchange|. The handle serves file after file, but every option
+// is set again for each, so that nothing of one exchange carries over into
+// the next. False when curl refuses one.
+bool SetOptions(const Downloader::Session& session, const Request& request,
+                const DownloadOptions& options, Exchange& exchange) {
   const long connect_ms = static_cast<long>(options.connect_timeout.count());
   // 0 would switch the limit off.
   const long total_ms =
@@ -291,13 +293,11 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
   const long stall_seconds = std::max<long>(
       1, static_cast<long>((options.stall_timeout.count() + 999) / 1000));
 
-  // The handle serves file after file, but every option is set again for
-  // each, so that nothing of one exchange carries over into the next.
   CURL* h = session.easy.get();
-  bool ok =
-      curl_easy_setopt(h, CURLOPT_URL, request->connect_url.c_str()) ==
+  const bool ok =
+      curl_easy_setopt(h, CURLOPT_URL, request.connect_url.c_str()) ==
           CURLE_OK &&
-      curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, request->target.c_str()) ==
+      curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, request.target.c_str()) ==
           CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") ==
@@ -308,8 +308,8 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
       curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_NOPROXY, "*") == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_IPRESOLVE,
-                       request->ipv6_literal ? CURL_IPRESOLVE_WHATEVER
-                                             : CURL_IPRESOLVE_V4) == CURLE_OK &&
+                       request.ipv6_literal ? CURL_IPRESOLVE_WHATEVER
+                                            : CURL_IPRESOLVE_V4) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) ==
           CURLE_OK &&
       // One connection per file, closed when the file is done.
@@ -334,13 +334,17 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
       curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
       curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) == CURLE_OK;
-  if (!ok) return DownloadResult::kFailed;
+  return ok;
+}
 
-  const CURLcode result = curl_easy_perform(h);
+// How the exchange that curl ended with |result| went: kDone on a 2xx
+// answer whose header arrived whole and whose body was not cut short in a
+// way that the device would notice (a short "Content-Length" counts as
+// complete; a chunked body that ends early does not).
+DownloadResult ExchangeResult(const Exchange& exchange, CURLcode result) {
   if (exchange.write_failed) {
     // Memory that ran out fails the download alone; a file that could not
     // be written fails the machine.
-    session.write_error = exchange.write_error;
     return exchange.write_error ? DownloadResult::kWriteFailed
                                 : DownloadResult::kFailed;
   }
@@ -357,16 +361,40 @@ DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
       result == CURLE_OK ||
       ((result == CURLE_PARTIAL_FILE || result == CURLE_RECV_ERROR) &&
        !exchange.chunked);
-  if (!whole) return DownloadResult::kFailed;
-  if (!exchange.streaming) {
-    if (!WriteBytesTellingWhy(fd, session.body, session.write_error)) {
-      return DownloadResult::kWriteFailed;
-    }
-    session.written.version = VersionOf(fd);
-    session.written.bytes = session.body;
-    session.body_written = true;
+  return whole ? DownloadResult::kDone : DownloadResult::kFailed;
+}
+
+// The whole body kept in memory goes into |fd| in one write, and is kept
+// with the version the file has then.
+DownloadResult WriteKeptBody(Downloader::Session& session, int fd) {
+  if (!WriteBytesTellingWhy(fd, session.body, session.write_error)) {
+    return DownloadResult::kWriteFailed;
   }
+  session.written.version = VersionOf(fd);
+  session.written.bytes = session.body;
+  session.body_written = true;
   return DownloadResult::kDone;
+}
+
+// One GET of |url_text| whose successful body goes to |fd|: done as
+// ExchangeResult tells.
+DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
+                     int fd, const DownloadOptions& options) {
+  if (!session.Ready()) return DownloadResult::kFailed;
+  const auto request = ParseRequest(url_text);
+  if (!request) return DownloadResult::kFailed;
+
+  Exchange exchange = StartExchange(session, fd);
+  if (!SetOptions(session, *request, options, exchange)) {
+    return DownloadResult::kFailed;
+  }
+  const CURLcode result = curl_easy_perform(session.easy.get());
+  if (exchange.write_failed) session.write_error = exchange.write_error;
+  const DownloadResult exchanged = ExchangeResult(exchange, result);
+  if (exchanged != DownloadResult::kDone || exchange.streaming) {
+    return exchanged;
+  }
+  return WriteKeptBody(session, fd);
 }
 
 }  // namespace

@@ -149,16 +149,17 @@ long double LoadValue(const std::string& file_name,
   return result;
 }
 
-long double LoadDayValue(const std::string& file_name,
-                         std::string_view decimal_separator,
-                         const WrittenContent* written) {
-  const long double value = LoadValue(file_name, decimal_separator, written);
+long double LoadDayReading(const std::string& file_name,
+                           std::string_view decimal_separator,
+                           const WrittenContent* written) {
+  const long double reading = LoadValue(file_name, decimal_separator, written);
   if (std::optional<std::string> fault = OutOfBounds(
-          value, FormatValueText(value, SeparatorOrPoint(decimal_separator)),
+          reading,
+          FormatValueText(reading, SeparatorOrPoint(decimal_separator)),
           kMeterReadingBounds)) {
     throw EConvertError(*fault);
   }
-  return value;
+  return reading;
 }
 
 }  // namespace torvalin

@@ -1,4 +1,4 @@
-// The day's value taken from a downloaded log file.
+// The day's reading taken from a downloaded log file.
 #ifndef TORVALIN_COLLECTION_LOG_VALUE_H_
 #define TORVALIN_COLLECTION_LOG_VALUE_H_
 
@@ -23,14 +23,14 @@ long double LoadValue(const std::string& file_name,
                       std::string_view decimal_separator,
                       const WrittenContent* written = nullptr);
 
-// The day's value of the log file, as LoadValue gives it, when a meter can
+// The day's reading in the log file, LoadValue's value when a meter can
 // read it: 0 to 10^12 (kMeterReadingBounds). Any other throws EConvertError
 // "'<value text>' is negative" or "'<value text>' is more than
 // 1000000000000" (the text as the table would write it), as a value that
 // does not convert does: the day gets no row that a report would refuse.
-long double LoadDayValue(const std::string& file_name,
-                         std::string_view decimal_separator,
-                         const WrittenContent* written = nullptr);
+long double LoadDayReading(const std::string& file_name,
+                           std::string_view decimal_separator,
+                           const WrittenContent* written = nullptr);
 
 }  // namespace torvalin
 

@@ -4,7 +4,7 @@
 
 #include "collection/day_report_text.h"
 #include "platform/failure_text.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin::dashboard {
 
@@ -95,7 +95,7 @@ void CollectionJob::Run() {
   std::string outcome;
   bool faultless = false;
   try {
-    ValueTable table;
+    CsvTable table;
     DownloadLogfiles(settings_, table, environment);
     outcome = failed == 0 ? "Collection finished."
                           : "Collection finished, " + std::to_string(failed) +

@@ -1,5 +1,5 @@
 // `torvalin-cli serve`'s web server: the overview page, the report as
-// JSON, the values file, the metrics, "Collect now" with its day lines as
+// JSON, the CSV file, the metrics, "Collect now" with its day lines as
 // Server-Sent Events, and the rules of who may come in: cpp-httplib's
 // routes over the connection loop of our own.
 #ifndef TORVALIN_DASHBOARD_DASHBOARD_SERVER_H_

@@ -33,17 +33,17 @@ std::optional<report::UseFigures> TotalOf(
   return FiguresOf(use.total);
 }
 
-SpanFigures Span(const std::vector<report::Reading>& readings,
-                 const report::ReportOptions& options, std::string name,
-                 Day from, Day to) {
-  SpanFigures span;
-  span.name = std::move(name);
-  span.range = report::DateText(from) + " to " + report::DateText(to);
-  span.now =
+RangeFigures FiguresOfRange(const std::vector<report::Reading>& readings,
+                            const report::ReportOptions& options,
+                            std::string name, Day from, Day to) {
+  RangeFigures range;
+  range.name = std::move(name);
+  range.dates = report::DateText(from) + " to " + report::DateText(to);
+  range.now =
       TotalOf(readings, options, from, to).value_or(report::UseFigures{});
-  span.year_before = TotalOf(readings, options, report::YearBefore(from),
-                             report::YearBefore(to));
-  return span;
+  range.year_before = TotalOf(readings, options, report::YearBefore(from),
+                              report::YearBefore(to));
+  return range;
 }
 
 // The first day a tab shows: enough periods to read, few enough for bars
@@ -92,15 +92,15 @@ Overview BuildOverview(const std::vector<report::Reading>& readings,
   const Day last = std::min(today, readings.back().day);
 
   const Day month_start = report::PeriodStart(last, PeriodKind::kMonth);
-  overview.spans.push_back(
-      Span(readings, options, "This month", month_start, last));
+  overview.ranges.push_back(
+      FiguresOfRange(readings, options, "This month", month_start, last));
   const Day bill_start = report::PeriodStart(
       last, report::PeriodScheme(PeriodKind::kBill, options.billing_start));
-  overview.spans.push_back(
-      Span(readings, options, "This billing year", bill_start, last));
-  overview.spans.push_back(Span(readings, options, "Last 12 months",
-                                report::YearBefore(last) + std::chrono::days(1),
-                                last));
+  overview.ranges.push_back(
+      FiguresOfRange(readings, options, "This billing year", bill_start, last));
+  overview.ranges.push_back(
+      FiguresOfRange(readings, options, "Last 12 months",
+                     report::YearBefore(last) + std::chrono::days(1), last));
 
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     report::ReportOptions tab = options;

@@ -26,10 +26,10 @@ inline constexpr std::array<report::PeriodKind, 5> kTabs = {
 // The index of |kind| in kTabs.
 std::size_t TabIndex(report::PeriodKind kind);
 
-// A stretch of days and its figures beside those of the year before.
-struct SpanFigures {
+// A named range of days and its figures beside those of the year before.
+struct RangeFigures {
   std::string name;   // "This month"
-  std::string range;  // "2024-03-01 to 2024-03-17"
+  std::string dates;  // "2024-03-01 to 2024-03-17"
   report::UseFigures now;
   std::optional<report::UseFigures> year_before;  // none without readings
 };
@@ -44,7 +44,7 @@ struct Overview {
   // ("no good value since 2026-03-01 (5 days)"); empty: none is set, or
   // the values are fresh.
   std::string stale;
-  std::vector<SpanFigures> spans;
+  std::vector<RangeFigures> ranges;
   // The open month's expected whole, when it can be told.
   std::optional<report::UseFigures> forecast;
   std::string forecast_period;

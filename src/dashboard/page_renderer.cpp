@@ -74,13 +74,13 @@ std::string Summary(const Overview& overview, std::string_view separator) {
             ").</p>\n";
   }
   html += "<div class=\"spans\">";
-  for (const SpanFigures& span : overview.spans) {
-    html += "<dl class=\"span\"><dt>" + HtmlEscape(span.name) + " <small>" +
-            HtmlEscape(span.range) + "</small></dt>";
-    Figures(html, span.now, overview, separator);
+  for (const RangeFigures& range : overview.ranges) {
+    html += "<dl class=\"span\"><dt>" + HtmlEscape(range.name) + " <small>" +
+            HtmlEscape(range.dates) + "</small></dt>";
+    Figures(html, range.now, overview, separator);
     html += "<dt class=\"before\">The year before</dt>";
-    if (span.year_before) {
-      Figures(html, *span.year_before, overview, separator);
+    if (range.year_before) {
+      Figures(html, *range.year_before, overview, separator);
     } else {
       html += "<dd>–</dd>";
     }

@@ -1,5 +1,5 @@
 // The report's figures for every request, computed from the files once and
-// again only when the values file, the ledger, the temperatures or the
+// again only when the CSV file, the ledger, the temperatures or the
 // events change (their FileStamp: a rewrite to the same size with the old
 // modification time counts), or a new day begins. Each
 // computation makes a new immutable snapshot that replaces the old one whole,

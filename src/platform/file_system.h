@@ -110,7 +110,7 @@ std::uint64_t HashOfFile(const std::string& path);
 std::error_code SyncFileSystem(const std::string& folder);
 
 // Removes the file at |path|. True when it was removed.
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 
 // |path| made absolute against the working folder and lexically
 // normalised ("." and ".." resolved, no links followed). "" stays "".

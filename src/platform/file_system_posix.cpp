@@ -119,7 +119,7 @@ std::string ExtractFileDir(std::string_view path) {
   return std::string(path.substr(0, start - 1));
 }
 
-bool DeleteFile(const std::string& path) {
+bool RemoveFile(const std::string& path) {
   // unlink, not fs::remove: a folder of that name must stay.
   return ::unlink(path.c_str()) == 0;
 }

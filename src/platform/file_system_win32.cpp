@@ -5,8 +5,6 @@
 #include <io.h>
 #include <share.h>
 #include <windows.h>
-// windows.h makes DeleteFile a macro for DeleteFileW; ours is a function.
-#undef DeleteFile
 
 #include <algorithm>
 #include <cerrno>
@@ -134,7 +132,7 @@ std::string ExtractFileDir(std::string_view path) {
   return std::string(path.substr(0, last));
 }
 
-bool DeleteFile(const std::string& path) {
+bool RemoveFile(const std::string& path) {
   // _wunlink, not fs::remove: a folder of that name must stay.
   return _wunlink(internal::ToPath(path).c_str()) == 0;
 }

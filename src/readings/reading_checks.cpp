@@ -14,7 +14,7 @@ constexpr std::string_view kMarkIt = "; mark it with ";
 
 }  // namespace
 
-std::vector<Reading> TableReadings(const ValueTable& table) {
+std::vector<Reading> TableReadings(const CsvTable& table) {
   ReadingsCollector collector;
   for (const std::string& line : table.lines()) collector.AddLine(line);
   return collector.Finish();

@@ -1,4 +1,4 @@
-// The checks a front end makes on the values file after a collection run:
+// The checks a front end makes on the CSV file after a collection run:
 // whether a new reading looks like a misread, and whether the device has
 // given no good value for too long. Pure functions over the readings.
 #ifndef TORVALIN_READINGS_READING_CHECKS_H_
@@ -11,7 +11,7 @@
 
 #include "readings/readings.h"
 #include "report/calendar.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin::report {
 
@@ -34,7 +34,7 @@ struct Misread {
 
 // The readings of |table|'s lines, as ReadingsCollector gives them (day
 // order, a day's last line, a 0 being no reading).
-std::vector<Reading> TableReadings(const ValueTable& table);
+std::vector<Reading> TableReadings(const CsvTable& table);
 
 // The check of the reading on |day| in |readings| (as TableReadings gives
 // them, or ApplyEvents), against the readings before it alone:

@@ -13,7 +13,7 @@ namespace {
 // The column of a row's value, as a message names it.
 constexpr int kValueColumn = 2;
 
-// What a line of the values file holds: a reading, or a date and a number
+// What a line of the CSV file holds: a reading, or a date and a number
 // that no meter reads (|fault| says why), or neither.
 struct ReadingLine {
   std::optional<Reading> reading;
@@ -90,7 +90,7 @@ std::vector<Day> LoneReadings(const std::vector<Reading>& readings) {
 }
 
 std::vector<Reading> LoadReadings(const std::string& path) {
-  // The values file, read as LoadCSV reads it.
+  // The CSV file, read as LoadCSV reads it.
   TextFileReader reader(path, kUserFileRules);
   ReadingsCollector collector;
   std::string line;

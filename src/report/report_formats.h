@@ -1,5 +1,5 @@
 // The report as text: an aligned table for the terminal, CSV for the
-// spreadsheet that opens the values file, JSON for programs.
+// spreadsheet that opens the CSV file, JSON for programs.
 #ifndef TORVALIN_REPORT_REPORT_FORMATS_H_
 #define TORVALIN_REPORT_REPORT_FORMATS_H_
 

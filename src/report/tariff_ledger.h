@@ -103,7 +103,7 @@ class TariffLedgerReader : public DatedFileReader {
 };
 
 // The ledger of the file at |path|, read with the text-file line reader as
-// the values file is (a Ctrl-Z is an ordinary byte); messages name the file
+// the CSV file is (a Ctrl-Z is an ordinary byte); messages name the file
 // as |path|. Throws EInOutError when the file cannot be read and
 // DatedFileError when it is no good ledger.
 TariffLedger LoadTariffLedger(const std::string& path);

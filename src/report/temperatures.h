@@ -107,7 +107,7 @@ class TemperaturesReader : public DatedFileReader {
 };
 
 // The temperatures of the file at |path|, read with the text-file line
-// reader as the values file is (a Ctrl-Z is an ordinary byte); messages
+// reader as the CSV file is (a Ctrl-Z is an ordinary byte); messages
 // name the file as |path|. Throws EInOutError when the file cannot be read
 // and DatedFileError when it is no good temperature file.
 TemperatureSeries LoadTemperatures(const std::string& path);

@@ -127,13 +127,19 @@ void Rect(std::string& svg, std::string_view css_class, double x, double y,
          Num(height) + "\" fill=\"" + std::string(fill) + "\"/>\n";
 }
 
-}  // namespace
+// The use axis's scale: ticks |step| apart from 0 up to |top|, which is at
+// or above the highest bar.
+struct UseScale {
+  double step = 1;
+  double top = 1;
 
-std::string UseChartSvg(const UseReport& report, const ChartText& text) {
-  if (static_cast<long long>(report.periods.size()) > kMaxChartPeriods) {
-    throw std::length_error("too many periods for a chart");
+  // Where |use| stands on the picture's y axis.
+  double Y(double use) const {
+    return kPlotBottom - use / top * (kPlotBottom - kPlotTop);
   }
-  const std::string& separator = text.decimal_separator;
+};
+
+UseScale ScaleOf(const UseReport& report) {
   double highest = 0;
   const auto reach = [&highest](double use) {
     if (std::isfinite(use)) highest = std::max(highest, use);
@@ -143,12 +149,43 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
     if (period.previous) reach(period.previous->use);
     if (period.forecast) reach(period.forecast->use);
   }
-  const double step = TickStep(highest > 0 ? highest : 1);
-  const double top = std::max(step, std::ceil(highest / step - 1e-9) * step);
-  const double plot_height = kPlotBottom - kPlotTop;
-  auto y_of = [&](double use) { return kPlotBottom - use / top * plot_height; };
+  UseScale scale;
+  scale.step = TickStep(highest > 0 ? highest : 1);
+  scale.top =
+      std::max(scale.step, std::ceil(highest / scale.step - 1e-9) * scale.step);
+  return scale;
+}
 
-  std::string svg =
+// Where the bars stand: a slot of the plot's width per period, a bar
+// in the middle of it.
+struct BarSlots {
+  size_t count = 0;
+  double slot = 0;
+  double pair = 1;  // 2 with the year before's bar beside each bar
+  double bar_width = 0;
+
+  // The left edge of period |i|'s bar.
+  double X(size_t i) const {
+    return kPlotLeft + i * slot +
+           (slot + (pair - 1) * bar_width - bar_width) / 2;
+  }
+};
+
+BarSlots SlotsOf(const UseReport& report) {
+  BarSlots slots;
+  slots.count = report.periods.size();
+  slots.slot = (kPlotRight - kPlotLeft) / std::max<size_t>(slots.count, 1);
+  // With the year before, its outlined bar stands left of each bar.
+  slots.pair = report.has_previous ? 2 : 1;
+  slots.bar_width = std::max(slots.slot * 0.8 / slots.pair,
+                             std::min(slots.slot / slots.pair, 1.0));
+  return slots;
+}
+
+// The document's start, the forecast's hatching, the white ground, the
+// title and the subtitle.
+void AddHead(std::string& svg, const UseReport& report, const ChartText& text) {
+  svg +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
       Num(kWidth) + "\" height=\"" + Num(kHeight) + "\" viewBox=\"0 0 " +
@@ -161,91 +198,104 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
       std::string(kMeasuredColour) +
       "\" stroke-width=\"3\"/></pattern></defs>\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  Text(svg, "title", kPlotLeft, 26, "start", Title(report, separator),
+  Text(svg, "title", kPlotLeft, 26, "start",
+       Title(report, text.decimal_separator),
        " font-size=\"16\" font-weight=\"bold\" fill=\"#222222\"");
   Text(svg, "subtitle", kPlotLeft, 44, "start", text.subtitle,
        " font-size=\"11\" fill=\"#555555\"");
+}
 
-  // The use axis: grid lines at round values, labelled on the left.
+// The use axis: grid lines at round values, labelled on the left.
+void AddUseAxis(std::string& svg, const UseScale& scale,
+                std::string_view separator) {
   svg += "<g class=\"use-axis\" font-size=\"11\" fill=\"#444444\">\n";
-  for (int i = 0; i * step <= top * (1 + 1e-9); ++i) {
-    const double y = y_of(i * step);
+  for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
+    const double y = scale.Y(i * scale.step);
     svg += "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(y) + "\" x2=\"" +
            Num(kPlotRight) + "\" y2=\"" + Num(y) +
            "\" stroke=\"#dddddd\" stroke-width=\"1\"/>\n";
     Text(svg, "tick-label", kPlotLeft - 6, y + 4, "end",
-         TickText(i * step, step, separator));
+         TickText(i * scale.step, scale.step, separator));
   }
   Text(svg, "axis-title", 0, 0, "middle", "Use",
        " transform=\"translate(18 " + Num((kPlotTop + kPlotBottom) / 2) +
            ") rotate(-90)\"");
   svg += "</g>\n";
+}
 
-  // A bar per period: the measured part below, the estimated part above.
-  const size_t count = report.periods.size();
-  const double slot = (kPlotRight - kPlotLeft) / std::max<size_t>(count, 1);
-  // With the year before, its outlined bar stands left of each bar.
-  const double pair = report.has_previous ? 2 : 1;
-  const double bar_width =
-      std::max(slot * 0.8 / pair, std::min(slot / pair, 1.0));
-  svg += "<g class=\"bars\">\n";
-  for (size_t i = 0; i < count; ++i) {
-    const PeriodUse& period = report.periods[i];
-    const double use = std::isfinite(period.use) ? period.use : 0;
-    const double estimated = std::clamp(period.estimated_use, 0.0, use);
-    const double x =
-        kPlotLeft + i * slot + (slot + (pair - 1) * bar_width - bar_width) / 2;
-    const double measured_top = y_of(use - estimated);
-    const double bar_top = y_of(use);
-    svg += "<g class=\"period\" data-period=\"" + XmlEscape(period.name) +
-           "\">\n<title>" +
-           XmlEscape(period.name + ": " + FormatTwoDecimals(use, separator) +
-                     ", " + std::to_string(period.estimated) +
-                     " estimated days, " + std::to_string(period.anomalies) +
-                     " anomalies") +
-           "</title>\n";
-    Rect(svg, "measured", x, measured_top, bar_width,
-         kPlotBottom - measured_top, kMeasuredColour);
-    Rect(svg, "estimated", x, bar_top, bar_width, measured_top - bar_top,
-         kEstimatedColour);
-    if (period.forecast && period.forecast->use > use) {
-      const double forecast_top = y_of(period.forecast->use);
-      Rect(svg, "forecast", x, forecast_top, bar_width, bar_top - forecast_top,
-           kForecastFill);
-    }
-    if (period.previous && std::isfinite(period.previous->use)) {
-      const double previous_top = y_of(std::max(period.previous->use, 0.0));
-      svg += "<rect class=\"previous\" x=\"" + Num(x - bar_width + 0.5) +
-             "\" y=\"" + Num(previous_top) + "\" width=\"" +
-             Num(std::max(bar_width - 1, 0.5)) + "\" height=\"" +
-             Num(kPlotBottom - previous_top) + "\" fill=\"none\" stroke=\"" +
-             kPreviousColour + "\" stroke-width=\"1\"/>\n";
-    }
-    if (period.anomalies > 0) {
-      // A small triangle pointing down at the bar's top.
-      const double middle = x + bar_width / 2;
-      const double half = std::clamp(slot / 2, 2.0, 6.0);
-      svg += "<path class=\"anomaly\" d=\"M" + Num(middle - half) + " " +
-             Num(bar_top - 4 - 2 * half) + "H" + Num(middle + half) + "L" +
-             Num(middle) + " " + Num(bar_top - 3) + "Z\" fill=\"" +
-             kAnomalyColour + "\"/>\n";
-    }
-    svg += "</g>\n";
+// Period |i|'s bar: the measured part below, the estimated part above,
+// the forecast hatched on top, the year before outlined to the left and a
+// mark for anomalies.
+void AddBar(std::string& svg, const UseReport& report, size_t i,
+            const UseScale& scale, const BarSlots& slots,
+            std::string_view separator) {
+  const PeriodUse& period = report.periods[i];
+  const double bar_width = slots.bar_width;
+  const double use = std::isfinite(period.use) ? period.use : 0;
+  const double estimated = std::clamp(period.estimated_use, 0.0, use);
+  const double x = slots.X(i);
+  const double measured_top = scale.Y(use - estimated);
+  const double bar_top = scale.Y(use);
+  svg +=
+      "<g class=\"period\" data-period=\"" + XmlEscape(period.name) +
+      "\">\n<title>" +
+      XmlEscape(period.name + ": " + FormatTwoDecimals(use, separator) + ", " +
+                std::to_string(period.estimated) + " estimated days, " +
+                std::to_string(period.anomalies) + " anomalies") +
+      "</title>\n";
+  Rect(svg, "measured", x, measured_top, bar_width, kPlotBottom - measured_top,
+       kMeasuredColour);
+  Rect(svg, "estimated", x, bar_top, bar_width, measured_top - bar_top,
+       kEstimatedColour);
+  if (period.forecast && period.forecast->use > use) {
+    const double forecast_top = scale.Y(period.forecast->use);
+    Rect(svg, "forecast", x, forecast_top, bar_width, bar_top - forecast_top,
+         kForecastFill);
+  }
+  if (period.previous && std::isfinite(period.previous->use)) {
+    const double previous_top = scale.Y(std::max(period.previous->use, 0.0));
+    svg += "<rect class=\"previous\" x=\"" + Num(x - bar_width + 0.5) +
+           "\" y=\"" + Num(previous_top) + "\" width=\"" +
+           Num(std::max(bar_width - 1, 0.5)) + "\" height=\"" +
+           Num(kPlotBottom - previous_top) + "\" fill=\"none\" stroke=\"" +
+           kPreviousColour + "\" stroke-width=\"1\"/>\n";
+  }
+  if (period.anomalies > 0) {
+    // A small triangle pointing down at the bar's top.
+    const double middle = x + bar_width / 2;
+    const double half = std::clamp(slots.slot / 2, 2.0, 6.0);
+    svg += "<path class=\"anomaly\" d=\"M" + Num(middle - half) + " " +
+           Num(bar_top - 4 - 2 * half) + "H" + Num(middle + half) + "L" +
+           Num(middle) + " " + Num(bar_top - 3) + "Z\" fill=\"" +
+           kAnomalyColour + "\"/>\n";
   }
   svg += "</g>\n";
+}
 
-  // A mark above the plot at each event, with a dashed line down to the
-  // top of its period's bar.
+void AddBars(std::string& svg, const UseReport& report, const UseScale& scale,
+             const BarSlots& slots, std::string_view separator) {
+  svg += "<g class=\"bars\">\n";
+  for (size_t i = 0; i < slots.count; ++i) {
+    AddBar(svg, report, i, scale, slots, separator);
+  }
+  svg += "</g>\n";
+}
+
+// A mark above the plot at each event, with a dashed line down to the
+// top of its period's bar. True when any event has a mark.
+bool AddEventMarks(std::string& svg, const UseReport& report,
+                   const UseScale& scale, const BarSlots& slots,
+                   std::string_view separator) {
   bool has_event_marks = false;
   svg += "<g class=\"events\">\n";
   for (const ReportEvent& shown : report.events) {
     if (!shown.period) continue;
     has_event_marks = true;
     const Event& event = shown.event;
-    const double middle = kPlotLeft + (*shown.period + 0.5) * slot;
+    const double middle = kPlotLeft + (*shown.period + 0.5) * slots.slot;
     const double y = kPlotTop - 8;
     const double use = report.periods[*shown.period].use;
-    const double bar_top = y_of(std::isfinite(use) ? std::max(use, 0.0) : 0);
+    const double bar_top = scale.Y(std::isfinite(use) ? std::max(use, 0.0) : 0);
     const std::string date = DateText(event.day);
     const std::string kind(EventKindName(event.kind));
     const std::string value =
@@ -264,9 +314,13 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
            kEventColour + "\"/>\n</g>\n";
   }
   svg += "</g>\n";
+  return has_event_marks;
+}
 
-  // The time axis: every k-th name, k chosen so that the names kept have
-  // room for their width.
+// The time axis: every k-th name, k chosen so that the names kept have
+// room for their width; a note in the plot when there is no period.
+void AddTimeAxis(std::string& svg, const UseReport& report,
+                 const BarSlots& slots) {
   svg += "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(kPlotBottom) +
          "\" x2=\"" + Num(kPlotRight) + "\" y2=\"" + Num(kPlotBottom) +
          "\" stroke=\"#444444\" stroke-width=\"1\"/>\n";
@@ -276,25 +330,30 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   for (const PeriodUse& period : report.periods) {
     label_width = std::max(label_width, LabelWidth(period.name) + kLabelGap);
   }
-  const size_t every =
-      std::max<size_t>(1, static_cast<size_t>(std::ceil(label_width / slot)));
-  for (size_t i = 0; i < count; i += every) {
+  const size_t every = std::max<size_t>(
+      1, static_cast<size_t>(std::ceil(label_width / slots.slot)));
+  for (size_t i = 0; i < slots.count; i += every) {
     // The last names may reach past the plot, not past the picture.
     const double half = LabelWidth(report.periods[i].name) / 2;
-    const double x = std::min(kPlotLeft + (i + 0.5) * slot, kWidth - half);
+    const double x =
+        std::min(kPlotLeft + (i + 0.5) * slots.slot, kWidth - half);
     Text(svg, "period-label", x, kPlotBottom + 16, "middle",
          report.periods[i].name);
   }
   Text(svg, "axis-title", (kPlotLeft + kPlotRight) / 2, kPlotBottom + 36,
        "middle", AxisTitle(report.by));
   svg += "</g>\n";
-  if (count == 0) {
+  if (slots.count == 0) {
     Text(svg, "empty", (kPlotLeft + kPlotRight) / 2,
          (kPlotTop + kPlotBottom) / 2, "middle", "No use in this range",
          " font-size=\"14\" fill=\"#888888\"");
   }
+}
 
-  // The legend, right-aligned under the plot.
+// The legend, right-aligned under the plot: an entry for each kind of mark
+// the chart can have.
+void AddLegend(std::string& svg, const UseReport& report,
+               bool has_event_marks) {
   svg += "<g class=\"legend\" font-size=\"11\" fill=\"#444444\">\n";
   const double legend_y = kHeight - 22;
   struct Entry {
@@ -320,7 +379,27 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
     Text(svg, "legend-label", x + 16, legend_y, "start", entry.label);
     x += 85;
   }
-  svg += "</g>\n</svg>\n";
+  svg += "</g>\n";
+}
+
+}  // namespace
+
+std::string UseChartSvg(const UseReport& report, const ChartText& text) {
+  if (static_cast<long long>(report.periods.size()) > kMaxChartPeriods) {
+    throw std::length_error("too many periods for a chart");
+  }
+  const std::string& separator = text.decimal_separator;
+  const UseScale scale = ScaleOf(report);
+  const BarSlots slots = SlotsOf(report);
+  std::string svg;
+  AddHead(svg, report, text);
+  AddUseAxis(svg, scale, separator);
+  AddBars(svg, report, scale, slots, separator);
+  const bool has_event_marks =
+      AddEventMarks(svg, report, scale, slots, separator);
+  AddTimeAxis(svg, report, slots);
+  AddLegend(svg, report, has_event_marks);
+  svg += "</svg>\n";
   return svg;
 }
 

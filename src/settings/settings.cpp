@@ -28,9 +28,8 @@ std::string WithoutTrailingSeparators(std::string path) {
 // but a settings file there would belong to no package and to no user.
 bool IsSystemProgramFolder(const std::string& folder) {
   static constexpr std::string_view kFolders[] = {
-      "/usr/bin/",   "/usr/local/bin/",  "/bin/",
-      "/usr/sbin/",  "/usr/local/sbin/", "/sbin/",
-      "/usr/games/", "/usr/local/games/"};
+      "/usr/bin",        "/usr/local/bin", "/bin",       "/usr/sbin",
+      "/usr/local/sbin", "/sbin",          "/usr/games", "/usr/local/games"};
   for (std::string_view system_folder : kFolders) {
     if (folder == system_folder) return true;
   }
@@ -58,7 +57,7 @@ RunSettings DefaultSettings() {
 }
 
 std::string ConfigFilePathBeside(const std::string& executable_path) {
-  return FolderPart(executable_path) + kConfigFileName;
+  return PathBeside(executable_path, kConfigFileName);
 }
 
 ConfigFileChoice ChooseConfigFile(const std::string& executable_path) {
@@ -70,7 +69,7 @@ ConfigFileChoice ChooseConfigFile(const std::string& executable_path) {
   if (FileExists(beside)) {
     return {std::move(beside), ConfigFileReason::kFoundBesideProgram};
   }
-  const std::string folder = FolderPart(executable_path);
+  const std::string folder = ExtractFileDir(executable_path);
   if (IsSystemProgramFolder(folder)) {
     return {UserConfigFilePath(), ConfigFileReason::kSystemProgramFolder};
   }

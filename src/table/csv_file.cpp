@@ -27,12 +27,12 @@ bool IsInvalidPathCharacter(char c) {
 
 }  // namespace
 
-void LoadCSV(ValueTable& table, const std::string& file_name) {
+void LoadCSV(CsvTable& table, const std::string& file_name) {
   if (!FileExists(file_name)) {
     table.AppendLine(kCsvHeader);
     return;
   }
-  // The values file ends where its bytes end: a save must keep them all.
+  // The CSV file ends where its bytes end: a save must keep them all.
   // Beyond its bounds it is refused before the run writes anything.
   TextFileReader reader(file_name, kUserFileRules);
   std::string line;
@@ -65,11 +65,11 @@ void CheckCsvPath(const std::string& path) {
   }
 }
 
-void SaveCSV(const ValueTable& table, const std::string& file_name) {
+void SaveCSV(const CsvTable& table, const std::string& file_name) {
   SaveCSV(table, file_name, WriteAllBytes);
 }
 
-void SaveCSV(const ValueTable& table, const std::string& file_name,
+void SaveCSV(const CsvTable& table, const std::string& file_name,
              const BytesWriter& writer) {
   const std::string text = table.Text();
   CheckCsvPath(file_name);

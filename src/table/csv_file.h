@@ -1,4 +1,4 @@
-// The CSV file that holds the value table between runs: its lines in
+// The CSV file that holds the CSV table between runs: its lines in
 // UTF-8 without byte-order mark, each ended by CR LF.
 #ifndef TORVALIN_TABLE_CSV_FILE_H_
 #define TORVALIN_TABLE_CSV_FILE_H_
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin {
 
@@ -19,7 +19,7 @@ inline constexpr char kCsvHeader[] = "Date;Value";
 // of the file, and a file of CRs without LF has its lines ended by them.
 // Never creates the file. Throws EInOutError when the file cannot be
 // read or is beyond the bounds; the lines read before stay in |table|.
-void LoadCSV(ValueTable& table, const std::string& file_name);
+void LoadCSV(CsvTable& table, const std::string& file_name);
 
 // Replaces the content of the CSV file at |file_name| with the table's
 // text. The path is checked first; a refused path throws EPathError ("The
@@ -28,11 +28,11 @@ void LoadCSV(ValueTable& table, const std::string& file_name);
 // supported"). Then throws EFCreateError "Cannot create file "<full
 // path>". <cause>" or EWriteError "Stream write error". Whatever fails,
 // the file keeps its old content. Creates no folder.
-void SaveCSV(const ValueTable& table, const std::string& file_name);
+void SaveCSV(const CsvTable& table, const std::string& file_name);
 
 // The same with the bytes written by |writer|, so tests can make the write
 // fail.
-void SaveCSV(const ValueTable& table, const std::string& file_name,
+void SaveCSV(const CsvTable& table, const std::string& file_name,
              const BytesWriter& writer);
 
 // The save's path checks alone: throws the EPathError of the first check

@@ -161,7 +161,7 @@ void DatedFileReader::RefuseTwoRowsOfOneDay(std::vector<DatedLine> rows,
 }
 
 void ReadDatedFile(const std::string& path, DatedFileReader& reader) {
-  // Read as the values file is.
+  // Read as the CSV file is.
   TextFileReader file(path, kUserFileRules);
   std::string line;
   while (file.ReadLine(line)) reader.AddLine(line);

@@ -125,7 +125,7 @@ class DatedFileReader {
 };
 
 // Adds each line of the file at |path| to |reader|, read with the
-// text-file line reader as the values file is (kUserFileRules). Throws
+// text-file line reader as the CSV file is (kUserFileRules). Throws
 // EInOutError when the file cannot be read, and what |reader| throws.
 void ReadDatedFile(const std::string& path, DatedFileReader& reader);
 

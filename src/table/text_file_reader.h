@@ -43,7 +43,7 @@ enum class CtrlZRule {
 
 // How the files the user keeps and hands the program are read: the values
 // file, a readings file to import, the tariffs, the temperatures, the
-// events. Bounds far above any real use (a values file of a hundred years
+// events. Bounds far above any real use (a CSV file of a hundred years
 // of days is some 7 MB), so that a wrong file given by mistake, a huge one
 // or one that never ends, is refused instead of taking the memory.
 struct UserFileRules {

@@ -21,8 +21,8 @@ struct ValueBounds {
   std::string_view highest_text;
 };
 
-// A meter reading: the day's value of the values file, a reading of the
-// events file.
+// A meter reading: a day's reading in the CSV file, one in the events
+// file.
 inline constexpr ValueBounds kMeterReadingBounds = {0, 1e12, "0",
                                                     "1000000000000"};
 // A factor, a price, a standing charge, an instalment, a calorific value

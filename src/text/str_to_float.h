@@ -1,5 +1,5 @@
 // The strict conversion of a value text to a number, as the day's value
-// of a log file and the values file are read: the decimal separator
+// of a log file and the CSV file are read: the decimal separator
 // given, no C locale.
 #ifndef TORVALIN_TEXT_STR_TO_FLOAT_H_
 #define TORVALIN_TEXT_STR_TO_FLOAT_H_

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/form/error_text.h"
+
 namespace torvalin::qt {
 namespace {
 
@@ -51,7 +53,7 @@ TEST(ErrorBoxTextTest, ShowsTheFailuresTextWithTheFullStopRule) {
   };
   for (const TextCase& c : cases) {
     const auto failure = std::make_exception_ptr(std::runtime_error(c.message));
-    EXPECT_EQ(ErrorBoxText(failure).toStdString(), c.shown) << c.message;
+    EXPECT_EQ(form::ErrorBoxText(failure), c.shown) << c.message;
   }
 }
 
@@ -69,13 +71,13 @@ std::exception_ptr Nested(const std::string& outer, const std::string& inner) {
 }
 
 TEST(ErrorBoxTextTest, InnermostMessageUnlessEmpty) {
-  EXPECT_EQ(ErrorBoxText(Nested("outer", "inner")).toStdString(), "inner.");
-  EXPECT_EQ(ErrorBoxText(Nested("outer", "")).toStdString(), "outer.");
+  EXPECT_EQ(form::ErrorBoxText(Nested("outer", "inner")), "inner.");
+  EXPECT_EQ(form::ErrorBoxText(Nested("outer", "")), "outer.");
 }
 
 TEST(ErrorBoxTextTest, FailureWithoutMessageShowsEmptyText) {
-  EXPECT_TRUE(ErrorBoxText(std::make_exception_ptr(42)).isEmpty());
-  EXPECT_TRUE(ErrorBoxText(nullptr).isEmpty());
+  EXPECT_TRUE(form::ErrorBoxText(std::make_exception_ptr(42)).empty());
+  EXPECT_TRUE(form::ErrorBoxText(nullptr).empty());
 }
 
 }  // namespace

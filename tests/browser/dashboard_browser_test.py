@@ -169,7 +169,7 @@ class DashboardTest(unittest.TestCase):
 
     def expected_collection(self):
         """The lines `torvalin-cli collect` prints for the days of this
-        test's meter and the values file it leaves, from a copy of the
+        test's meter and the CSV file it leaves, from a copy of the
         folder."""
         copy = tempfile.mkdtemp(prefix="expected-", dir=self.folder)
         shutil.copy(os.path.join(self.folder, "Values.csv"), copy)

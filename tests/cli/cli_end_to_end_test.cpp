@@ -227,7 +227,7 @@ TEST_F(CliEndToEndTest, SaveFailureIsReportedAsTheErrorBoxWouldShowIt) {
 }
 
 TEST_F(CliEndToEndTest, CtrlZInTheCsvFileIsKeptWithEveryLineAfterIt) {
-  // Byte 26 would end a log file; in the values file it is an ordinary
+  // Byte 26 would end a log file; in the CSV file it is an ordinary
   // byte, and the rows after it are as present as those before.
   const std::string before = "Date;Value\r\n2000-01-01;1.00\r\n\x1A\r\n";
   ASSERT_EQ(Collect("2").exit_code, 0);

@@ -107,7 +107,7 @@ TEST(EventsCliTest, TheEventsMendTheUseInAllThreeFormats) {
   struct Case {
     const char* name;
     const char* values;
-    const char* events;  // Events.csv beside the values file
+    const char* events;  // Events.csv beside the CSV file
     std::vector<Row> expected;
     const char* json_events;
   };

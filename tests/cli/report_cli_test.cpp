@@ -180,7 +180,7 @@ struct Case {
   std::string csv;
   std::vector<std::string> options;
   std::vector<Row> expected;      // the totals last
-  std::string tariffs = "";       // Tariffs.csv beside the values file, if any
+  std::string tariffs = "";       // Tariffs.csv beside the CSV file, if any
   std::string temperatures = "";  // given with --temperatures, if any
   std::string err = "";           // the notes
 };

@@ -133,7 +133,7 @@ class CollectionRunTest : public ::testing::Test {
   LoadingServer server_;
   RunSettings settings_;
   RunEnvironment environment_;
-  ValueTable table_;
+  CsvTable table_;
   std::vector<DayReport> reports_;
 };
 

@@ -188,7 +188,7 @@ TEST(LoadValueWrittenTest, WrittenBytesStandInOnlyForTheVeryFileWritten) {
   };
   const Case cases[] = {
       {"unchanged", [](const std::string&) {}, 99.5L},
-      {"removed", [](const std::string& path) { DeleteFile(path); },
+      {"removed", [](const std::string& path) { RemoveFile(path); },
        std::nullopt, "The specified file was not found"},
       {"replaced by a new file",
        [](const std::string& path) {
@@ -204,7 +204,7 @@ TEST(LoadValueWrittenTest, WrittenBytesStandInOnlyForTheVeryFileWritten) {
        4},
       {"a folder in its place",
        [](const std::string& path) {
-         DeleteFile(path);
+         RemoveFile(path);
          std::filesystem::create_directory(FsPath(path));
        },
        std::nullopt, kFolderReadFailure},

@@ -582,11 +582,10 @@ TEST_F(DashboardServerTest, StopLetsARunningCollectionFinishItsFileAndSave) {
   EXPECT_LT(rows, 4 + 30) << "the run stopped before its last day";
 }
 
-// A values file that is no file to read, or one far too large: the page
+// A CSV file that is no file to read, or one far too large: the page
 // and the file's own address say what the reader says of it, at once (the
 // endless /dev/zero and a pipe without a writer included).
-TEST_F(DashboardServerTest,
-       AValuesFileThatCannotBeReadIsNamedAsTheReaderNamesIt) {
+TEST_F(DashboardServerTest, ACsvFileThatCannotBeReadIsNamedAsTheReaderNamesIt) {
   namespace fs = std::filesystem;
   const std::string big = folder_.Path("big.csv");
   testing::WriteBytes(big, "Date;Value\r\n");
@@ -649,7 +648,7 @@ TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnlyWhenAFileChanges) {
   EXPECT_EQ(first->last_reading->value, 160);
 }
 
-// A values file rewritten to the same size with its old modification time
+// A CSV file rewritten to the same size with its old modification time
 // set back (as a copy that keeps the time does, or any rewrite within the
 // two seconds of FAT's clock) is new figures, on the page and in the API.
 TEST_F(DashboardServerTest, ASameSizeRewriteWithItsOldTimeShowsTheNewFigures) {

@@ -23,7 +23,7 @@ namespace torvalin::testing {
 namespace {
 
 // Readings over two years, with a ledger: enough for every tab.
-std::string ValuesFile() {
+std::string CsvFile() {
   std::string text = "Date;Value\r\n";
   double value = 1000;
   for (int month = 0; month < 24; ++month) {
@@ -42,7 +42,7 @@ std::string ValuesFile() {
 class ServeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    csv_ = folder_.Write("Values.csv", ValuesFile());
+    csv_ = folder_.Write("Values.csv", CsvFile());
     folder_.Write("Tariffs.csv",
                   "From;Factor;Price\r\n2023-01-01;10.5;0.12\r\n"
                   "2024-01-01;10.4;0.1\r\n");

@@ -11,8 +11,8 @@
 
 #include "fuzz_support.h"
 #include "table/csv_file.h"
+#include "table/csv_table.h"
 #include "table/text_file_reader.h"
-#include "table/value_table.h"
 
 namespace torvalin::fuzz {
 namespace {
@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string saved_path = ScratchFolder() + "Saved.csv";
   WriteBytes(loaded_path, input);
 
-  ValueTable table;
+  CsvTable table;
   LoadCSV(table, loaded_path);
-  // A Ctrl-Z is an ordinary byte of the values file: every one is kept.
+  // A Ctrl-Z is an ordinary byte of the CSV file: every one is kept.
   std::size_t ctrl_z_count = 0;
   for (const std::string& line : table.lines()) {
     Require(line.find_first_of("\r\n") == std::string::npos,
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Require(saved == table.Text(), "the saved bytes are not the table's text",
           input);
 
-  ValueTable reloaded;
+  CsvTable reloaded;
   LoadCSV(reloaded, saved_path);
   Require(reloaded.lines() == table.lines(),
           "reading the saved file back gives other lines", input);

@@ -1,7 +1,6 @@
 #include "platform/file_system.h"
 #ifdef _WIN32
 #include <windows.h>
-#undef DeleteFile
 #endif
 
 #include <gtest/gtest.h>
@@ -377,14 +376,14 @@ TEST_F(FileSystemTest, FileExistsCountsFilesAndLinksToFilesOnly) {
 }
 #endif
 
-TEST_F(FileSystemTest, DeleteFileRemovesFilesButNoFolder) {
+TEST_F(FileSystemTest, RemoveFileRemovesFilesButNoFolder) {
   WriteBytes(folder_.Path("file"), "x");
-  EXPECT_TRUE(DeleteFile(folder_.Path("file")));
+  EXPECT_TRUE(RemoveFile(folder_.Path("file")));
   EXPECT_FALSE(FileExists(folder_.Path("file")));
-  EXPECT_FALSE(DeleteFile(folder_.Path("file")));
+  EXPECT_FALSE(RemoveFile(folder_.Path("file")));
 
   ASSERT_TRUE(ForceDirectories(folder_.Path("folder")));
-  EXPECT_FALSE(DeleteFile(folder_.Path("folder")));
+  EXPECT_FALSE(RemoveFile(folder_.Path("folder")));
   EXPECT_TRUE(DirectoryExists(folder_.Path("folder")));
 }
 
@@ -771,7 +770,7 @@ TEST_F(WriteFileReplacingTest, NamesOfOneSourceNeverTakeAnExistingFile) {
   }
   EXPECT_EQ(ReadBytes(path), "new\r\n");
   EXPECT_EQ(ReadBytes(first), "someone else's");
-  ASSERT_TRUE(DeleteFile(first));
+  ASSERT_TRUE(RemoveFile(first));
   // The next replacement draws on from there.
   const std::string third = twin.Beside(path);
   {

@@ -90,7 +90,7 @@ TEST_F(EventsFileTest, ABadRowNamesLineAndColumn) {
   ExpectBadFiles(cases, [](const std::string& path) { LoadEvents(path); });
 }
 
-// An event's Value is a reading: 0 to 10^12, as the values file's.
+// An event's Value is a reading: 0 to 10^12, as the CSV file's.
 TEST_F(EventsFileTest, AValueNoMeterReadsNamesItsPlace) {
   const BadFile cases[] = {
       {"Date;Event;Value\n2024-03-01;correct;1e308\n",

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin::report {
 namespace {
@@ -16,8 +16,8 @@ using std::chrono::days;
 const Day kStart = *ParseDateText("2026-01-01");
 
 // The table of rows "date;value", the first on kStart, one a day.
-ValueTable DailyRows(const std::vector<std::string>& values) {
-  ValueTable table;
+CsvTable DailyRows(const std::vector<std::string>& values) {
+  CsvTable table;
   table.AppendLine("Date;Value");
   Day day = kStart;
   for (const std::string& value : values) {
@@ -125,7 +125,7 @@ TEST(ReadingChecksTest, FindsAFallAndARiseBeyondTheUsualDay) {
 TEST(ReadingChecksTest, LooksOnlyAtTheReadingsBeforeTheDay) {
   // A reading collected late, between two that are there: the one after it
   // does not count, and its note uses the locale's separator.
-  ValueTable table = DailyRows(Rising(100, 10, 31));
+  CsvTable table = DailyRows(Rising(100, 10, 31));
   table.AppendLine("2026-02-05;200");
   table.AppendLine("2026-02-03;399,5");
   const std::vector<Reading> readings = TableReadings(table);
@@ -188,7 +188,7 @@ TEST(ReadingChecksTest, StaleWhenTheNewestGoodReadingIsOlderThanAllowed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ValueTable table;
+    CsvTable table;
     for (const std::string& line : c.lines) table.AppendLine(line);
     const std::optional<StaleValues> stale =
         CheckStale(TableReadings(table), today, c.stale_after);

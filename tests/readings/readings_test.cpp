@@ -79,7 +79,7 @@ TEST(ReadingsTest, SortsKeepsEachDaysLastLineAndDropsZeros) {
 TEST(ReadingsTest, LoadsWithTheLineReaderAndItsMessages) {
   testing::TempFolder folder;
   // CR LF, LF, a lone CR inside a line, a Ctrl-Z, which is an ordinary
-  // byte of the values file as LoadCSV reads it, and a last line without
+  // byte of the CSV file as LoadCSV reads it, and a last line without
   // its end.
   const std::string path =
       folder.Write("Values.csv",

@@ -79,7 +79,7 @@ TEST_P(SeparatorTest, TableIsAlignedWithTheLocalesSeparator) {
             lines[1].size());
 }
 
-TEST_P(SeparatorTest, CsvHasTheValuesFilesSeparatorsAndLineEnds) {
+TEST_P(SeparatorTest, CsvHasTheCsvFilesSeparatorsAndLineEnds) {
   const std::string separator = GetParam();
   const std::vector<std::string> lines =
       Lines(FormatCsv(SampleReport(false, true), separator), "\r\n");

@@ -22,7 +22,7 @@
 #include "settings/settings.h"
 #include "support/temp_folder.h"
 #include "table/csv_file.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin {
 namespace {
@@ -123,8 +123,8 @@ TrialResult KillTrials(const TempFolder& folder, const std::string& name,
 }
 
 // Twenty years of rows: a table some 300 KB long.
-ValueTable LargeTable(int variant) {
-  ValueTable table;
+CsvTable LargeTable(int variant) {
+  CsvTable table;
   table.AppendLine("Date;Value");
   for (int i = 0; i < 7300; ++i) {
     char date[16];
@@ -138,8 +138,8 @@ ValueTable LargeTable(int variant) {
 TEST(CrashSafetyTest, KilledCsvSaveLeavesTheOldOrTheNewFileWhole) {
   TempFolder folder;
   const std::string path = folder.Path("Values.csv");
-  const ValueTable old_table = LargeTable(0);
-  const ValueTable new_table = LargeTable(1);
+  const CsvTable old_table = LargeTable(0);
+  const CsvTable new_table = LargeTable(1);
   SaveCSV(old_table, path);
 
   const TrialResult result = KillTrials(folder, "Values.csv",
@@ -155,7 +155,7 @@ TEST(CrashSafetyTest, KilledCsvSaveLeavesTheOldOrTheNewFileWhole) {
   EXPECT_EQ(result.contents_seen.size(), 2u);
   EXPECT_GT(result.killed_while_writing, 0);
   // The file still loads as a whole table.
-  ValueTable loaded;
+  CsvTable loaded;
   LoadCSV(loaded, path);
   EXPECT_TRUE(loaded.lines() == old_table.lines() ||
               loaded.lines() == new_table.lines());

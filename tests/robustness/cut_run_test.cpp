@@ -22,7 +22,7 @@
 #include "collection/collection_run.h"
 #include "loopback/loopback_server.h"
 #include "support/temp_folder.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin {
 namespace {
@@ -107,7 +107,7 @@ TEST(CutRunTest, KilledLongFirstRunKeepsItsDaysAndTheNextRunSkipsThem) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     try {
-      ValueTable table;
+      CsvTable table;
       DownloadLogfiles(settings, table, environment);
     } catch (...) {
       ::_exit(3);
@@ -134,7 +134,7 @@ TEST(CutRunTest, KilledLongFirstRunKeepsItsDaysAndTheNextRunSkipsThem) {
   std::vector<DayReport> reports;
   environment.on_day = [&](const DayReport& day) { reports.push_back(day); };
   environment.stop_requested = [&] { return reports.size() >= 8; };
-  ValueTable table;
+  CsvTable table;
   DownloadLogfiles(settings, table, environment);
 
   ASSERT_EQ(reports.size(), 8u);

@@ -166,7 +166,7 @@ struct ShortRun {
   TempFolder folder;
   RunSettings settings;
   RunEnvironment environment;
-  ValueTable table;
+  CsvTable table;
   std::vector<DayReport> reports;
 };
 

@@ -13,7 +13,7 @@
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
 #include "table/csv_file.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin {
 namespace {
@@ -27,7 +27,7 @@ TEST(SpecialFilesTest, SaveIntoANamedPipeWritesThroughItAndKeepsIt) {
   FileDescriptor reader(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
   ASSERT_TRUE(reader.valid());
 
-  ValueTable table;
+  CsvTable table;
   table.AppendLine(kCsvHeader);
   table.AppendRow("2024-03-04", 1234.5678L, ",");
   SaveCSV(table, pipe);

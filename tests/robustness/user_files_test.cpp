@@ -1,6 +1,6 @@
 // The files the user hands the program, as the user sees them through the
 // real torvalin-cli: a file far too large (a sparse one, so that no test
-// writes gigabytes), a line far too long, a values file ended by CRs
+// writes gigabytes), a line far too long, a CSV file ended by CRs
 // alone, and texts of any length quoted in the messages.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ class UserFilesTest : public ::testing::Test {
 };
 
 // A file of 3 GB given as each of the user's files: refused at once with
-// the bound and the file's name; the values file is left as it was and no
+// the bound and the file's name; the CSV file is left as it was and no
 // day is fetched for it.
 TEST_F(UserFilesTest, FileOfGigabytesIsRefusedNamingItsBound) {
   const std::string big = folder_.Path("big.csv");
@@ -80,9 +80,9 @@ TEST_F(UserFilesTest, FileOfGigabytesIsRefusedNamingItsBound) {
   EXPECT_TRUE(meter_.targets().empty());
 }
 
-// A values file within the size bound whose lines are not: a collection
+// A CSV file within the size bound whose lines are not: a collection
 // run ends before it fetches or writes anything, a report says the same.
-TEST_F(UserFilesTest, ValuesFileBeyondALinesBoundsIsRefusedAndKept) {
+TEST_F(UserFilesTest, CsvFileBeyondALinesBoundsIsRefusedAndKept) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -138,8 +138,8 @@ std::vector<std::string> RecentDays() {
   return days;
 }
 
-// A values file saved as "CSV (Macintosh)": its lines ended by CRs alone.
-TEST_F(UserFilesTest, ValuesFileEndedByCrsKeepsEveryReading) {
+// A CSV file saved as "CSV (Macintosh)": its lines ended by CRs alone.
+TEST_F(UserFilesTest, CsvFileEndedByCrsKeepsEveryReading) {
   const std::vector<std::string> days = RecentDays();
   std::string cr_ended = "Date;Value\r";
   std::string crlf_ended = "Date;Value\r\n";

@@ -7,7 +7,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#undef DeleteFile
 #else
 #include <sys/stat.h>
 #endif

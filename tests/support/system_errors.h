@@ -6,7 +6,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#undef DeleteFile
 #else
 #include <cerrno>
 #endif

@@ -29,7 +29,7 @@ using Lines = std::vector<std::string>;
 class CsvFileTest : public ::testing::Test {
  protected:
   Lines Load(const std::string& path) {
-    ValueTable table;
+    CsvTable table;
     LoadCSV(table, path);
     return table.lines();
   }
@@ -42,7 +42,7 @@ class CsvFileTest : public ::testing::Test {
 
   // What a load and a save without new rows leave in the file.
   std::string RoundTrip(const std::string& bytes) {
-    ValueTable table;
+    CsvTable table;
     WriteBytes(csv_, bytes);
     LoadCSV(table, csv_);
     SaveCSV(table, csv_);
@@ -52,7 +52,7 @@ class CsvFileTest : public ::testing::Test {
   template <typename Error>
   std::string SaveError(const std::string& path,
                         const BytesWriter& writer = WriteAllBytes) {
-    ValueTable table;
+    CsvTable table;
     table.AppendLine("Date;Value");
     try {
       SaveCSV(table, path, writer);
@@ -82,7 +82,7 @@ TEST_F(CsvFileTest, LoadAppendsTheLinesAsTheyStand) {
   EXPECT_EQ(LoadBytes("no header\n\nlast"), (Lines{"no header", "", "last"}));
   EXPECT_EQ(LoadBytes("abc\rdef\r\n"), Lines{"abcdef"});
 
-  ValueTable table;
+  CsvTable table;
   table.AppendLine("kept");
   WriteBytes(csv_, "loaded\r\n");
   LoadCSV(table, csv_);
@@ -100,7 +100,7 @@ TEST_F(CsvFileTest, LoadFollowsALinkToAFile) {
 // (the platform's tests try the pipe); such a path ends it with a message
 // that says what it is.
 TEST_F(CsvFileTest, NoRegularFileEndsTheLoad) {
-  ValueTable table;
+  CsvTable table;
   try {
     LoadCSV(table, "/dev/null");
     ADD_FAILURE() << "a device was loaded";
@@ -115,7 +115,7 @@ TEST_F(CsvFileTest, UnreadableFileEndsTheLoad) {
   if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
   WriteBytes(csv_, "Date;Value\r\n");
   ASSERT_EQ(chmod(csv_.c_str(), 0), 0);
-  ValueTable table;
+  CsvTable table;
   table.AppendLine("before");
   try {
     LoadCSV(table, csv_);
@@ -129,14 +129,14 @@ TEST_F(CsvFileTest, UnreadableFileEndsTheLoad) {
 
 TEST_F(CsvFileTest, NoteLineWithADateIsFound) {
   WriteBytes(csv_, "Date;Value\r\nmeter swapped 2024-03-04, see log\r\n");
-  ValueTable table;
+  CsvTable table;
   LoadCSV(table, csv_);
   EXPECT_TRUE(table.ContainsWord("2024-03-04"));
   EXPECT_FALSE(table.ContainsWord("2024-03-05"));
 }
 
 TEST_F(CsvFileTest, SaveWritesUtf8WithCrLfAfterEveryLine) {
-  ValueTable table;
+  CsvTable table;
   LoadCSV(table, csv_);
   SaveCSV(table, csv_);
   EXPECT_EQ(ReadBytes(csv_), "Date;Value\r\n");
@@ -153,7 +153,7 @@ TEST_F(CsvFileTest, SaveWritesUtf8WithCrLfAfterEveryLine) {
   // A Windows-1252 byte comes back as UTF-8.
   EXPECT_EQ(RoundTrip("Z\xE4hler;1,00\r\n"), "Z\xC3\xA4hler;1,00\r\n");
 
-  ValueTable rows;
+  CsvTable rows;
   rows.AppendLine("Date;Value");
   rows.AppendRow("2024-03-04", 1234.5678L, ",");
   SaveCSV(rows, csv_);
@@ -162,12 +162,12 @@ TEST_F(CsvFileTest, SaveWritesUtf8WithCrLfAfterEveryLine) {
 }
 
 TEST_F(CsvFileTest, CtrlZIsAnOrdinaryByteThatASaveKeeps) {
-  // Byte 26 ends a log file, but in the values file it is text like any
+  // Byte 26 ends a log file, but in the CSV file it is text like any
   // other: the lines after it count and a save keeps every byte.
   const std::string bytes =
       "Date;Value\r\n2024-03-04;1,00\r\n\x1A\r\n2024-03-05;2,00\r\n"
       "note\x1Ain a line\r\n";
-  ValueTable table;
+  CsvTable table;
   WriteBytes(csv_, bytes);
   LoadCSV(table, csv_);
   EXPECT_EQ(table.lines(), (Lines{"Date;Value", "2024-03-04;1,00", "\x1A",

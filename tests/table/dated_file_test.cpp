@@ -336,7 +336,7 @@ TEST_F(DatedFileReaderTest, AByteOrderMarkAtALinesStartIsNothing) {
   }
 }
 
-TEST_F(DatedFileReaderTest, AMissingFileFailsAsTheValuesFileDoes) {
+TEST_F(DatedFileReaderTest, AMissingFileFailsAsTheCsvFileDoes) {
   ExpectAMissingFileFails(
       [](const std::string& path) { LoadSample(path, kTariffs); });
 }

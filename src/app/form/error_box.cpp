@@ -4,7 +4,7 @@
 
 namespace torvalin::form {
 
-void ReportFailure(ErrorBox& box, const std::exception_ptr& failure) {
+void ReportFailure(ErrorBoxToolkit& box, const std::exception_ptr& failure) {
   box.ReleaseMouseCapture();
   box.ShowError(ErrorBoxText(failure));
 }

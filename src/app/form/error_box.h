@@ -10,9 +10,9 @@
 namespace torvalin::form {
 
 // What the error box needs of a window toolkit.
-class ErrorBox {
+class ErrorBoxToolkit {
  public:
-  virtual ~ErrorBox() = default;
+  virtual ~ErrorBoxToolkit() = default;
 
   // Takes the mouse from a control that holds it, which would keep it
   // while the box is open.
@@ -25,12 +25,12 @@ class ErrorBox {
 
 // Shows |failure| in |box|: the capture released first, then the text
 // ErrorBoxText gives.
-void ReportFailure(ErrorBox& box, const std::exception_ptr& failure);
+void ReportFailure(ErrorBoxToolkit& box, const std::exception_ptr& failure);
 
 // Runs |handler|; a failure leaving it is reported in |box| and goes no
 // further.
 template <typename Handler>
-void RunHandler(ErrorBox& box, Handler&& handler) noexcept {
+void RunHandler(ErrorBoxToolkit& box, Handler&& handler) noexcept {
   try {
     handler();
   } catch (...) {

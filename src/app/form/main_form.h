@@ -1,6 +1,6 @@
 // The main window's logic without any window toolkit: the order of its
 // start-up, runs and shut-down, and the creation, click and destruction
-// steps on the four fields, the value table and the settings file. Each
+// steps on the four fields, the CSV table and the settings file. Each
 // front end is a thin view that implements FormView and forwards its
 // events here.
 #ifndef TORVALIN_APP_FORM_MAIN_FORM_H_
@@ -15,13 +15,13 @@
 #include "app/form/error_box.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin::form {
 
 // What the form needs of the window and its controls; the error box's
 // steps come with it.
-class FormView : public ErrorBox {
+class FormView : public ErrorBoxToolkit {
  public:
   // The four fields' texts in the settings file's key order, and back.
   virtual RunSettings FieldTexts() const = 0;
@@ -83,7 +83,7 @@ class MainForm {
   // Stores the four fields' texts and releases the settings file; one not
   // found at creation is looked for once more.
   void FormDestroy();
-  // One collection run on the fields' texts and the value table; the
+  // One collection run on the fields' texts and the CSV table; the
   // table is shown afterwards, also when the run fails.
   void btnDownloadLogfilesClick();
 
@@ -91,7 +91,7 @@ class MainForm {
   // system announces a change of the regional settings.
   void ReadLocaleSettings();
 
-  const ValueTable& Table() const { return table_; }
+  const CsvTable& Table() const { return table_; }
 
  private:
   void OpenINI();
@@ -102,7 +102,7 @@ class MainForm {
   FormView& view_;
   ConfigFileLookup config_file_lookup_;
   std::unique_ptr<TIniFile> mINI;
-  ValueTable table_;
+  CsvTable table_;
   std::string decimal_separator_;
   bool shut_down_ = false;
 };

@@ -16,10 +16,6 @@ QString ApplicationTitle(const QString& executable_path) {
   return name;
 }
 
-QString ErrorBoxText(const std::exception_ptr& failure) {
-  return QString::fromStdString(form::ErrorBoxText(failure));
-}
-
 void ShowErrorBox(const QString& text, const QString& title) {
   QWidget* owner = QApplication::activeWindow();
   if (owner != nullptr && !owner->isVisible()) owner = nullptr;
@@ -28,11 +24,11 @@ void ShowErrorBox(const QString& text, const QString& title) {
   box.exec();
 }
 
-void ErrorBox::ReleaseMouseCapture() {
+void QtErrorBox::ReleaseMouseCapture() {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
 }
 
-void ErrorBox::ShowError(const std::string& text) {
+void QtErrorBox::ShowError(const std::string& text) {
   const QString message = QString::fromStdString(text);
   if (Application* application = Application::Instance()) {
     application->ShowError(message);
@@ -42,7 +38,7 @@ void ErrorBox::ShowError(const std::string& text) {
 }
 
 void ReportFailure(const std::exception_ptr& failure) {
-  ErrorBox box;
+  QtErrorBox box;
   form::ReportFailure(box, failure);
 }
 

@@ -1,6 +1,5 @@
-// The error box on Qt: the application title, the text shown for a
-// failure, and the modal message box through which every failure that
-// ends an event reaches the user.
+// The error box on Qt: the application title and the modal message box through
+// which every failure that ends an event reaches the user.
 #ifndef TORVALIN_APP_QT_ERROR_BOX_H_
 #define TORVALIN_APP_QT_ERROR_BOX_H_
 
@@ -17,11 +16,6 @@ namespace torvalin::qt {
 // first in lower case ("ABCD.EXE" gives "Abcd").
 QString ApplicationTitle(const QString& executable_path);
 
-// The text shown for |failure|: the innermost nested failure's message
-// (unless empty), with a "." appended when it ends in a character above
-// ".". A failure that is no std::exception carries no text.
-QString ErrorBoxText(const std::exception_ptr& failure);
-
 // The modal message box: |text| with the error icon, |title| and one OK
 // button, in front of the active window if one is shown.
 void ShowErrorBox(const QString& text, const QString& title);
@@ -29,7 +23,7 @@ void ShowErrorBox(const QString& text, const QString& title);
 // The running program's error box: the mouse grab released, the text
 // shown through the application object (its title, and the reporter a
 // test may have set).
-class ErrorBox : public form::ErrorBox {
+class QtErrorBox : public form::ErrorBoxToolkit {
  public:
   void ReleaseMouseCapture() override;
   void ShowError(const std::string& text) override;

@@ -12,7 +12,7 @@
 #include "app/qt/controls.h"
 #include "app/qt/error_box.h"
 #include "settings/settings.h"
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 namespace torvalin::qt {
 
@@ -41,8 +41,8 @@ class TForm1 : public QWidget, private form::FormView {
   // the desktop session ends.
   void Shutdown();
 
-  // The value table that the text area shows.
-  const ValueTable& Table() const { return form_.Table(); }
+  // The CSV table that the text area shows.
+  const CsvTable& Table() const { return form_.Table(); }
 
   // The controls, owned by the window (Qt's parent ownership).
   TLabeledEdit* lbledtURL;
@@ -69,7 +69,7 @@ class TForm1 : public QWidget, private form::FormView {
   void ReleaseMouseCapture() override;
   void ShowError(const std::string& text) override;
 
-  qt::ErrorBox error_box_;  // not the base class of that name
+  QtErrorBox error_box_;
   form::MainForm form_;
 };
 

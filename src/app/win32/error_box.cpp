@@ -24,16 +24,16 @@ void ShowErrorBox(const std::wstring& text, const std::wstring& title) {
   if (focus != nullptr && IsWindow(focus)) SetFocus(focus);
 }
 
-void ErrorBox::ReleaseMouseCapture() {
+void Win32ErrorBox::ReleaseMouseCapture() {
   if (GetCapture() != nullptr) ReleaseCapture();
 }
 
-void ErrorBox::ShowError(const std::string& text) {
+void Win32ErrorBox::ShowError(const std::string& text) {
   ShowErrorBox(WideFromUtf8(text), ApplicationTitle());
 }
 
 void ReportFailure(const std::exception_ptr& failure) {
-  ErrorBox box;
+  Win32ErrorBox box;
   form::ReportFailure(box, failure);
 }
 

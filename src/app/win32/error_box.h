@@ -25,7 +25,7 @@ void ShowErrorBox(const std::wstring& text, const std::wstring& title);
 
 // The running program's error box: the mouse capture released, the text
 // shown under ApplicationTitle.
-class ErrorBox : public form::ErrorBox {
+class Win32ErrorBox : public form::ErrorBoxToolkit {
  public:
   void ReleaseMouseCapture() override;
   void ShowError(const std::string& text) override;

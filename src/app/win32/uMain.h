@@ -95,7 +95,7 @@ class TForm1 : private form::FormView {
   bool restoring_focus_ = false;
   HCURSOR cursor_before_busy_ = nullptr;
   int show_state_ = SW_SHOWNORMAL;
-  win32::ErrorBox error_box_;  // not the base class of that name
+  Win32ErrorBox error_box_;
   form::MainForm form_;
 };
 

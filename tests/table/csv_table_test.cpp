@@ -1,4 +1,4 @@
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-ValueTable TableOf(const Lines& lines) {
-  ValueTable table;
+CsvTable TableOf(const Lines& lines) {
+  CsvTable table;
   for (const std::string& line : lines) table.AppendLine(line);
   return table;
 }
 
-TEST(ValueTableTest, ContainsWordFindsWholeWordsOnly) {
-  const ValueTable table = TableOf({
+TEST(CsvTableTest, ContainsWordFindsWholeWordsOnly) {
+  const CsvTable table = TableOf({
       "Date;Value",
       "2024-03-04;1234,57",
       "seen 2024-03-05 ok",
@@ -62,13 +62,13 @@ TEST(ValueTableTest, ContainsWordFindsWholeWordsOnly) {
   for (const Case& c : cases) {
     EXPECT_EQ(table.ContainsWord(c.word), c.found) << c.word;
   }
-  EXPECT_FALSE(ValueTable().ContainsWord("2024-03-04"));
+  EXPECT_FALSE(CsvTable().ContainsWord("2024-03-04"));
 }
 
-TEST(ValueTableTest, ContainsWordFollowsEveryChange) {
+TEST(CsvTableTest, ContainsWordFollowsEveryChange) {
   // The lookups of a run come between the appends of its rows, and other
   // lookups may come between them.
-  ValueTable table = TableOf({"Date;Value", "note: 2024-03-04 checked"});
+  CsvTable table = TableOf({"Date;Value", "note: 2024-03-04 checked"});
   EXPECT_TRUE(table.ContainsWord("2024-03-04"));
   EXPECT_FALSE(table.ContainsWord("2024-03-05"));
   table.AppendRow("2024-03-05", 1, ",");
@@ -88,21 +88,21 @@ TEST(ValueTableTest, ContainsWordFollowsEveryChange) {
   EXPECT_TRUE(table.ContainsWord("2024-03-10"));
 }
 
-TEST(ValueTableTest, LineEndsSeparateWords) {
-  const ValueTable table = TableOf({"a 2024-03-04", "5", "x y", "z"});
+TEST(CsvTableTest, LineEndsSeparateWords) {
+  const CsvTable table = TableOf({"a 2024-03-04", "5", "x y", "z"});
   EXPECT_TRUE(table.ContainsWord("2024-03-04"));
   EXPECT_TRUE(table.ContainsWord("y\r\nz"));  // across a line end
   EXPECT_FALSE(table.ContainsWord("x\r\nz"));
 }
 
-TEST(ValueTableTest, TextEndsEveryLineWithCrLf) {
-  EXPECT_EQ(ValueTable().Text(), "");
+TEST(CsvTableTest, TextEndsEveryLineWithCrLf) {
+  EXPECT_EQ(CsvTable().Text(), "");
   EXPECT_EQ(TableOf({"Date;Value"}).Text(), "Date;Value\r\n");
   EXPECT_EQ(TableOf({"", "a", ""}).Text(), "\r\na\r\n\r\n");
 }
 
-TEST(ValueTableTest, AppendRowWritesDateAndValueText) {
-  ValueTable table = TableOf({"Date;Value"});
+TEST(CsvTableTest, AppendRowWritesDateAndValueText) {
+  CsvTable table = TableOf({"Date;Value"});
   table.AppendRow("2024-03-04", 1234.5678L, ",");
   table.AppendRow("2024-03-05", -0.004L, ".");
   table.AppendRow("2024-03-06", 123456789.12L, ",");
@@ -112,15 +112,15 @@ TEST(ValueTableTest, AppendRowWritesDateAndValueText) {
   EXPECT_TRUE(table.ContainsWord("2024-03-05"));
 }
 
-TEST(ValueTableTest, LongLinesStayWhole) {
+TEST(CsvTableTest, LongLinesStayWhole) {
   const std::string long_line = std::string(10000, 'n') + " 2024-03-04";
-  ValueTable table = TableOf({long_line});
+  CsvTable table = TableOf({long_line});
   EXPECT_EQ(table.lines(), Lines{long_line});
   EXPECT_EQ(table.Text(), long_line + "\r\n");
   EXPECT_TRUE(table.ContainsWord("2024-03-04"));
 }
 
-TEST(ValueTableTest, SetTextSplitsAtLineEnds) {
+TEST(CsvTableTest, SetTextSplitsAtLineEnds) {
   struct Case {
     const char* text;
     Lines lines;
@@ -136,19 +136,19 @@ TEST(ValueTableTest, SetTextSplitsAtLineEnds) {
       {"a\rb\n", {"a\rb"}},
   };
   for (const Case& c : cases) {
-    ValueTable table = TableOf({"old"});
+    CsvTable table = TableOf({"old"});
     table.SetText(c.text);
     EXPECT_EQ(table.lines(), c.lines) << c.text;
   }
 
-  ValueTable table = TableOf({"Date;Value", "", "2024-03-04;1,00"});
+  CsvTable table = TableOf({"Date;Value", "", "2024-03-04;1,00"});
   const std::string text = table.Text();
   table.SetText(text);
   EXPECT_EQ(table.Text(), text);
 }
 
-TEST(ValueTableTest, ClearEmptiesTheTable) {
-  ValueTable table = TableOf({"a", "b"});
+TEST(CsvTableTest, ClearEmptiesTheTable) {
+  CsvTable table = TableOf({"a", "b"});
   EXPECT_FALSE(table.empty());
   table.Clear();
   EXPECT_TRUE(table.empty());

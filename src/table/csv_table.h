@@ -1,8 +1,8 @@
-// The value table: the ordered list of text lines (header, one row per
+// The CSV table: the ordered list of text lines (header, one row per
 // collected day, and whatever else the CSV file holds) that a collection
 // run loads, looks up, appends to and saves.
-#ifndef TORVALIN_TABLE_VALUE_TABLE_H_
-#define TORVALIN_TABLE_VALUE_TABLE_H_
+#ifndef TORVALIN_TABLE_CSV_TABLE_H_
+#define TORVALIN_TABLE_CSV_TABLE_H_
 
 #include <cstddef>
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace torvalin {
 
-class ValueTable {
+class CsvTable {
  public:
   // The table becomes empty.
   void Clear();
@@ -21,8 +21,9 @@ class ValueTable {
   // length are kept whole.
   void AppendLine(std::string line);
 
-  // Appends the row "date;value text" for a collected day.
-  void AppendRow(std::string_view date_text, long double value,
+  // Appends the row "date;reading" for a collected day, the reading as
+  // FormatValueText writes it.
+  void AppendRow(std::string_view date_text, long double reading,
                  std::string_view decimal_separator);
 
   // True when |word| occurs as a whole word anywhere in the table's text,
@@ -55,4 +56,4 @@ class ValueTable {
 
 }  // namespace torvalin
 
-#endif  // TORVALIN_TABLE_VALUE_TABLE_H_
+#endif  // TORVALIN_TABLE_CSV_TABLE_H_

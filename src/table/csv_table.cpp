@@ -1,4 +1,4 @@
-#include "table/value_table.h"
+#include "table/csv_table.h"
 
 #include "platform/ascii.h"
 #include "text/value_text.h"
@@ -33,26 +33,26 @@ bool ContainsWholeWord(std::string_view text, std::string_view word) {
 
 }  // namespace
 
-void ValueTable::Clear() {
+void CsvTable::Clear() {
   lines_.clear();
   index_length_ = 0;
   index_.clear();
 }
 
-void ValueTable::AppendLine(std::string line) {
+void CsvTable::AppendLine(std::string line) {
   lines_.push_back(std::move(line));
   if (index_length_ != 0) IndexLine(lines_.back());
 }
 
-void ValueTable::AppendRow(std::string_view date_text, long double value,
-                           std::string_view decimal_separator) {
+void CsvTable::AppendRow(std::string_view date_text, long double reading,
+                         std::string_view decimal_separator) {
   std::string row(date_text);
   row += ';';
-  row += FormatValueText(value, decimal_separator);
+  row += FormatValueText(reading, decimal_separator);
   AppendLine(std::move(row));
 }
 
-void ValueTable::IndexLine(std::string_view line) const {
+void CsvTable::IndexLine(std::string_view line) const {
   const std::size_t length = index_length_;
   if (line.size() < length) return;
   for (std::size_t start = 0; start + length <= line.size(); ++start) {
@@ -64,7 +64,7 @@ void ValueTable::IndexLine(std::string_view line) const {
   }
 }
 
-bool ValueTable::ContainsWord(std::string_view word) const {
+bool CsvTable::ContainsWord(std::string_view word) const {
   // A word holding a line end can only be found across lines.
   if (word.find_first_of("\r\n") != std::string_view::npos) {
     return ContainsWholeWord(Text(), word);
@@ -85,7 +85,7 @@ bool ValueTable::ContainsWord(std::string_view word) const {
   return false;
 }
 
-std::string ValueTable::Text() const {
+std::string CsvTable::Text() const {
   size_t size = 0;
   for (const std::string& line : lines_) size += line.size() + 2;
   std::string text;
@@ -97,7 +97,7 @@ std::string ValueTable::Text() const {
   return text;
 }
 
-void ValueTable::SetText(std::string_view text) {
+void CsvTable::SetText(std::string_view text) {
   Clear();
   while (!text.empty()) {
     const size_t end = text.find('\n');
