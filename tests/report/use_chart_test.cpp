@@ -11,8 +11,8 @@
 #include "platform/errors.h"
 #include "report/decimal_number.h"
 #include "report/markup_escape.h"
+#include "support/svg_chart.h"
 #include "support/temp_folder.h"
-#include "svg_chart.h"
 
 namespace torvalin::report {
 namespace {
