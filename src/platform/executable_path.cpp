@@ -10,6 +10,4 @@ std::string FolderPart(const std::string& path) {
   return path.substr(0, internal::FileNameStart(path));
 }
 
-std::string ExecutableFolder() { return FolderPart(ExecutablePath()); }
-
 }  // namespace torvalin

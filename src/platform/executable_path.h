@@ -11,9 +11,6 @@ namespace torvalin {
 // EInOutError when the system does not tell it.
 std::string ExecutablePath();
 
-// The folder part of ExecutablePath(), ending with its separator.
-std::string ExecutableFolder();
-
 // Everything of |path| up to and including its last folder separator ("/";
 // on Windows also "\" and ":"); "" when it has none.
 std::string FolderPart(const std::string& path);

@@ -46,15 +46,6 @@ std::string_view TrimBlanks(std::string_view text);
 // The cells of |line| between its semicolons (one for a line without).
 std::vector<std::string_view> SplitCells(std::string_view line);
 
-// |line| without the UTF-8 byte-order mark a spreadsheet may begin a file
-// with.
-std::string_view WithoutByteOrderMark(std::string_view line);
-
-// Digits among ".", "/", ":", "-" and blanks alone, at least one digit: a
-// text meant as a date, so one that is none ("2024-02-30", "01.09.2024",
-// "2024-09-01 00:00", "99999-01-01") is a mistake rather than a note.
-bool LooksLikeADate(std::string_view text);
-
 // |pieces| one after the other. Appended rather than added up: GCC 12 at
 // -O3 (the Windows build) takes "text" + std::string for an overlapping
 // copy and fails the build with -Werror.
