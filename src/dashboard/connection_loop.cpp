@@ -28,30 +28,6 @@ constexpr milliseconds kLinger(2000);
 // A stream whose client takes no bytes is closed past this many unsent.
 constexpr std::size_t kMaxUnsent = 1 << 20;
 
-// Owns a socket: closes it once.
-class Socket {
- public:
-  explicit Socket(NativeSocket socket = kNoSocket) : socket_(socket) {}
-  ~Socket() { Close(); }
-  Socket(Socket&& other) noexcept
-      : socket_(std::exchange(other.socket_, kNoSocket)) {}
-  Socket& operator=(Socket&& other) noexcept {
-    if (this != &other) {
-      Close();
-      socket_ = std::exchange(other.socket_, kNoSocket);
-    }
-    return *this;
-  }
-  NativeSocket get() const { return socket_; }
-  bool valid() const { return socket_ != kNoSocket; }
-  void Close() {
-    if (valid()) CloseSocket(std::exchange(socket_, kNoSocket));
-  }
-
- private:
-  NativeSocket socket_;
-};
-
 enum class State {
   kReading,    // waiting for (the rest of) a request
   kBusy,       // a worker has its request

@@ -2,6 +2,10 @@
 
 namespace torvalin {
 
+namespace {
+
+// The message of the innermost nested failure of |failure|, unless that
+// message is empty; then the outer one's.
 std::string InnermostMessage(const std::exception& failure) {
   std::string message = failure.what();
   try {
@@ -14,6 +18,8 @@ std::string InnermostMessage(const std::exception& failure) {
   }
   return message;
 }
+
+}  // namespace
 
 std::string ShownText(std::string_view text) {
   std::size_t characters = 0;

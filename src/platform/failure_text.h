@@ -19,10 +19,6 @@ inline constexpr std::size_t kShownTextCharacters = 40;
 // cut something off, so that a value of any length gives a short message.
 std::string ShownText(std::string_view text);
 
-// The message of the innermost nested failure of |failure|, unless that
-// message is empty; then the outer one's.
-std::string InnermostMessage(const std::exception& failure);
-
 // |message| with a "." appended when its last character's code lies above
 // that of "." (so "…value" gets one, "…value." "…!" "…)" do not).
 std::string WithFullStop(std::string message);

@@ -60,6 +60,18 @@ std::string TemporaryNames::Beside(const std::string& target) {
          tail;
 }
 
+// Each system's part creates the new file (Create) and commits it.
+ReplacementFile::ReplacementFile(const std::string& path)
+    : path_(path), target_(path) {
+  TemporaryNames names;
+  Create(names);
+}
+
+ReplacementFile::ReplacementFile(const std::string& path, TemporaryNames& names)
+    : path_(path), target_(path) {
+  Create(names);
+}
+
 namespace {
 
 // The errors of this layer's own, which no system names.

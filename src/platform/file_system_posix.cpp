@@ -304,17 +304,6 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
   return true;
 }
 
-ReplacementFile::ReplacementFile(const std::string& path)
-    : path_(path), target_(path) {
-  TemporaryNames names;
-  Create(names);
-}
-
-ReplacementFile::ReplacementFile(const std::string& path, TemporaryNames& names)
-    : path_(path), target_(path) {
-  Create(names);
-}
-
 void ReplacementFile::Create(TemporaryNames& names) {
   const std::string& path = path_;
   auto refuse = [&path](std::error_code error) {

@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "platform/ip_address.h"
+#include "platform/socket_io.h"
 
 namespace torvalin {
 
@@ -17,27 +18,10 @@ struct AddressListFree {
   void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
 };
 
-// Winsock from construction to destruction; it counts its users.
-class Winsock {
- public:
-  Winsock() {
-    WSADATA data;
-    started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }
-  ~Winsock() {
-    if (started_) ::WSACleanup();
-  }
-  Winsock(const Winsock&) = delete;
-  Winsock& operator=(const Winsock&) = delete;
-
- private:
-  bool started_ = false;
-};
-
 }  // namespace
 
 HostAddresses ResolveHost(const std::string& host) {
-  const Winsock winsock;
+  const SocketSession winsock;
   addrinfo hints{};
   // As the listening socket looks its host up.
   hints.ai_family = AF_UNSPEC;

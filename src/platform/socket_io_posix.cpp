@@ -23,10 +23,28 @@ void MakeNonBlocking(int socket) {
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// What getaddrinfo's own error number means, as near as errno has it.
+std::error_code LookupError(int error) {
+  return error == EAI_SYSTEM
+             ? LastError()
+             : std::make_error_code(std::errc::address_not_available);
+}
+
 }  // namespace
+
+SocketSession::SocketSession() = default;
+SocketSession::~SocketSession() = default;
 
 NativeSocket ListenOn(const std::string& host, int port, int backlog,
                       ListenOutcome& outcome) {
+  std::error_code cause;
+  return ListenOn(host, port, backlog, outcome, cause);
+}
+
+NativeSocket ListenOn(const std::string& host, int port, int backlog,
+                      ListenOutcome& outcome, std::error_code& cause) {
   outcome = ListenOutcome::kFailed;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -34,14 +52,20 @@ NativeSocket ListenOn(const std::string& host, int port, int backlog,
   hints.ai_flags = AI_PASSIVE;
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port);
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) {
+  if (const int error =
+          ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+      error != 0) {
+    cause = LookupError(error);
     return kNoSocket;
   }
   int listener = -1;
   for (addrinfo* at = found; at != nullptr && listener < 0; at = at->ai_next) {
     const int socket = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC,
                                 at->ai_protocol);
-    if (socket < 0) continue;
+    if (socket < 0) {
+      cause = LastError();
+      continue;
+    }
     // A port left in TIME_WAIT by the last run may be taken again; the
     // port is never shared with a listening socket (no SO_REUSEPORT).
     int on = 1;
@@ -51,6 +75,7 @@ NativeSocket ListenOn(const std::string& host, int port, int backlog,
       listener = socket;
       outcome = ListenOutcome::kListening;
     } else {
+      cause = LastError();
       if (errno == EADDRINUSE) outcome = ListenOutcome::kInUse;
       ::close(socket);
     }
@@ -72,6 +97,60 @@ NativeSocket AcceptConnection(NativeSocket listener) {
   // peer's delayed acknowledgement.
   int on = 1;
   ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  return socket;
+}
+
+NativeSocket ConnectTo(const std::string& address, int port,
+                       std::chrono::milliseconds timeout,
+                       std::error_code& cause) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int error =
+          ::getaddrinfo(address.c_str(), service.c_str(), &hints, &found);
+      error != 0) {
+    cause = LookupError(error);
+    return kNoSocket;
+  }
+  const int socket =
+      ::socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+  if (socket < 0) {
+    cause = LastError();
+    ::freeaddrinfo(found);
+    return kNoSocket;
+  }
+  MakeNonBlocking(socket);
+  int result = 0;
+  do {
+    result = ::connect(socket, found->ai_addr, found->ai_addrlen);
+  } while (result != 0 && errno == EINTR);
+  ::freeaddrinfo(found);
+  if (result != 0 && errno != EINPROGRESS) {
+    cause = LastError();
+    ::close(socket);
+    return kNoSocket;
+  }
+  if (result != 0) {
+    // Connecting goes on; the socket becomes writable when it has ended.
+    PollEntry entry{socket, false, true};
+    if (!PollSockets(&entry, 1, timeout) || !entry.writable) {
+      cause = std::make_error_code(std::errc::timed_out);
+      ::close(socket);
+      return kNoSocket;
+    }
+    int error = 0;
+    socklen_t length = sizeof(error);
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 ||
+        error != 0) {
+      cause =
+          std::error_code(error != 0 ? error : errno, std::generic_category());
+      ::close(socket);
+      return kNoSocket;
+    }
+  }
   return socket;
 }
 
@@ -176,6 +255,15 @@ void ShutdownSending(NativeSocket socket) { ::shutdown(socket, SHUT_WR); }
 
 void CloseSocket(NativeSocket socket) {
   ::shutdown(socket, SHUT_RDWR);
+  ::close(socket);
+}
+
+void ResetSocket(NativeSocket socket) {
+  // A zero linger time makes close() send RST instead of FIN.
+  linger hard{};
+  hard.l_onoff = 1;
+  hard.l_linger = 0;
+  ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
   ::close(socket);
 }
 

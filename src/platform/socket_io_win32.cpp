@@ -22,10 +22,29 @@ void MakeNonBlocking(SOCKET socket) {
 
 bool WouldBlock() { return ::WSAGetLastError() == WSAEWOULDBLOCK; }
 
+std::error_code LastError() {
+  return {::WSAGetLastError(), std::system_category()};
+}
+
 }  // namespace
+
+SocketSession::SocketSession() {
+  WSADATA data;
+  started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+
+SocketSession::~SocketSession() {
+  if (started_) ::WSACleanup();
+}
 
 NativeSocket ListenOn(const std::string& host, int port, int backlog,
                       ListenOutcome& outcome) {
+  std::error_code cause;
+  return ListenOn(host, port, backlog, outcome, cause);
+}
+
+NativeSocket ListenOn(const std::string& host, int port, int backlog,
+                      ListenOutcome& outcome, std::error_code& cause) {
   outcome = ListenOutcome::kFailed;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -33,7 +52,11 @@ NativeSocket ListenOn(const std::string& host, int port, int backlog,
   hints.ai_flags = AI_PASSIVE;
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port);
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) {
+  // Winsock's getaddrinfo gives a Winsock error number.
+  if (const int error =
+          ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+      error != 0) {
+    cause = std::error_code(error, std::system_category());
     return kNoSocket;
   }
   SOCKET listener = INVALID_SOCKET;
@@ -42,7 +65,10 @@ NativeSocket ListenOn(const std::string& host, int port, int backlog,
     const SOCKET socket =
         ::WSASocketW(at->ai_family, at->ai_socktype, at->ai_protocol, nullptr,
                      0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-    if (socket == INVALID_SOCKET) continue;
+    if (socket == INVALID_SOCKET) {
+      cause = LastError();
+      continue;
+    }
     // The port is this socket's alone; SO_REUSEADDR would let another
     // program take it over.
     BOOL on = TRUE;
@@ -54,6 +80,7 @@ NativeSocket ListenOn(const std::string& host, int port, int backlog,
       outcome = ListenOutcome::kListening;
     } else {
       const int error = ::WSAGetLastError();
+      cause = std::error_code(error, std::system_category());
       if (error == WSAEADDRINUSE || error == WSAEACCES) {
         outcome = ListenOutcome::kInUse;
       }
@@ -76,6 +103,61 @@ NativeSocket AcceptConnection(NativeSocket listener) {
   BOOL on = TRUE;
   ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY,
                reinterpret_cast<const char*>(&on), sizeof(on));
+  return static_cast<NativeSocket>(socket);
+}
+
+NativeSocket ConnectTo(const std::string& address, int port,
+                       std::chrono::milliseconds timeout,
+                       std::error_code& cause) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int error =
+          ::getaddrinfo(address.c_str(), service.c_str(), &hints, &found);
+      error != 0) {
+    cause = std::error_code(error, std::system_category());
+    return kNoSocket;
+  }
+  const SOCKET socket =
+      ::WSASocketW(found->ai_family, found->ai_socktype, found->ai_protocol,
+                   nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (socket == INVALID_SOCKET) {
+    cause = LastError();
+    ::freeaddrinfo(found);
+    return kNoSocket;
+  }
+  MakeNonBlocking(socket);
+  const int result =
+      ::connect(socket, found->ai_addr, static_cast<int>(found->ai_addrlen));
+  ::freeaddrinfo(found);
+  if (result != 0 && ::WSAGetLastError() != WSAEWOULDBLOCK) {
+    cause = LastError();
+    ::closesocket(socket);
+    return kNoSocket;
+  }
+  if (result != 0) {
+    // Connecting goes on; the socket becomes writable when it has ended,
+    // or reports an error when it failed.
+    PollEntry entry{static_cast<NativeSocket>(socket), false, true};
+    if (!PollSockets(&entry, 1, timeout) || !entry.writable) {
+      cause = std::make_error_code(std::errc::timed_out);
+      ::closesocket(socket);
+      return kNoSocket;
+    }
+    int error = 0;
+    int length = sizeof(error);
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR,
+                     reinterpret_cast<char*>(&error), &length) != 0 ||
+        error != 0) {
+      cause = std::error_code(error != 0 ? error : ::WSAGetLastError(),
+                              std::system_category());
+      ::closesocket(socket);
+      return kNoSocket;
+    }
+  }
   return static_cast<NativeSocket>(socket);
 }
 
@@ -179,6 +261,16 @@ void ShutdownSending(NativeSocket socket) {
 
 void CloseSocket(NativeSocket socket) {
   ::shutdown(static_cast<SOCKET>(socket), SD_BOTH);
+  ::closesocket(static_cast<SOCKET>(socket));
+}
+
+void ResetSocket(NativeSocket socket) {
+  // A zero linger time makes closesocket() send RST instead of FIN.
+  linger hard{};
+  hard.l_onoff = 1;
+  hard.l_linger = 0;
+  ::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_LINGER,
+               reinterpret_cast<const char*>(&hard), sizeof(hard));
   ::closesocket(static_cast<SOCKET>(socket));
 }
 

@@ -25,20 +25,8 @@ bool IsInvalidPathCharacter(char c) {
          c == '>' || c == '|';
 }
 
-}  // namespace
-
-void LoadCSV(CsvTable& table, const std::string& file_name) {
-  if (!FileExists(file_name)) {
-    table.AppendLine(kCsvHeader);
-    return;
-  }
-  // The CSV file ends where its bytes end: a save must keep them all.
-  // Beyond its bounds it is refused before the run writes anything.
-  TextFileReader reader(file_name, kUserFileRules);
-  std::string line;
-  while (reader.ReadLine(line)) table.AppendLine(std::move(line));
-}
-
+// The save's path checks alone: throws the EPathError of the first check
+// |path| fails.
 void CheckCsvPath(const std::string& path) {
   if (ExceedsSystemPathLimit(path)) {
     throw EPathError("The specified path is too long");
@@ -63,6 +51,20 @@ void CheckCsvPath(const std::string& path) {
   if (!DirectoryExists(ExtractFileDir(ExpandFileName(path)))) {
     throw EPathError("The specified path was not found");
   }
+}
+
+}  // namespace
+
+void LoadCSV(CsvTable& table, const std::string& file_name) {
+  if (!FileExists(file_name)) {
+    table.AppendLine(kCsvHeader);
+    return;
+  }
+  // The CSV file ends where its bytes end: a save must keep them all.
+  // Beyond its bounds it is refused before the run writes anything.
+  TextFileReader reader(file_name, kUserFileRules);
+  std::string line;
+  while (reader.ReadLine(line)) table.AppendLine(std::move(line));
 }
 
 void SaveCSV(const CsvTable& table, const std::string& file_name) {

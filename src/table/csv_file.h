@@ -35,10 +35,6 @@ void SaveCSV(const CsvTable& table, const std::string& file_name);
 void SaveCSV(const CsvTable& table, const std::string& file_name,
              const BytesWriter& writer);
 
-// The save's path checks alone: throws the EPathError of the first check
-// |path| fails.
-void CheckCsvPath(const std::string& path);
-
 }  // namespace torvalin
 
 #endif  // TORVALIN_TABLE_CSV_FILE_H_

@@ -21,6 +21,30 @@ std::string ErrorMessage(const std::string& file, int line, int column,
   return file + ":" + place + ": " + detail;
 }
 
+// |line| without the UTF-8 byte-order mark a spreadsheet may begin a file
+// with.
+std::string_view WithoutByteOrderMark(std::string_view line) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (line.starts_with(kByteOrderMark)) line.remove_prefix(3);
+  return line;
+}
+
+// Digits among ".", "/", ":", "-" and blanks alone, at least one digit: a
+// text meant as a date, so one that is none ("2024-02-30", "01.09.2024",
+// "2024-09-01 00:00", "99999-01-01") is a mistake rather than a note.
+bool LooksLikeADate(std::string_view text) {
+  constexpr std::string_view kDateSeparators = "./:- \t";
+  bool digit = false;
+  for (const char c : text) {
+    if (IsDigit(c)) {
+      digit = true;
+    } else if (kDateSeparators.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return digit;
+}
+
 }  // namespace
 
 DatedFileError::DatedFileError(const std::string& file, int line, int column,
@@ -47,23 +71,6 @@ std::vector<std::string_view> SplitCells(std::string_view line) {
   }
 }
 
-std::string_view WithoutByteOrderMark(std::string_view line) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (line.starts_with(kByteOrderMark)) line.remove_prefix(3);
-  return line;
-}
-
-bool LooksLikeADate(std::string_view text) {
-  constexpr std::string_view kDateSeparators = "./:- \t";
-  bool digit = false;
-  for (const char c : text) {
-    if (IsDigit(c)) {
-      digit = true;
-    } else if (kDateSeparators.find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return digit;
 }
 
 DatedFileReader::DatedFileReader(std::string file) : file_(std::move(file)) {}

@@ -45,14 +45,6 @@ std::string_view TrimBlanks(std::string_view text);
 // The cells of |line| between its semicolons (one for a line without).
 std::vector<std::string_view> SplitCells(std::string_view line);
 
-// |line| without the UTF-8 byte-order mark a spreadsheet may begin a file
-// with.
-std::string_view WithoutByteOrderMark(std::string_view line);
-
-// Digits among ".", "/", ":", "-" and blanks alone, at least one digit: a
-// text meant as a date, so one that is none ("2024-02-30", "01.09.2024",
-// "2024-09-01 00:00", "99999-01-01") is a mistake rather than a note.
-bool LooksLikeADate(std::string_view text);
 
 // A column's name in a header and the field a reader gives it.
 using ColumnName = std::pair<std::string_view, int>;

@@ -15,13 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/meter_server.h"
-#include "cli/run_process.h"
 #include "collection/collection_run.h"
 #include "loopback/loopback_server.h"
 #include "meter_log.h"
 #include "platform/file_lock.h"
 #include "platform/local_clock.h"
+#include "support/meter_server.h"
+#include "support/run_process.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/run_process.h"
-#include "report/svg_chart.h"
+#include "support/run_process.h"
+#include "support/svg_chart.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {

@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "cli/meter_server.h"
 #include "loopback/loopback_client.h"
 #include "loopback/loopback_server.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "support/change_clock.h"
+#include "support/meter_server.h"
 #include "support/temp_folder.h"
 #include "table/text_file_reader.h"
 #include "text/markup_escape.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/run_process.h"
+#include "support/run_process.h"
 #include "support/temp_folder.h"
 
 namespace torvalin::testing {

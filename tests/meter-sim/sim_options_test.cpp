@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_process.h"
+#include "support/run_process.h"
 #include "support/temp_folder.h"
 
 namespace torvalin::meter_sim {

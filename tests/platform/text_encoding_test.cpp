@@ -5,40 +5,14 @@
 #include <cstddef>
 #include <string>
 
+#include "support/utf8_reference.h"
+
 namespace torvalin {
 namespace {
 
 using namespace std::string_literals;
 
-// The rule as the definition of UTF-8 states it: decode the bits, then
-// reject overlong forms, surrogates and code points above U+10FFFF.
-std::size_t DecodedCharacterLength(const std::string& bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  char32_t code_point;
-  char32_t minimum;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, code_point = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, code_point = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, code_point = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if ((byte & 0xC0) != 0x80) return 0;
-    code_point = (code_point << 6) | (byte & 0x3F);
-  }
-  if (code_point < minimum || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return 0;
-  }
-  return length;
-}
+using testing::DecodedCharacterLength;
 
 // An ill-formed start gives the length of its maximal subpart: the bytes
 // that could still have begun a character.

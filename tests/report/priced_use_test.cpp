@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/reading_lines.h"
 #include "support/temp_folder.h"
 
 namespace torvalin::report {
 namespace {
 
-Day D(const char* text) {
-  const std::optional<Day> day = ParseDateText(text);
-  EXPECT_TRUE(day) << text;
-  return day.value_or(Day{});
-}
+using testing::D;
 
 std::vector<Reading> Readings(
     const std::vector<std::pair<const char*, double>>& readings) {

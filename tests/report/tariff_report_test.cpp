@@ -11,23 +11,19 @@
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 #include "report/use_report.h"
+#include "support/reading_lines.h"
 
 namespace torvalin::report {
 namespace {
 
-std::vector<Reading> Readings(const std::vector<std::string>& lines) {
-  ReadingsCollector collector;
-  for (const std::string& line : lines) collector.AddLine(line);
-  return collector.Finish();
-}
+using testing::D;
+using testing::Readings;
 
 TariffLedger Ledger(const std::vector<std::string>& lines) {
   TariffLedgerReader reader("Tariffs.csv");
   for (const std::string& line : lines) reader.AddLine(line);
   return reader.Finish();
 }
-
-Day D(const char* text) { return *ParseDateText(text); }
 
 const PeriodUse* Find(const UseReport& report, const std::string& name) {
   for (const PeriodUse& period : report.periods) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/svg_chart.h"
 #include "support/temp_folder.h"
-#include "svg_chart.h"
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 

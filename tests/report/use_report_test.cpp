@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/reading_lines.h"
 namespace torvalin::report {
 namespace {
 
-std::vector<Reading> Readings(const std::vector<std::string>& lines) {
-  ReadingsCollector collector;
-  for (const std::string& line : lines) collector.AddLine(line);
-  return collector.Finish();
-}
-
-Day D(const char* text) { return *ParseDateText(text); }
+using testing::D;
+using testing::Readings;
 
 struct Expected {
   std::string name;

@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/meter_server.h"
-#include "cli/run_process.h"
+#include "support/meter_server.h"
+#include "support/run_process.h"
 #include "support/temp_folder.h"
 
 extern char** environ;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/meter_server.h"
-#include "cli/run_process.h"
 #include "platform/file_system.h"
 #include "platform/local_clock.h"
+#include "support/meter_server.h"
+#include "support/run_process.h"
 #include "support/temp_folder.h"
 
 namespace torvalin {

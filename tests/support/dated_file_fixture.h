@@ -12,16 +12,13 @@
 
 #include "platform/errors.h"
 #include "report/calendar.h"
+#include "support/reading_lines.h"
 #include "support/temp_folder.h"
 #include "table/dated_file.h"
 
 namespace torvalin::report {
 
-inline Day D(const char* text) {
-  const std::optional<Day> day = ParseDateText(text);
-  EXPECT_TRUE(day) << text;
-  return day.value_or(Day{});
-}
+using testing::D;
 
 // A file that is no good one, and the place its error names.
 struct BadFile {

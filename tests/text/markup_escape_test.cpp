@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/utf8_reference.h"
+
 namespace torvalin::report {
 namespace {
 
@@ -13,41 +15,7 @@ using namespace std::string_literals;
 
 const std::string kFffd = "\xEF\xBF\xBD";
 
-// The code points of |text| decoded by the bits as the definition of UTF-8
-// states it; nullopt when it is not valid UTF-8.
-std::optional<std::vector<char32_t>> CodePoints(const std::string& text) {
-  std::vector<char32_t> code_points;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = 1;
-    char32_t code_point = lead;
-    char32_t minimum = 0;
-    if (lead >= 0x80) {
-      if ((lead & 0xE0) == 0xC0) {
-        length = 2, code_point = lead & 0x1F, minimum = 0x80;
-      } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, code_point = lead & 0x0F, minimum = 0x800;
-      } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, code_point = lead & 0x07, minimum = 0x10000;
-      } else {
-        return std::nullopt;
-      }
-    }
-    if (text.size() - i < length) return std::nullopt;
-    for (size_t k = 1; k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(text[i + k]);
-      if ((byte & 0xC0) != 0x80) return std::nullopt;
-      code_point = (code_point << 6) | (byte & 0x3F);
-    }
-    if (code_point < minimum || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    code_points.push_back(code_point);
-    i += length;
-  }
-  return code_points;
-}
+using testing::CodePoints;
 
 struct Case {
   const char* name;

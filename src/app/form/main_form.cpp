@@ -25,11 +25,12 @@ class BusyCursor {
   FormView& view_;
 };
 
-}  // namespace
-
+// The two-line imprint text, lines separated by CR LF.
 std::string ImprintText() {
   return "Torvalin " TORVALIN_VERSION "\r\nDaily gas meter values";
 }
+
+}  // namespace
 
 MainForm::MainForm(FormView& view, ConfigFileLookup config_file_lookup)
     : view_(view),

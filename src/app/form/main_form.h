@@ -47,9 +47,6 @@ class FormView : public ErrorBoxToolkit {
 // inside FormCreate, so that a failure to find it reaches the error box.
 using ConfigFileLookup = std::function<std::string()>;
 
-// The two-line imprint text, lines separated by CR LF.
-std::string ImprintText();
-
 class MainForm {
  public:
   // Does nothing yet: the view calls Create once its controls exist.

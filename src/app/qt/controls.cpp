@@ -21,8 +21,8 @@ namespace {
 using form::kLabelGap;
 using form::kLabelHeight;
 
-}  // namespace
-
+// Makes a selection invisible while |widget| does not have the focus, as
+// the classic edit controls hide it.
 void HideSelectionWithoutFocus(QWidget* widget) {
   // Inactive is the colour group of a widget without the focus (a text
   // edit) or in an inactive window (a line edit, which Qt deselects itself
@@ -34,6 +34,8 @@ void HideSelectionWithoutFocus(QWidget* widget) {
                    palette.brush(QPalette::Inactive, QPalette::Text));
   widget->setPalette(palette);
 }
+
+}  // namespace
 
 TLabeledEdit::TLabeledEdit(const QString& caption, QWidget* parent)
     : QLineEdit(parent), label_(new QLabel(caption, parent)) {

@@ -90,10 +90,6 @@ class TLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// Makes a selection invisible while |widget| does not have the focus, as
-// the classic edit controls hide it.
-void HideSelectionWithoutFocus(QWidget* widget);
-
 }  // namespace torvalin::qt
 
 #endif  // TORVALIN_APP_QT_CONTROLS_H_

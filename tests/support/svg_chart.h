@@ -1,7 +1,7 @@
 // Reads a chart back for the tests: renders it with rsvg-convert, and
 // parses its SVG into the bars and texts the tests check.
-#ifndef TORVALIN_TESTS_REPORT_SVG_CHART_H_
-#define TORVALIN_TESTS_REPORT_SVG_CHART_H_
+#ifndef TORVALIN_TESTS_SUPPORT_SVG_CHART_H_
+#define TORVALIN_TESTS_SUPPORT_SVG_CHART_H_
 
 #include <string>
 #include <vector>
@@ -59,4 +59,4 @@ void ExpectRenders(const std::string& svg, int width = 800, int height = 400);
 
 }  // namespace torvalin::testing
 
-#endif  // TORVALIN_TESTS_REPORT_SVG_CHART_H_
+#endif  // TORVALIN_TESTS_SUPPORT_SVG_CHART_H_

@@ -1,8 +1,8 @@
 // A loopback stand-in for the meter for the end-to-end tests: it serves
 // every log file with the same body (one value line unless told) and records
 // the request targets.
-#ifndef TORVALIN_TESTS_CLI_METER_SERVER_H_
-#define TORVALIN_TESTS_CLI_METER_SERVER_H_
+#ifndef TORVALIN_TESTS_SUPPORT_METER_SERVER_H_
+#define TORVALIN_TESTS_SUPPORT_METER_SERVER_H_
 
 #include <chrono>
 #include <mutex>
@@ -53,4 +53,4 @@ class MeterServer {
 
 }  // namespace torvalin::testing
 
-#endif  // TORVALIN_TESTS_CLI_METER_SERVER_H_
+#endif  // TORVALIN_TESTS_SUPPORT_METER_SERVER_H_

@@ -1,4 +1,4 @@
-#include "svg_chart.h"
+#include "support/svg_chart.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "run_process.h"
+#include "support/run_process.h"
 #include "support/temp_folder.h"
 
 namespace torvalin::testing {

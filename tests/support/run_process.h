@@ -1,7 +1,7 @@
 // Runs a program to its end for the end-to-end tests, capturing what it
 // prints and its exit status.
-#ifndef TORVALIN_TESTS_CLI_RUN_PROCESS_H_
-#define TORVALIN_TESTS_CLI_RUN_PROCESS_H_
+#ifndef TORVALIN_TESTS_SUPPORT_RUN_PROCESS_H_
+#define TORVALIN_TESTS_SUPPORT_RUN_PROCESS_H_
 
 #include <cstdint>
 #include <mutex>
@@ -56,4 +56,4 @@ ProcessResult RunProcess(const std::string& program,
 
 }  // namespace torvalin::testing
 
-#endif  // TORVALIN_TESTS_CLI_RUN_PROCESS_H_
+#endif  // TORVALIN_TESTS_SUPPORT_RUN_PROCESS_H_

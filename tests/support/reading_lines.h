@@ -1,0 +1,35 @@
+// The readings and days of the report's tests, from their text: a day
+// from "yyyy-mm-dd", the readings of the CSV file's lines as the report
+// collects them.
+#ifndef TORVALIN_TESTS_SUPPORT_READING_LINES_H_
+#define TORVALIN_TESTS_SUPPORT_READING_LINES_H_
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/calendar.h"
+#include "readings/readings.h"
+
+namespace torvalin::testing {
+
+// The day of |text|; a failure of the test when it is none.
+inline report::Day D(const char* text) {
+  const std::optional<report::Day> day = report::ParseDateText(text);
+  EXPECT_TRUE(day) << text;
+  return day.value_or(report::Day{});
+}
+
+// The readings of the CSV file's |lines| ("2024-03-01;1234.5").
+inline std::vector<report::Reading> Readings(
+    const std::vector<std::string>& lines) {
+  report::ReadingsCollector collector;
+  for (const std::string& line : lines) collector.AddLine(line);
+  return collector.Finish();
+}
+
+}  // namespace torvalin::testing
+
+#endif  // TORVALIN_TESTS_SUPPORT_READING_LINES_H_
