@@ -53,10 +53,9 @@ class RunReadings {
             report::ParseReadingLine(lines[i]);
         if (!reading || reading->value == 0) continue;
         readings_.insert(
-            std::upper_bound(readings_.begin(), readings_.end(), reading->day,
-                             [](report::Day day, const report::Reading& r) {
-                               return day < r.day;
-                             }),
+            std::upper_bound(
+                readings_.begin(), readings_.end(), reading->day,
+                [](Day day, const report::Reading& r) { return day < r.day; }),
             *reading);
       }
     }
@@ -98,14 +97,14 @@ report::EventList RunEvents(const CommandLine& line,
 std::string MisreadNoteOn(const std::vector<report::Reading>& readings,
                           const std::string& date_text,
                           const std::string& decimal_separator) {
-  const std::optional<report::Day> day = report::ParseDateText(date_text);
+  const std::optional<Day> day = ParseDateText(date_text);
   if (!day) return "";
   const std::optional<report::Misread> misread =
       report::CheckReadingOn(readings, *day);
   return misread ? report::MisreadNote(*misread, decimal_separator) : "";
 }
 
-report::Day Today(const LocalClock& clock) {
+Day Today(const LocalClock& clock) {
   const LocalDateTime now = clock();
   return std::chrono::year_month_day{
       std::chrono::year{now.year},

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "cli/cli_settings.h"
 #include "cli/collect_command.h"
 #include "cli/commands.h"
@@ -20,7 +21,6 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/locale_settings.h"
-#include "report/calendar.h"
 #include "report/readings.h"
 #include "table/csv_file.h"
 #include "table/value_bounds.h"
@@ -52,7 +52,7 @@ std::optional<std::string> LogFileDate(std::string_view name) {
     return std::nullopt;
   }
   const std::string_view date = name.substr(kPrefix.size(), 10);
-  if (!report::ParseDateText(date)) return std::nullopt;
+  if (!ParseDateText(date)) return std::nullopt;
   return std::string(date);
 }
 
@@ -134,7 +134,7 @@ std::optional<std::string> ParseDate(std::string_view text,
                   '0') +
       std::to_string(year) + '-' + (month < 10 ? "0" : "") +
       std::to_string(month) + '-' + (day < 10 ? "0" : "") + std::to_string(day);
-  if (!report::ParseDateText(date)) return std::nullopt;
+  if (!ParseDateText(date)) return std::nullopt;
   return date;
 }
 
@@ -230,7 +230,7 @@ std::optional<std::string> RowValueText(const ValueTable& table,
   for (const std::string& line : table.lines()) {
     const std::optional<report::Reading> reading =
         report::ParseReadingLine(line);
-    if (reading && report::DateText(reading->day) == date_text) {
+    if (reading && DateText(reading->day) == date_text) {
       text = FormatValueText(reading->value, separator);
     }
   }

@@ -25,12 +25,10 @@ namespace torvalin::cli {
 
 namespace {
 
-using report::Day;
-
 std::optional<Day> DateOption(const std::optional<std::string>& text,
                               const char* name) {
   if (!text) return std::nullopt;
-  std::optional<Day> day = report::ParseDateText(*text);
+  std::optional<Day> day = ParseDateText(*text);
   if (!day) {
     throw UsageError("option " + std::string(name) +
                      " needs a date yyyy-mm-dd, not '" + ShownText(*text) +
@@ -77,7 +75,7 @@ ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
                           FileExists(choices.tariffs.value);
   choices.billing_start =
       ResolveSetting(setting::kBillingStart, line.billing_start, ini,
-                     report::BillingStartText(report::kDefaultBillingStart));
+                     BillingStartText(kDefaultBillingStart));
   choices.temperatures =
       ResolveSetting(setting::kTemperatures, line.temperatures, ini, "");
   choices.heating_limit =
@@ -111,7 +109,7 @@ ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
     throw UsageError("option --chart needs a file name");
   }
   if (line.by) {
-    const auto by = report::ParsePeriodKind(*line.by);
+    const auto by = ParsePeriodKind(*line.by);
     if (!by) {
       throw UsageError(
           "option --by must be day, week, month, year or bill, not '" +
@@ -141,8 +139,8 @@ ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
   request.options.compare = line.compare;
   request.options.forecast = line.forecast;
 
-  const std::optional<report::BillingStart> billing_start =
-      report::ParseBillingStart(choices.billing_start.value);
+  const std::optional<BillingStart> billing_start =
+      ParseBillingStart(choices.billing_start.value);
   if (!billing_start) {
     throw UsageError(
         SettingOrigin(choices.billing_start, "--billing-start", config_path) +
@@ -224,8 +222,8 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!request.chart_file.empty()) {
       std::string subtitle = ExtractFileName(request.csv_file);
       if (use.first_day) {
-        subtitle += ", " + report::DateText(*use.first_day) + " to " +
-                    report::DateText(*use.last_day);
+        subtitle +=
+            ", " + DateText(*use.first_day) + " to " + DateText(*use.last_day);
       }
       report::WriteUseChart(request.chart_file, use,
                             {subtitle, decimal_separator});

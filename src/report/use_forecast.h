@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 #include "report/daily_use.h"
 #include "report/temperatures.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 #include "report/daily_use.h"
 #include "report/events.h"
 #include "report/readings.h"

@@ -701,8 +701,7 @@ TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnANewDay) {
   source.stale_after = 2;
   ReportCache cache(source);
   const auto first = cache.Current();
-  const std::string& months =
-      first->figures_html[TabIndex(report::PeriodKind::kMonth)];
+  const std::string& months = first->figures_html[TabIndex(PeriodKind::kMonth)];
   EXPECT_NE(months.find(", 2 days since"), std::string::npos) << months;
   EXPECT_EQ(months.find("id=\"stale\""), std::string::npos) << months;
 
@@ -710,11 +709,11 @@ TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnANewDay) {
   const auto second = cache.Current();
   EXPECT_NE(second, first);
   EXPECT_EQ(cache.Current(), second);
-  EXPECT_NE(second->figures_html[TabIndex(report::PeriodKind::kMonth)].find(
+  EXPECT_NE(second->figures_html[TabIndex(PeriodKind::kMonth)].find(
                 "<p id=\"stale\" class=\"banner\" role=\"alert\">no good "
                 "value since 2024-03-01 (3 days)</p>"),
             std::string::npos)
-      << second->figures_html[TabIndex(report::PeriodKind::kMonth)];
+      << second->figures_html[TabIndex(PeriodKind::kMonth)];
 }
 
 }  // namespace

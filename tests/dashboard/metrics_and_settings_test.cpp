@@ -10,8 +10,7 @@ namespace {
 
 TEST(MetricsText, WritesEachKnownFigureInThePrometheusFormat) {
   MetricsFigures figures;
-  figures.last_reading =
-      report::Reading{*report::ParseDateText("2024-03-04"), 1234.5};
+  figures.last_reading = report::Reading{*ParseDateText("2024-03-04"), 1234.5};
   figures.use_total = 812.25;
   figures.last_success_time = 1709550000;
   figures.last_failed_days = 2;

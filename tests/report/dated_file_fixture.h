@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
+#include "calendar/calendar.h"
 #include "platform/errors.h"
-#include "report/calendar.h"
 #include "report/dated_file.h"
 #include "support/temp_folder.h"
 

@@ -1,9 +1,9 @@
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 
 #include <cstdio>
 #include <utility>
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -237,4 +237,4 @@ std::optional<PeriodKind> ParsePeriodKind(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin
