@@ -20,6 +20,11 @@ std::optional<Day> ParseDateText(std::string_view text);
 // "yyyy-mm-dd".
 std::string DateText(Day day);
 
+// The day |days| days before |day| (after it, when negative). Throws
+// EDateError when it would lie before 1 January of the year 1 or after 31
+// December of the year 9999.
+Day DaysBefore(Day day, long long days);
+
 // The same date a year after |day|; March 1 for February 29.
 Day YearOn(Day day);
 

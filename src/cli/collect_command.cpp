@@ -104,14 +104,6 @@ std::string MisreadNoteOn(const std::vector<report::Reading>& readings,
   return misread ? report::MisreadNote(*misread, decimal_separator) : "";
 }
 
-Day Today(const LocalClock& clock) {
-  const LocalDateTime now = clock();
-  return std::chrono::year_month_day{
-      std::chrono::year{now.year},
-      std::chrono::month{static_cast<unsigned>(now.month)},
-      std::chrono::day{static_cast<unsigned>(now.day)}};
-}
-
 // "2 new values to check: 2026-03-04, 2026-03-09".
 void PrintDaysToCheck(const std::vector<std::string>& days, std::ostream& err) {
   if (days.empty()) return;
@@ -174,7 +166,7 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (stale_after) {
     if (const std::optional<report::StaleValues> stale =
             report::CheckStale(report::TableReadings(table),
-                               Today(environment.clock), *stale_after)) {
+                               environment.clock().day, *stale_after)) {
       err << report::StaleMessage(*stale) << '\n';
       status = kExitStale;
     }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "calendar/calendar.h"
 #include "collection/day_count.h"
 #include "collection/log_value.h"
 #include "platform/errors.h"
@@ -116,7 +117,8 @@ void DownloadLogfiles(const RunSettings& settings, ValueTable& table,
     if (environment.stop_requested && environment.stop_requested()) break;
     // The clock is read for every day, so a run that passes midnight
     // counts its remaining days back from the new date.
-    const std::string date_text = DateText(DaysBefore(environment.clock(), i));
+    const Day day = DaysBefore(environment.clock().day, i);
+    const std::string date_text = DateText(day);
     const std::string file_name = "log_" + date_text + ".txt";
 
     if (table.ContainsWord(date_text)) {

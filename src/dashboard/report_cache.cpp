@@ -1,6 +1,5 @@
 #include "dashboard/report_cache.h"
 
-#include <chrono>
 #include <exception>
 
 #include "dashboard/page_renderer.h"
@@ -8,17 +7,6 @@
 #include "platform/file_system.h"
 
 namespace torvalin::dashboard {
-
-namespace {
-
-Day Today(const LocalClock& clock) {
-  const LocalDateTime now = clock();
-  return Day(std::chrono::year(now.year) /
-             std::chrono::month(static_cast<unsigned>(now.month)) /
-             std::chrono::day(static_cast<unsigned>(now.day)));
-}
-
-}  // namespace
 
 ReportCache::ReportCache(ReportSource source) : source_(std::move(source)) {}
 
@@ -42,7 +30,7 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Fresh() {
 std::shared_ptr<const FiguresSnapshot> ReportCache::Snapshot(
     bool wait_for_fresh) {
   const FileStamps stamps = Stamps();
-  const Day today = Today(source_.clock);
+  const Day today = source_.clock().day;
   const auto holds = [&](const std::shared_ptr<const FiguresSnapshot>& s) {
     return s && s->stamps == stamps && s->today == today;
   };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "loopback/loopback_server.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -78,20 +79,17 @@ class LoadingServer {
   loopback::LoopbackServer server_;  // last: stops before the rest goes
 };
 
-LocalDateTime At(int year, int month, int day, int hour = 10) {
-  LocalDateTime when;
-  when.year = year;
-  when.month = month;
-  when.day = day;
-  when.hour = hour;
-  return when;
+LocalDateTime At(int year, unsigned month, unsigned day, int hour = 10) {
+  return {.day = Day(std::chrono::year(year) / std::chrono::month(month) /
+                     std::chrono::day(day)),
+          .time_of_day = std::chrono::hours(hour)};
 }
 
 // The dates from |from| on, |count| of them, as "yyyy-mm-dd".
 std::vector<std::string> Dates(const LocalDateTime& from, int count) {
   std::vector<std::string> dates;
   for (int i = 0; i < count; ++i)
-    dates.push_back(DateText(DaysBefore(from, -i)));
+    dates.push_back(DateText(DaysBefore(from.day, -i)));
   return dates;
 }
 

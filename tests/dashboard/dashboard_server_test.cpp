@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "cli/meter_server.h"
 #include "loopback/loopback_client.h"
 #include "loopback/loopback_server.h"
@@ -693,8 +694,9 @@ TEST_F(DashboardServerTest, ASameSizeRewriteWithItsOldTimeShowsTheNewFigures) {
 // With the files as they were, a new day still makes new figures: the days
 // since the last reading, and the banner of a device that went quiet.
 TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnANewDay) {
-  auto now = std::make_shared<LocalDateTime>(
-      LocalDateTime{.year = 2024, .month = 3, .day = 3, .hour = 23});
+  auto now = std::make_shared<LocalDateTime>(LocalDateTime{
+      .day = Day(std::chrono::year(2024) / std::chrono::March / 3),
+      .time_of_day = std::chrono::hours(23)});
   ReportSource source;
   source.files.csv_file = csv_;
   source.clock = [now] { return *now; };
@@ -705,7 +707,8 @@ TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnANewDay) {
   EXPECT_NE(months.find(", 2 days since"), std::string::npos) << months;
   EXPECT_EQ(months.find("id=\"stale\""), std::string::npos) << months;
 
-  *now = {.year = 2024, .month = 3, .day = 4, .minute = 1};
+  *now = {.day = Day(std::chrono::year(2024) / std::chrono::March / 4),
+          .time_of_day = std::chrono::minutes(1)};
   const auto second = cache.Current();
   EXPECT_NE(second, first);
   EXPECT_EQ(cache.Current(), second);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "collection/collection_run.h"
 #include "loopback/loopback_server.h"
 #include "support/temp_folder.h"
@@ -93,12 +94,9 @@ TEST(CutRunTest, KilledLongFirstRunKeepsItsDaysAndTheNextRunSkipsThem) {
   settings.csv_file = folder.Path("Values.csv");
   RunEnvironment environment;
   environment.clock = [] {
-    LocalDateTime now;
-    now.year = 2024;
-    now.month = 3;
-    now.day = 5;
-    now.hour = 10;
-    return now;
+    return LocalDateTime{
+        .day = Day(std::chrono::year(2024) / std::chrono::March / 5),
+        .time_of_day = std::chrono::hours(10)};
   };
   // Due after every day: the test does not wait minutes for the first save.
   environment.save_interval = std::chrono::milliseconds(0);

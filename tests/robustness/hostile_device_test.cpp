@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "collection/collection_run.h"
 #include "loopback/loopback_server.h"
 #include "support/temp_folder.h"
@@ -127,12 +128,8 @@ DownloadOptions ShortLimits() {
 }
 
 LocalDateTime March5() {
-  LocalDateTime when;
-  when.year = 2024;
-  when.month = 3;
-  when.day = 5;
-  when.hour = 10;
-  return when;
+  return {.day = Day(std::chrono::year(2024) / std::chrono::March / 5),
+          .time_of_day = std::chrono::hours(10)};
 }
 
 // The sorted names in |folder|; none when it does not exist.
