@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "readings/readings.h"
 #include "readings_file_maker.h"
-#include "report/readings.h"
 #include "report/report_formats.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"

@@ -1,9 +1,9 @@
 #include "cli/cli_settings.h"
 
 #include "platform/failure_text.h"
-#include "report/reading_checks.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
+#include "settings/stale_after.h"
 
 namespace torvalin::cli {
 
@@ -19,7 +19,7 @@ std::optional<long long> ResolvedSettings::StaleAfterDays() const {
   if (choice.value.empty() && choice.source != SettingSource::kOption) {
     return std::nullopt;
   }
-  if (const auto days = report::ParseStaleAfter(choice.value)) return days;
+  if (const auto days = ParseStaleAfter(choice.value)) return days;
   throw UsageError(SettingOrigin(choice, "--stale-after", config_path) +
                    " needs a whole number of days from 1 on, not '" +
                    ShownText(choice.value) + "'");

@@ -21,11 +21,12 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/locale_settings.h"
-#include "report/readings.h"
+#include "readings/readings.h"
 #include "table/csv_file.h"
 #include "table/value_bounds.h"
 #include "table/value_table.h"
-#include "table/value_text.h"
+#include "text/str_to_float.h"
+#include "text/value_text.h"
 
 namespace torvalin::cli {
 

@@ -10,16 +10,17 @@
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "platform/locale_settings.h"
-#include "report/dated_file.h"
-#include "report/decimal_number.h"
-#include "report/events.h"
-#include "report/readings.h"
+#include "readings/events.h"
+#include "readings/readings.h"
 #include "report/report_inputs.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 #include "report/use_chart.h"
 #include "settings/ini_file.h"
+#include "table/bounded_number.h"
+#include "table/dated_file.h"
 #include "table/value_bounds.h"
+#include "text/decimal_number.h"
 
 namespace torvalin::cli {
 
@@ -53,7 +54,7 @@ std::optional<double> AmountOption(const SettingChoice& choice,
   // overflow to infinity.
   const std::string wanted =
       number.above
-          ? report::Joined({"a number of at most ", kAmountBounds.highest_text})
+          ? "a number of at most " + std::string(kAmountBounds.highest_text)
       : zero_allowed ? "a number of 0 or more"
                      : "a number greater than 0";
   throw UsageError(SettingOrigin(choice, name, config_path) + " needs " +
@@ -172,9 +173,9 @@ ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
   if (!heating_limit.value) {
     const std::string wanted =
         heating_limit.is_number
-            ? report::Joined({"a number of degrees from ",
-                              kTemperatureBounds.lowest_text, " to ",
-                              kTemperatureBounds.highest_text})
+            ? "a number of degrees from " +
+                  std::string(kTemperatureBounds.lowest_text) + " to " +
+                  std::string(kTemperatureBounds.highest_text)
             : std::string("a number of degrees");
     // It has no option: the settings file gave it.
     throw UsageError(SettingOrigin(choices.heating_limit, "", config_path) +

@@ -1,6 +1,6 @@
 #include "collection/day_report_text.h"
 
-#include "table/value_text.h"
+#include "text/value_text.h"
 
 namespace torvalin {
 

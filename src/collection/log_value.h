@@ -1,5 +1,4 @@
-// The day's value taken from a downloaded log file, and the strict
-// conversion of a value text to a number.
+// The day's value taken from a downloaded log file.
 #ifndef TORVALIN_COLLECTION_LOG_VALUE_H_
 #define TORVALIN_COLLECTION_LOG_VALUE_H_
 
@@ -10,25 +9,15 @@
 
 namespace torvalin {
 
-// Converts |text| written with |decimal_separator| (one UTF-8 character;
-// "." when empty): blanks (U+0020 only), an optional sign, digits,
-// optionally the separator and digits, optionally "E" or "e" with an
-// optional sign and digits, blanks; the digits and the separator together
-// must not be empty. The conversion does not depend on the C locale.
-// Throws EConvertError "'<text>' is not a valid floating point value" for
-// any other text and for a value beyond the range of long double.
-long double StrToFloat(std::string_view text,
-                       std::string_view decimal_separator);
-
 // The value of the last line of the log file |file_name| that holds both
 // "Value: " and " Error: no error": the text between the first occurrences
 // of the two, with every "." (the device's decimal point) replaced by
-// |decimal_separator|, converted by StrToFloat. 0 when no line matches.
-// Every matching line must convert; the first that does not ends the call
-// with its EConvertError, whose message names no more than the first 40
-// characters of the value text, followed by "…" (U+2026) when it is
-// longer. Reading failures throw EInOutError. Where |written| tells of the
-// very version of the file that is opened, its bytes are taken from there
+// |decimal_separator|, converted by StrToFloat (text/str_to_float.h). 0 when no
+// line matches. Every matching line must convert; the first that does not ends
+// the call with its EConvertError, whose message names no more than the first
+// 40 characters of the value text, followed by "…" (U+2026) when it is longer.
+// Reading failures throw EInOutError. Where |written| tells of the very version
+// of the file that is opened, its bytes are taken from there
 // (TextFileReader::Open).
 long double LoadValue(const std::string& file_name,
                       std::string_view decimal_separator,

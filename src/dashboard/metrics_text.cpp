@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "report/decimal_number.h"
+#include "text/decimal_number.h"
 
 namespace torvalin::dashboard {
 

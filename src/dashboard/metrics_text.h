@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "report/readings.h"
+#include "readings/readings.h"
 
 namespace torvalin::dashboard {
 

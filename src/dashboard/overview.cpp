@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "report/event_readings.h"
+#include "readings/event_readings.h"
 #include "report/use_chart.h"
 
 namespace torvalin::dashboard {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "calendar/calendar.h"
-#include "report/reading_checks.h"
-#include "report/readings.h"
+#include "readings/reading_checks.h"
+#include "readings/readings.h"
 #include "report/use_report.h"
 
 namespace torvalin::dashboard {

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <variant>
 
-#include "report/decimal_number.h"
-#include "report/markup_escape.h"
 #include "report/report_columns.h"
 #include "report/use_chart.h"
+#include "text/decimal_number.h"
+#include "text/markup_escape.h"
 
 namespace torvalin::dashboard {
 

@@ -17,7 +17,7 @@
 #include "dashboard/overview.h"
 #include "platform/file_system.h"
 #include "platform/local_clock.h"
-#include "report/readings.h"
+#include "readings/readings.h"
 #include "report/report_inputs.h"
 #include "report/use_report.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "report/daily_use.h"
+#include "readings/daily_use.h"
 #include "report/tariff_ledger.h"
 
 namespace torvalin::report {

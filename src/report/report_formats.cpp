@@ -5,9 +5,9 @@
 #include <variant>
 #include <vector>
 
-#include "report/decimal_number.h"
-#include "report/markup_escape.h"
 #include "report/report_columns.h"
+#include "text/decimal_number.h"
+#include "text/markup_escape.h"
 
 namespace torvalin::report {
 

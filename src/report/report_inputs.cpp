@@ -1,6 +1,6 @@
 #include "report/report_inputs.h"
 
-#include "report/events.h"
+#include "readings/events.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "report/readings.h"
+#include "readings/readings.h"
 #include "report/use_report.h"
 
 namespace torvalin::report {

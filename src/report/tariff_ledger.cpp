@@ -79,8 +79,7 @@ void TariffLedgerReader::ReadRow(std::string_view line) {
         i < column_fields_.size() ? column_fields_[i] : kUnnamedColumn;
     if (field == kFromColumn || text.empty()) continue;
     if (field == kUnnamedColumn) {
-      Fail(column,
-           Joined({"'", ShownText(text), "' is in a column without a name"}));
+      Fail(column, "'" + ShownText(text) + "' is in a column without a name");
     }
     row.cells[field] = ReadNumberCell(text, column, kAmountBounds);
   }

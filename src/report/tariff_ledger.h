@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
-#include "report/dated_file.h"
+#include "table/dated_file.h"
 
 namespace torvalin::report {
 

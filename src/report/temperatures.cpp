@@ -122,18 +122,17 @@ void TemperaturesReader::ReadRow(std::string_view line) {
     if (field == kDate) continue;
     if (field == kUnnamedColumn) {
       if (text.empty()) continue;
-      Fail(column,
-           Joined({"'", ShownText(text), "' is in a column without a name"}));
+      Fail(column, "'" + ShownText(text) + "' is in a column without a name");
     }
     if (text.empty()) {
-      Fail(column, Joined({date_text, " has no temperature"}));
+      Fail(column, std::string(date_text) + " has no temperature");
     }
     mean = ReadNumberCell(text, column, kTemperatureBounds);
   }
   // A row that ends before its Temperature cell.
   if (!mean) {
     Fail(static_cast<int>(temperature_column_) + 1,
-         Joined({date_text, " has no temperature"}));
+         std::string(date_text) + " has no temperature");
   }
   days_.push_back({.day = *day, .mean = *mean, .line = this->line()});
 }

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "report/dated_file.h"
-#include "report/decimal_number.h"
-#include "report/markup_escape.h"
+#include "text/decimal_number.h"
+#include "text/markup_escape.h"
 
 namespace torvalin::report {
 
@@ -248,24 +247,21 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
     const double use = report.periods[*shown.period].use;
     const double bar_top = y_of(std::isfinite(use) ? std::max(use, 0.0) : 0);
     const std::string date = DateText(event.day);
-    const std::string_view kind = EventKindName(event.kind);
+    const std::string kind(EventKindName(event.kind));
     const std::string value =
-        event.value ? Joined({" ", FormatTwoDecimals(*event.value, separator)})
-                    : "";
-    const std::string note =
-        event.note.empty() ? "" : Joined({" (", event.note, ")"});
-    svg += Joined({"<g class=\"event\" data-date=\"", date, "\" data-event=\"",
-                   kind, "\">\n<title>",
-                   XmlEscape(Joined({date, ": ", kind, value, note})),
-                   "</title>\n"});
-    svg += Joined({"<line class=\"event-line\" x1=\"", Num(middle), "\" y1=\"",
-                   Num(y + 4), "\" x2=\"", Num(middle), "\" y2=\"",
-                   Num(bar_top), "\" stroke=\"", kEventColour,
-                   "\" stroke-width=\"1\" stroke-dasharray=\"3 3\"/>\n"});
-    svg += Joined({"<path class=\"event-mark\" d=\"M", Num(middle), " ",
-                   Num(y - 5), "L", Num(middle + 5), " ", Num(y), "L",
-                   Num(middle), " ", Num(y + 5), "L", Num(middle - 5), " ",
-                   Num(y), "Z\" fill=\"", kEventColour, "\"/>\n</g>\n"});
+        event.value ? " " + FormatTwoDecimals(*event.value, separator) : "";
+    const std::string note = event.note.empty() ? "" : " (" + event.note + ")";
+    svg += "<g class=\"event\" data-date=\"" + date + "\" data-event=\"" +
+           kind + "\">\n<title>" +
+           XmlEscape(date + ": " + kind + value + note) + "</title>\n";
+    svg += "<line class=\"event-line\" x1=\"" + Num(middle) + "\" y1=\"" +
+           Num(y + 4) + "\" x2=\"" + Num(middle) + "\" y2=\"" + Num(bar_top) +
+           "\" stroke=\"" + kEventColour +
+           "\" stroke-width=\"1\" stroke-dasharray=\"3 3\"/>\n";
+    svg += "<path class=\"event-mark\" d=\"M" + Num(middle) + " " + Num(y - 5) +
+           "L" + Num(middle + 5) + " " + Num(y) + "L" + Num(middle) + " " +
+           Num(y + 5) + "L" + Num(middle - 5) + " " + Num(y) + "Z\" fill=\"" +
+           kEventColour + "\"/>\n</g>\n";
   }
   svg += "</g>\n";
 

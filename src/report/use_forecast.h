@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
-#include "report/daily_use.h"
+#include "readings/daily_use.h"
 #include "report/temperatures.h"
 
 namespace torvalin::report {

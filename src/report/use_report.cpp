@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "report/event_readings.h"
+#include "readings/event_readings.h"
 #include "report/priced_use.h"
 #include "report/use_forecast.h"
 

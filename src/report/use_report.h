@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "calendar/calendar.h"
-#include "report/daily_use.h"
-#include "report/events.h"
-#include "report/readings.h"
+#include "readings/daily_use.h"
+#include "readings/events.h"
+#include "readings/readings.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 

@@ -1,7 +1,7 @@
 #include "table/value_table.h"
 
 #include "platform/ascii.h"
-#include "table/value_text.h"
+#include "text/value_text.h"
 
 namespace torvalin {
 

@@ -26,10 +26,10 @@
 #include "loopback/loopback_server.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
-#include "report/markup_escape.h"
 #include "support/change_clock.h"
 #include "support/temp_folder.h"
 #include "table/text_file_reader.h"
+#include "text/markup_escape.h"
 
 namespace torvalin::dashboard {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dashboard/overview.h"
-#include "report/events.h"
-#include "report/readings.h"
+#include "readings/events.h"
+#include "readings/readings.h"
 
 namespace torvalin::dashboard {
 namespace {

@@ -17,11 +17,11 @@
 #include <string_view>
 
 #include "collection/day_count.h"
-#include "collection/log_value.h"
 #include "fuzz_support.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
-#include "table/value_text.h"
+#include "text/str_to_float.h"
+#include "text/value_text.h"
 
 namespace torvalin::fuzz {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 #include "table/text_file_reader.h"
+#include "text/str_to_float.h"
 
 namespace torvalin::fuzz {
 namespace {

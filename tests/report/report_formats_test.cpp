@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "report/decimal_number.h"
-#include "report/markup_escape.h"
 #include "support/decimal_separators.h"
+#include "text/decimal_number.h"
+#include "text/markup_escape.h"
 
 namespace torvalin::report {
 namespace {

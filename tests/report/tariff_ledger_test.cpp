@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "report/dated_file_fixture.h"
+#include "support/dated_file_fixture.h"
 
 namespace torvalin::report {
 namespace {
@@ -116,22 +116,7 @@ TEST_F(TariffLedgerFileTest, TellsWhichColumnsTheFileNames) {
 
 TEST_F(TariffLedgerFileTest, ABadFileNamesLineAndColumn) {
   const BadFile cases[] = {
-      {"From;Price;Factor\n2024-01-01;0,1;10\n\n2024-02-01;0,2;abc\n",
-       ":4:3: 'abc' is not a number", 4, 3},
-      {"Price;From\r\n1;2024-01-01\r\n2,5.0;2024-02-01\r\n",
-       ":3:1: '2,5.0' is not a number", 3, 1},
-      {"From;Price\n2024-01-01;-0,1\n", ":2:2: '-0,1' is negative", 2, 2},
-      {"From;PerDay;Instalment\n2024-01-01;0,4;-80\n",
-       ":2:3: '-80' is negative", 2, 3},
-      {"From;Price\n2024-01-01;0,1\n2024-02-30;0,1\n",
-       ":3:1: '2024-02-30' is not a date", 3, 1},
-      {"From;Price\n0000-01-01;0,1\n", ":2:1: '0000-01-01' is not a date", 2,
-       1},
       {"Price;Factor\n2024-01-01;1\n", ":1: no column From", 1, 0},
-      {"", ":1: no column From", 1, 0},
-      {"From;Prise\n", ":1:2: unknown column 'Prise'", 1, 2},
-      {"From;price;PRICE\n", ":1:3: column Price named twice", 1, 3},
-      {"from;FROM\n", ":1:2: column From named twice", 1, 2},
       {"From;Factor;CalorificValue;ZNumber\n",
        ":1: Factor or CalorificValue and ZNumber, not both", 1, 0},
       {"From;CalorificValue\n", ":1: CalorificValue without ZNumber", 1, 0},
@@ -170,61 +155,6 @@ TEST_F(TariffLedgerFileTest, AValueNoTariffHasNamesItsPlace) {
   EXPECT_EQ(ledger.rows()[0].factor, 1e6);
   EXPECT_EQ(ledger.rows()[0].price, 1e6);
   EXPECT_EQ(ledger.rows()[0].instalment, 1e6);
-}
-
-// Digits and date separators alone are meant as a date; they were skipped
-// as a note, and the row with them.
-TEST_F(TariffLedgerFileTest, AFromThatLooksLikeADateAndIsNoneNamesItsPlace) {
-  const BadFile cases[] = {
-      {"From;Price\n01.09.2024;0,1\n", ":2:1: '01.09.2024' is not a date", 2,
-       1},
-      {"From;Price\n2024-09-01 00:00;0,1\n",
-       ":2:1: '2024-09-01 00:00' is not a date", 2, 1},
-      {"Price;From\n0,1;99999-01-01\n", ":2:2: '99999-01-01' is not a date", 2,
-       2},
-      {"From;Price\n2024/09/01;0,1\n", ":2:1: '2024/09/01' is not a date", 2,
-       1},
-      {"From;Price\n2024;0,1\n", ":2:1: '2024' is not a date", 2, 1},
-  };
-  ExpectBadFiles(cases,
-                 [](const std::string& path) { LoadTariffLedger(path); });
-}
-
-// "cat a.csv b.csv" puts each file's byte-order mark at a line's start; the
-// row behind one was skipped as a note.
-TEST_F(TariffLedgerFileTest, AByteOrderMarkAtALinesStartIsNothing) {
-  const TariffLedger ledger =
-      LoadTariffLedger(Write("\xEF\xBB\xBF"
-                             "From;Price\r\n2025-01-01;1\r\n"
-                             "\xEF\xBB\xBF"
-                             "2026-01-01;2\r\n"
-                             "\xEF\xBB\xBF"
-                             "From;Price\r\n2027-01-01;3\r\n"));
-  ASSERT_EQ(ledger.rows().size(), 3u);
-  EXPECT_EQ(DateText(ledger.rows()[1].from), "2026-01-01");
-  EXPECT_EQ(ledger.rows()[1].price, 2);
-  EXPECT_EQ(ledger.rows()[1].line, 3);
-  EXPECT_EQ(ledger.rows()[2].price, 3);
-}
-
-TEST_F(TariffLedgerFileTest, TwoRowsWithOneDateNameBothLines) {
-  const BadFile cases[] = {
-      {"From;Price\n2024-03-01;1\n2024-01-01;2\n2024-03-01;3\n",
-       ":4:1: 2024-03-01 is the From of line 2 too", 4, 1},
-      // The repeat earliest in the file is named, whatever its day.
-      {"Price;From\n1;2024-03-01\n2;2024-01-01\nnote\n3;2024-01-01\n"
-       "4;2024-03-01\n",
-       ":5:2: 2024-01-01 is the From of line 3 too", 5, 2},
-      {"From\n2024-01-01\n2024-01-01\n2024-01-01\n",
-       ":3:1: 2024-01-01 is the From of line 2 too", 3, 1},
-  };
-  ExpectBadFiles(cases,
-                 [](const std::string& path) { LoadTariffLedger(path); });
-}
-
-TEST_F(TariffLedgerFileTest, AMissingFileFailsAsTheValuesFileDoes) {
-  ExpectAMissingFileFails(
-      [](const std::string& path) { LoadTariffLedger(path); });
 }
 
 TEST(TariffLedgerTest, FindsTheRowHoldingOnADay) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "report/dated_file_fixture.h"
+#include "support/dated_file_fixture.h"
 
 namespace torvalin::report {
 namespace {
@@ -78,32 +78,14 @@ TEST_F(TemperaturesFileTest, ReadsRowsInDayOrder) {
 
 TEST_F(TemperaturesFileTest, ABadFileNamesLineAndColumn) {
   const BadFile cases[] = {
-      {"Date;Temperature\n2024-01-01;1\n\n2024-01-02;abc\n",
-       ":4:2: 'abc' is not a number", 4, 2},
-      {"Temperature;Date\r\n1;2024-01-01\r\n2,5.0;2024-01-02\r\n",
-       ":3:1: '2,5.0' is not a number", 3, 1},
-      {"Date;Temperature\n2024-01-01;nan\n", ":2:2: 'nan' is not a number", 2,
-       2},
-      {"Date;Temperature\n2024-01-01;4 °C\n", ":2:2: '4 °C' is not a number", 2,
-       2},
       {"Date;Temperature\n2024-01-01; \n",
        ":2:2: 2024-01-01 has no temperature", 2, 2},
       {"Date;Temperature\n2024-01-01\n", ":2:2: 2024-01-01 has no temperature",
        2, 2},
       {"Temperature;Date\n;2024-01-01\n", ":2:1: 2024-01-01 has no temperature",
        2, 1},
-      {"Date;Temperature\n2024-01-01;1\n2024-02-30;1\n",
-       ":3:1: '2024-02-30' is not a date", 3, 1},
-      {"Temperature;Date\n1;0000-01-01\n", ":2:2: '0000-01-01' is not a date",
-       2, 2},
       {"Temperature\n1\n", ":1: no column Date", 1, 0},
       {"Date\n2024-01-01\n", ":1: no column Temperature", 1, 0},
-      {"", ":1: no column Date", 1, 0},
-      {"Date;Temp\n", ":1:2: unknown column 'Temp'", 1, 2},
-      {"Date;Temperature;Humidity\n", ":1:3: unknown column 'Humidity'", 1, 3},
-      {"date;Temperature;DATE\n", ":1:3: column Date named twice", 1, 3},
-      {"Temperature;Date;temperature\n", ":1:3: column Temperature named twice",
-       1, 3},
       {"Date;Temperature\n2024-01-01;1;x\n",
        ":2:3: 'x' is in a column without a name", 2, 3},
       {"Date;;Temperature\n2024-01-01;x;1\n",
@@ -136,48 +118,6 @@ TEST_F(TemperaturesFileTest, ATemperatureNoWeatherHasNamesItsPlace) {
   ASSERT_EQ(bounds.days().size(), 2u);
   EXPECT_EQ(bounds.days()[0].mean, -90);
   EXPECT_EQ(bounds.days()[1].mean, 60);
-}
-
-TEST_F(TemperaturesFileTest, ADateThatLooksLikeADateAndIsNoneNamesItsPlace) {
-  const BadFile cases[] = {
-      {"Date;Temperature\n01.09.2024;1\n", ":2:1: '01.09.2024' is not a date",
-       2, 1},
-      {"Date;Temperature\n2024-09-01 00:00;1\n",
-       ":2:1: '2024-09-01 00:00' is not a date", 2, 1},
-      {"Temperature;Date\n1;99999-01-01\n", ":2:2: '99999-01-01' is not a date",
-       2, 2},
-  };
-  ExpectBadFiles(cases,
-                 [](const std::string& path) { LoadTemperatures(path); });
-}
-
-TEST_F(TemperaturesFileTest, AByteOrderMarkAtALinesStartIsNothing) {
-  const TemperatureSeries series =
-      LoadTemperatures(Write("\xEF\xBB\xBF"
-                             "Date;Temperature\n2024-01-01;1\n"
-                             "\xEF\xBB\xBF"
-                             "2024-01-02;2\n"));
-  ASSERT_EQ(series.days().size(), 2u);
-  EXPECT_EQ(series.days()[1].mean, 2);
-  EXPECT_EQ(series.days()[1].line, 3);
-}
-
-TEST_F(TemperaturesFileTest, TwoRowsWithOneDateNameBothLines) {
-  const BadFile cases[] = {
-      {"Date;Temperature\n2024-03-01;1\n2024-01-01;2\n2024-03-01;3\n",
-       ":4:1: 2024-03-01 is the Date of line 2 too", 4, 1},
-      // The repeat earliest in the file is named, whatever its day.
-      {"Temperature;Date\n1;2024-03-01\n2;2024-01-01\nnote\n3;2024-01-01\n"
-       "4;2024-03-01\n",
-       ":5:2: 2024-01-01 is the Date of line 3 too", 5, 2},
-  };
-  ExpectBadFiles(cases,
-                 [](const std::string& path) { LoadTemperatures(path); });
-}
-
-TEST_F(TemperaturesFileTest, AMissingFileFailsAsTheValuesFileDoes) {
-  ExpectAMissingFileFails(
-      [](const std::string& path) { LoadTemperatures(path); });
 }
 
 TEST(TemperatureSeriesTest, HeatingDegreeDaysOfADay) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "report/decimal_number.h"
-#include "report/markup_escape.h"
 #include "support/temp_folder.h"
 #include "svg_chart.h"
+#include "text/decimal_number.h"
+#include "text/markup_escape.h"
 
 namespace torvalin::report {
 namespace {
