@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 
 namespace torvalin::bench {
 
@@ -20,7 +20,7 @@ inline bool MakeReadingsFile(const std::string& path, long long rows) {
                                              &std::fclose);
   if (!file) return false;
   std::fputs("Date;Value\r\n", file.get());
-  report::Day day = *report::ParseDateText("1926-01-01");
+  Day day = *ParseDateText("1926-01-01");
   double reading = 1000;
   for (long long i = 0; i < rows; ++i, day += std::chrono::days(1)) {
     const long long day_of_year = i % 365;
@@ -28,8 +28,7 @@ inline bool MakeReadingsFile(const std::string& path, long long rows) {
     if (i % 3650 == 3649) reading = 1;  // a new meter every ten years
     if (i % 97 == 50) continue;         // a day the download failed
     const double value = i % 211 == 7 ? 0 : reading;
-    std::fprintf(file.get(), "%s;%.2f\r\n", report::DateText(day).c_str(),
-                 value);
+    std::fprintf(file.get(), "%s;%.2f\r\n", DateText(day).c_str(), value);
   }
   return std::ferror(file.get()) == 0;
 }

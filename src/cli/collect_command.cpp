@@ -12,7 +12,7 @@
 #include "cli/commands.h"
 #include "cli/report_command.h"
 #include "collection/collection_run.h"
-#include "collection/day_report_text.h"
+#include "collection/day_outcome_text.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/locale_settings.h"
@@ -27,9 +27,9 @@ namespace torvalin::cli {
 
 namespace {
 
-void PrintDay(const DayReport& day, const std::string& decimal_separator,
+void PrintDay(const DayOutcome& outcome, const std::string& decimal_separator,
               const std::string& note, std::ostream& err) {
-  err << DayReportText(day, decimal_separator);
+  err << DayOutcomeText(outcome, decimal_separator);
   if (!note.empty()) err << "  (" << note << ')';
   err << '\n';
 }
@@ -53,10 +53,9 @@ class RunReadings {
             report::ParseReadingLine(lines[i]);
         if (!reading || reading->value == 0) continue;
         readings_.insert(
-            std::upper_bound(readings_.begin(), readings_.end(), reading->day,
-                             [](report::Day day, const report::Reading& r) {
-                               return day < r.day;
-                             }),
+            std::upper_bound(
+                readings_.begin(), readings_.end(), reading->day,
+                [](Day day, const report::Reading& r) { return day < r.day; }),
             *reading);
       }
     }
@@ -93,24 +92,13 @@ report::EventList RunEvents(const CommandLine& line,
   }
 }
 
-// The note for the value just fetched on |date_text|, now one of
-// |readings|; empty when it fits the readings before it.
-std::string MisreadNoteOn(const std::vector<report::Reading>& readings,
-                          const std::string& date_text,
+// The note for the value just fetched on |day|, now one of |readings|;
+// empty when it fits the readings before it.
+std::string MisreadNoteOn(const std::vector<report::Reading>& readings, Day day,
                           const std::string& decimal_separator) {
-  const std::optional<report::Day> day = report::ParseDateText(date_text);
-  if (!day) return "";
   const std::optional<report::Misread> misread =
-      report::CheckReadingOn(readings, *day);
+      report::CheckReadingOn(readings, day);
   return misread ? report::MisreadNote(*misread, decimal_separator) : "";
-}
-
-report::Day Today(const LocalClock& clock) {
-  const LocalDateTime now = clock();
-  return std::chrono::year_month_day{
-      std::chrono::year{now.year},
-      std::chrono::month{static_cast<unsigned>(now.month)},
-      std::chrono::day{static_cast<unsigned>(now.day)}};
 }
 
 // "2 new values to check: 2026-03-04, 2026-03-09".
@@ -136,15 +124,15 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   std::vector<std::string> days_to_check;
   RunReadings run_readings(RunEvents(line, resolved, settings.csv_file, err));
   // The run appends a day's row before it reports the day.
-  environment.on_day = [&](const DayReport& day) {
+  environment.on_day = [&](const DayOutcome& outcome) {
     std::string note;
-    if (day.outcome == DayReport::Outcome::kFetched) {
-      note = MisreadNoteOn(run_readings.Of(table), day.date_text,
+    if (outcome.kind == DayOutcome::Kind::kFetched) {
+      note = MisreadNoteOn(run_readings.Of(table), outcome.day,
                            environment.decimal_separator);
-      if (!note.empty()) days_to_check.push_back(day.date_text);
+      if (!note.empty()) days_to_check.push_back(DateText(outcome.day));
     }
     if (!line.quiet || !note.empty()) {
-      PrintDay(day, environment.decimal_separator, note, err);
+      PrintDay(outcome, environment.decimal_separator, note, err);
     }
   };
   if (!line.quiet) {
@@ -175,7 +163,7 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (stale_after) {
     if (const std::optional<report::StaleValues> stale =
             report::CheckStale(report::TableReadings(table),
-                               Today(environment.clock), *stale_after)) {
+                               environment.clock().day, *stale_after)) {
       err << report::StaleMessage(*stale) << '\n';
       status = kExitStale;
     }

@@ -26,12 +26,10 @@ namespace torvalin::cli {
 
 namespace {
 
-using report::Day;
-
 std::optional<Day> DateOption(const std::optional<std::string>& text,
                               const char* name) {
   if (!text) return std::nullopt;
-  std::optional<Day> day = report::ParseDateText(*text);
+  std::optional<Day> day = ParseDateText(*text);
   if (!day) {
     throw UsageError("option " + std::string(name) +
                      " needs a date yyyy-mm-dd, not '" + ShownText(*text) +
@@ -78,7 +76,7 @@ ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
                           FileExists(choices.tariffs.value);
   choices.billing_start =
       ResolveSetting(setting::kBillingStart, line.billing_start, ini,
-                     report::BillingStartText(report::kDefaultBillingStart));
+                     BillingStartText(kDefaultBillingStart));
   choices.temperatures =
       ResolveSetting(setting::kTemperatures, line.temperatures, ini, "");
   choices.heating_limit =
@@ -102,17 +100,16 @@ report::ReportFiles ReportFilesOf(const ReportRequest& request,
           .price_given = line.price.has_value()};
 }
 
-ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
-                                const std::string& config_path,
-                                const std::string& csv_file) {
-  ReportRequest request;
-  request.csv_file = csv_file;
+namespace {
+
+// --chart, --by and --format: what the report is cut into and written as.
+void ReadShapeOptions(const CommandLine& line, ReportRequest& request) {
   request.chart_file = line.chart.value_or("");
   if (line.chart && line.chart->empty()) {
     throw UsageError("option --chart needs a file name");
   }
   if (line.by) {
-    const auto by = report::ParsePeriodKind(*line.by);
+    const auto by = ParsePeriodKind(*line.by);
     if (!by) {
       throw UsageError(
           "option --by must be day, week, month, year or bill, not '" +
@@ -128,29 +125,32 @@ ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
     }
     request.format = *format;
   }
-  request.options.from = DateOption(line.from, "--from");
-  request.options.to = DateOption(line.to, "--to");
-  if (request.options.from && request.options.to &&
-      *request.options.from > *request.options.to) {
+}
+
+// --from and --to, the first not after the second.
+void ReadDateRange(const CommandLine& line, report::ReportOptions& options) {
+  options.from = DateOption(line.from, "--from");
+  options.to = DateOption(line.to, "--to");
+  if (options.from && options.to && *options.from > *options.to) {
     throw UsageError("--from " + *line.from + " lies after --to " + *line.to);
   }
-  const ReportChoices choices = ResolveReportChoices(line, ini, csv_file);
-  request.options.factor = AmountOption(choices.factor, "--factor", config_path,
-                                        /*zero_allowed=*/false);
-  request.options.price = AmountOption(choices.price, "--price", config_path,
-                                       /*zero_allowed=*/true);
-  request.options.compare = line.compare;
-  request.options.forecast = line.forecast;
+}
 
-  const std::optional<report::BillingStart> billing_start =
-      report::ParseBillingStart(choices.billing_start.value);
+BillingStart BillingStartOf(const SettingChoice& choice,
+                            const std::string& config_path) {
+  const std::optional<BillingStart> billing_start =
+      ParseBillingStart(choice.value);
   if (!billing_start) {
-    throw UsageError(
-        SettingOrigin(choices.billing_start, "--billing-start", config_path) +
-        " needs a day MM-DD other than 02-29, not '" +
-        ShownText(choices.billing_start.value) + "'");
+    throw UsageError(SettingOrigin(choice, "--billing-start", config_path) +
+                     " needs a day MM-DD other than 02-29, not '" +
+                     ShownText(choice.value) + "'");
   }
-  request.options.billing_start = *billing_start;
+  return *billing_start;
+}
+
+// The ledger, the temperatures and the events the report reads; an option
+// that names no file is refused.
+void ReadFileChoices(const ReportChoices& choices, ReportRequest& request) {
   if (choices.tariffs.value.empty() &&
       choices.tariffs.source == SettingSource::kOption) {
     throw UsageError("option --tariffs needs a file name");
@@ -170,8 +170,12 @@ ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
   if (choices.events_found && !choices.events.value.empty()) {
     request.events_file = choices.events.value;
   }
-  const report::BoundedNumber heating_limit = report::ParseBoundedNumber(
-      choices.heating_limit.value, kTemperatureBounds);
+}
+
+double HeatingLimitOf(const SettingChoice& choice,
+                      const std::string& config_path) {
+  const report::BoundedNumber heating_limit =
+      report::ParseBoundedNumber(choice.value, kTemperatureBounds);
   if (!heating_limit.value) {
     const std::string wanted =
         heating_limit.is_number
@@ -180,11 +184,33 @@ ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
                   std::string(kTemperatureBounds.highest_text)
             : std::string("a number of degrees");
     // It has no option: the settings file gave it.
-    throw UsageError(SettingOrigin(choices.heating_limit, "", config_path) +
-                     " needs " + wanted + ", not '" +
-                     ShownText(choices.heating_limit.value) + "'");
+    throw UsageError(SettingOrigin(choice, "", config_path) + " needs " +
+                     wanted + ", not '" + ShownText(choice.value) + "'");
   }
-  request.options.heating_limit = *heating_limit.value;
+  return *heating_limit.value;
+}
+
+}  // namespace
+
+ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
+                                const std::string& config_path,
+                                const std::string& csv_file) {
+  ReportRequest request;
+  request.csv_file = csv_file;
+  ReadShapeOptions(line, request);
+  ReadDateRange(line, request.options);
+  const ReportChoices choices = ResolveReportChoices(line, ini, csv_file);
+  request.options.factor = AmountOption(choices.factor, "--factor", config_path,
+                                        /*zero_allowed=*/false);
+  request.options.price = AmountOption(choices.price, "--price", config_path,
+                                       /*zero_allowed=*/true);
+  request.options.compare = line.compare;
+  request.options.forecast = line.forecast;
+  request.options.billing_start =
+      BillingStartOf(choices.billing_start, config_path);
+  ReadFileChoices(choices, request);
+  request.options.heating_limit =
+      HeatingLimitOf(choices.heating_limit, config_path);
   return request;
 }
 
@@ -225,8 +251,8 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!request.chart_file.empty()) {
       std::string subtitle = ExtractFileName(request.csv_file);
       if (use.first_day) {
-        subtitle += ", " + report::DateText(*use.first_day) + " to " +
-                    report::DateText(*use.last_day);
+        subtitle +=
+            ", " + DateText(*use.first_day) + " to " + DateText(*use.last_day);
       }
       report::WriteUseChart(request.chart_file, use,
                             {subtitle, decimal_separator});

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "cli/cli_settings.h"
@@ -46,35 +48,43 @@ int StoreNewToken(const ResolvedSettings& resolved, std::ostream& out,
 
 }  // namespace
 
-int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  // Before any thread starts: they all inherit the held stop signals.
-  StopRequest stop_request;
-  const ResolvedSettings resolved = ResolveSettings(line);
-  if (line.new_token) return StoreNewToken(resolved, out, err);
+namespace {
 
-  const TIniFile ini(resolved.config_path);
+// A setting the server refuses to start with; the message follows
+// "torvalin-cli: ", and the command ends with exit 2 but without the usage.
+class ServeRefusal : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Where to listen: --listen, else [SERVE] Listen, else the default.
+dashboard::ListenAddress ListenAddressOf(const CommandLine& line,
+                                         const TIniFile& ini,
+                                         const std::string& config_path,
+                                         std::string& listen_text) {
   const SettingChoice listen_choice =
       ResolveSetting(setting::kListen, line.listen, ini,
                      std::string(dashboard::kDefaultListen));
-  const std::string& listen_text = listen_choice.value;
-  auto listen = dashboard::ParseListenAddress(listen_text);
+  listen_text = listen_choice.value;
+  const auto listen = dashboard::ParseListenAddress(listen_text);
   if (!listen) {
-    throw UsageError(
-        SettingOrigin(listen_choice, "--listen", resolved.config_path) +
-        " needs ADDRESS:PORT, not '" + ShownText(listen_text) + "'");
+    throw UsageError(SettingOrigin(listen_choice, "--listen", config_path) +
+                     " needs ADDRESS:PORT, not '" + ShownText(listen_text) +
+                     "'");
   }
+  return *listen;
+}
+
+// The token every request needs: the token file's (--token-file, else
+// [SERVE] TokenFile), else [SERVE] Token; empty for none.
+std::string TokenOf(const CommandLine& line, const TIniFile& ini,
+                    const std::string& config_path) {
   const SettingChoice token_file_choice =
       ResolveSetting(setting::kTokenFile, line.token_file, ini, "");
   const SettingChoice token_choice = ResolveSetting(setting::kToken, ini, "");
-  const SettingChoice collect_at = ResolveSetting(setting::kCollectAt, ini, "");
   // The token itself is never shown back.
   if (!token_choice.value.empty()) {
-    const std::string problem =
-        dashboard::SettingsTokenProblem(resolved.config_path);
-    if (!problem.empty()) {
-      err << "torvalin-cli: " << problem << '\n';
-      return kExitUsage;
-    }
+    const std::string problem = dashboard::SettingsTokenProblem(config_path);
+    if (!problem.empty()) throw ServeRefusal(problem);
   }
   std::string token = token_choice.value;
   // An empty TokenFile= names no file, as an empty Token= holds none.
@@ -83,49 +93,76 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (token_file) {
     const dashboard::TokenReading reading =
         dashboard::ReadTokenFile(token_file_choice.value);
-    if (!reading.problem.empty()) {
-      err << "torvalin-cli: " << reading.problem << '\n';
-      return kExitUsage;
-    }
+    if (!reading.problem.empty()) throw ServeRefusal(reading.problem);
     token = reading.token;
   }
   if ((token_file || !token.empty()) &&
       token.size() < dashboard::kMinTokenLength) {
-    err << "torvalin-cli: the token needs at least "
-        << dashboard::kMinTokenLength << " characters\n";
-    return kExitUsage;
+    throw ServeRefusal("the token needs at least " +
+                       std::to_string(dashboard::kMinTokenLength) +
+                       " characters");
   }
+  return token;
+}
+
+// Marks |listen| as loopback or not; refuses an address others may reach
+// without a token.
+void JudgeListenAddress(dashboard::ListenAddress& listen,
+                        const std::string& listen_text,
+                        const std::string& token) {
   // A name is judged by what it resolves to now, once.
   const dashboard::LoopbackVerdict verdict =
-      dashboard::JudgeLoopback(listen->host);
-  listen->loopback = verdict.loopback;
+      dashboard::JudgeLoopback(listen.host);
+  listen.loopback = verdict.loopback;
   if (token.empty() && !verdict.loopback) {
-    err << "torvalin-cli: listening on " << listen_text
-        << " needs a token (--token-file FILE, [SERVE] TokenFile or serve "
-           "--new-token)"
-        << (verdict.why_not.empty() ? "" : ": " + verdict.why_not) << '\n';
-    return kExitUsage;
+    throw ServeRefusal(
+        "listening on " + listen_text +
+        " needs a token (--token-file FILE, [SERVE] TokenFile or serve "
+        "--new-token)" +
+        (verdict.why_not.empty() ? "" : ": " + verdict.why_not));
   }
+}
+
+// The daily collection of [SERVE] CollectAt; none without the key.
+std::optional<dashboard::DailySchedule> ScheduleOf(
+    const TIniFile& ini, const std::string& config_path) {
+  const SettingChoice collect_at = ResolveSetting(setting::kCollectAt, ini, "");
+  if (collect_at.source != SettingSource::kFile) return std::nullopt;
+  const auto minute = dashboard::ParseTimeOfDay(collect_at.value);
+  if (!minute) {
+    // It has no option: the settings file gave it.
+    throw ServeRefusal(SettingOrigin(collect_at, "", config_path) +
+                       " needs a time HH:MM, not '" +
+                       ShownText(collect_at.value) + "'");
+  }
+  return dashboard::DailySchedule(*minute, SystemLocalClock());
+}
+
+// What the server is made with: where it listens, its token, the report's
+// files and options and the collection's settings.
+struct ServePlan {
+  dashboard::DashboardSettings settings;
   std::optional<dashboard::DailySchedule> schedule;
-  if (collect_at.source == SettingSource::kFile) {
-    const auto minute = dashboard::ParseTimeOfDay(collect_at.value);
-    if (!minute) {
-      // It has no option: the settings file gave it.
-      err << "torvalin-cli: "
-          << SettingOrigin(collect_at, "", resolved.config_path)
-          << " needs a time HH:MM, not '" << ShownText(collect_at.value)
-          << "'\n";
-      return kExitUsage;
-    }
-    schedule.emplace(*minute, SystemLocalClock());
-  }
+};
+
+// The plan of |line| and its settings, checked in the order a user meets
+// them: the address, the token, who may reach the address, the daily
+// collection, the report's options.
+ServePlan PlanServe(const CommandLine& line, const ResolvedSettings& resolved) {
+  const TIniFile ini(resolved.config_path);
+  std::string listen_text;
+  dashboard::ListenAddress listen =
+      ListenAddressOf(line, ini, resolved.config_path, listen_text);
+  const std::string token = TokenOf(line, ini, resolved.config_path);
+  JudgeListenAddress(listen, listen_text, token);
+  ServePlan plan;
+  plan.schedule = ScheduleOf(ini, resolved.config_path);
 
   const RunSettings run = resolved.ToRunSettings();
   const ReportRequest request =
       MakeReportRequest(line, ini, resolved.config_path, run.csv_file);
-
-  dashboard::DashboardSettings settings;
-  settings.listen = *listen;
+  dashboard::DashboardSettings& settings = plan.settings;
+  settings.listen = listen;
   settings.token = token;
   settings.report.files = ReportFilesOf(request, line);
   settings.report.options = request.options;
@@ -133,8 +170,14 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
   settings.report.stale_after = resolved.StaleAfterDays();
   settings.run = run;
   settings.environment.decimal_separator = settings.report.decimal_separator;
+  return plan;
+}
 
-  dashboard::DashboardServer server(std::move(settings));
+// Starts |server| and serves until Ctrl+C or SIGTERM, collecting when
+// |schedule| says so.
+int ServeUntilStopped(dashboard::DashboardServer& server,
+                      std::optional<dashboard::DailySchedule>& schedule,
+                      bool open, StopRequest& stop_request, std::ostream& err) {
   try {
     server.Start();
   } catch (const std::exception& failure) {
@@ -142,7 +185,7 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return kExitRunFailed;
   }
   err << "listening on " << server.Url() << std::endl;
-  if (line.open && !OpenInBrowser(server.Url())) {
+  if (open && !OpenInBrowser(server.Url())) {
     err << "could not open a browser; the page is at " << server.Url()
         << std::endl;
   }
@@ -155,6 +198,25 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
   server.Stop();
   stop_request.Done();
   return kExitSuccess;
+}
+
+}  // namespace
+
+int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  // Before any thread starts: they all inherit the held stop signals.
+  StopRequest stop_request;
+  const ResolvedSettings resolved = ResolveSettings(line);
+  if (line.new_token) return StoreNewToken(resolved, out, err);
+  std::optional<ServePlan> plan;
+  try {
+    plan = PlanServe(line, resolved);
+  } catch (const ServeRefusal& refusal) {
+    err << "torvalin-cli: " << refusal.what() << '\n';
+    return kExitUsage;
+  }
+  dashboard::DashboardServer server(std::move(plan->settings));
+  return ServeUntilStopped(server, plan->schedule, line.open, stop_request,
+                           err);
 }
 
 namespace {

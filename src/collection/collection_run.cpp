@@ -5,7 +5,9 @@
 #include <exception>
 #include <optional>
 
+#include "calendar/calendar.h"
 #include "collection/day_count.h"
+#include "collection/log_file_name.h"
 #include "collection/log_value.h"
 #include "platform/errors.h"
 #include "platform/file_lock.h"
@@ -22,16 +24,11 @@ constexpr int kTimeoutsBeforeGivingUp = 3;
 constexpr char kNotTriedMessage[] =
     "not tried: the device timed out three times in a row";
 
-void Report(const RunEnvironment& environment, const std::string& date_text,
-            DayReport::Outcome outcome, long double value = 0,
-            const std::string& message = std::string()) {
+void Report(const RunEnvironment& environment, Day day, DayOutcome::Kind kind,
+            long double value = 0, const std::string& message = std::string()) {
   if (!environment.on_day) return;
-  DayReport report;
-  report.date_text = date_text;
-  report.outcome = outcome;
-  report.value = value;
-  report.message = message;
-  environment.on_day(report);
+  environment.on_day(
+      DayOutcome{.day = day, .kind = kind, .value = value, .message = message});
 }
 
 // The saves of one run: each flushes the log files written since the last
@@ -116,16 +113,16 @@ void DownloadLogfiles(const RunSettings& settings, CsvTable& table,
     if (environment.stop_requested && environment.stop_requested()) break;
     // The clock is read for every day, so a run that passes midnight
     // counts its remaining days back from the new date.
-    const std::string date_text = DateText(DaysBefore(environment.clock(), i));
-    const std::string file_name = "log_" + date_text + ".txt";
+    const Day day = DaysBefore(environment.clock().day, i);
+    const std::string date_text = DateText(day);
+    const std::string file_name = LogFileName(day);
 
     if (table.ContainsWord(date_text)) {
-      Report(environment, date_text, DayReport::Outcome::kPresent);
+      Report(environment, day, DayOutcome::Kind::kPresent);
       continue;
     }
     if (timeouts_in_a_row >= kTimeoutsBeforeGivingUp) {
-      Report(environment, date_text, DayReport::Outcome::kFailed, 0,
-             kNotTriedMessage);
+      Report(environment, day, DayOutcome::Kind::kFailed, 0, kNotTriedMessage);
       continue;
     }
     // Folder and name are joined as they stand: the texts end with their
@@ -137,12 +134,12 @@ void DownloadLogfiles(const RunSettings& settings, CsvTable& table,
         result == DownloadResult::kTimedOut ? timeouts_in_a_row + 1 : 0;
     if (result == DownloadResult::kWriteFailed) {
       saver.WriteFailed(downloader.LastWriteFailure());
-      Report(environment, date_text, DayReport::Outcome::kFailed, 0,
+      Report(environment, day, DayOutcome::Kind::kFailed, 0,
              downloader.LastWriteFailure());
       continue;
     }
     if (result != DownloadResult::kDone) {
-      Report(environment, date_text, DayReport::Outcome::kFailed);
+      Report(environment, day, DayOutcome::Kind::kFailed);
       continue;
     }
     saver.LogWritten(ExtractFileDir(local_path));
@@ -157,12 +154,11 @@ void DownloadLogfiles(const RunSettings& settings, CsvTable& table,
       // Ending the run here would stop every later day until this one
       // left the window of days; the run tells of it once it has saved.
       if (!first_bad_value) first_bad_value = std::current_exception();
-      Report(environment, date_text, DayReport::Outcome::kFailed, 0,
-             bad_value.what());
+      Report(environment, day, DayOutcome::Kind::kFailed, 0, bad_value.what());
       continue;
     }
     table.AppendRow(date_text, value, environment.decimal_separator);
-    Report(environment, date_text, DayReport::Outcome::kFetched, value);
+    Report(environment, day, DayOutcome::Kind::kFetched, value);
     saver.SaveIfDue(table);
   }
 

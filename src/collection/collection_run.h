@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "calendar/calendar.h"
 #include "collection/http_download.h"
 #include "platform/local_clock.h"
 #include "table/csv_table.h"
@@ -24,10 +25,10 @@ struct RunSettings {
 };
 
 // What became of one day of the run, for front ends that report progress.
-struct DayReport {
-  enum class Outcome { kPresent, kFetched, kFailed };
-  std::string date_text;  // "yyyy-mm-dd"
-  Outcome outcome;
+struct DayOutcome {
+  enum class Kind { kPresent, kFetched, kFailed };
+  Day day;
+  Kind kind;
   long double value = 0;  // for kFetched
   // For kFailed, why, when it was more than a failed download: the value
   // that did not convert, the file that could not be written, or that the
@@ -37,10 +38,10 @@ struct DayReport {
 
 // The run's surroundings, passed in so tests can fix the clock and locale.
 struct RunEnvironment {
-  LocalClock clock = SystemLocalClock;           // read afresh for every day
-  std::string decimal_separator = ".";           // the locale's, for values
-  DownloadOptions download;                      // time limits of each exchange
-  std::function<void(const DayReport&)> on_day;  // may be empty
+  LocalClock clock = SystemLocalClock;  // read afresh for every day
+  std::string decimal_separator = ".";  // the locale's, for values
+  DownloadOptions download;             // time limits of each exchange
+  std::function<void(const DayOutcome&)> on_day;  // may be empty
   // Called once when another run holds the CSV file, before the run waits
   // for it to end; may be empty.
   std::function<void()> on_wait;

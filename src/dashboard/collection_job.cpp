@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "collection/day_report_text.h"
+#include "collection/day_outcome_text.h"
 #include "platform/failure_text.h"
 #include "table/csv_table.h"
 
@@ -83,9 +83,9 @@ void CollectionJob::AddLine(std::string line) {
 void CollectionJob::Run() {
   RunEnvironment environment = environment_;
   long long failed = 0;
-  environment.on_day = [&](const DayReport& day) {
-    if (day.outcome == DayReport::Outcome::kFailed) ++failed;
-    AddLine(DayReportText(day, environment.decimal_separator));
+  environment.on_day = [&](const DayOutcome& outcome) {
+    if (outcome.kind == DayOutcome::Kind::kFailed) ++failed;
+    AddLine(DayOutcomeText(outcome, environment.decimal_separator));
   };
   environment.on_wait = [&] { AddLine(WaitingForRunText(settings_.csv_file)); };
   environment.stop_requested = [this] {

@@ -321,9 +321,8 @@ void DashboardServer::Impl::Page(const httplib::Request& req,
                             .outcome = progress.outcome};
   res.set_header("Cache-Control", "no-store");
   res.set_content(
-      RenderPage(
-          figures->figures_html[TabIndex(std::get<report::PeriodKind>(by))],
-          collection, csrf_token),
+      RenderPage(figures->figures_html[TabIndex(std::get<PeriodKind>(by))],
+                 collection, csrf_token),
       "text/html; charset=utf-8");
 }
 

@@ -10,9 +10,6 @@ namespace torvalin::dashboard {
 
 namespace {
 
-using report::Day;
-using report::PeriodKind;
-
 report::UseFigures FiguresOf(const report::PeriodUse& period) {
   return {.use = period.use,
           .energy = period.energy,
@@ -38,11 +35,11 @@ RangeFigures FiguresOfRange(const std::vector<report::Reading>& readings,
                             std::string name, Day from, Day to) {
   RangeFigures range;
   range.name = std::move(name);
-  range.dates = report::DateText(from) + " to " + report::DateText(to);
+  range.dates = DateText(from) + " to " + DateText(to);
   range.now =
       TotalOf(readings, options, from, to).value_or(report::UseFigures{});
-  range.year_before = TotalOf(readings, options, report::YearBefore(from),
-                              report::YearBefore(to));
+  range.year_before = TotalOf(readings, options, YearBefore(from),
+                              YearBefore(to));
   return range;
 }
 
@@ -54,10 +51,9 @@ std::optional<Day> TabStart(PeriodKind kind, Day last) {
     case PeriodKind::kDay:
       return last - days(59);
     case PeriodKind::kWeek:
-      return report::PeriodStart(last - days(7 * 51), PeriodKind::kWeek);
+      return PeriodStart(last - days(7 * 51), PeriodKind::kWeek);
     case PeriodKind::kMonth:
-      return report::MonthsOn(report::PeriodStart(last, PeriodKind::kMonth),
-                              -23);
+      return MonthsOn(PeriodStart(last, PeriodKind::kMonth), -23);
     case PeriodKind::kYear:
     case PeriodKind::kBill:
       break;
@@ -67,7 +63,7 @@ std::optional<Day> TabStart(PeriodKind kind, Day last) {
 
 }  // namespace
 
-std::size_t TabIndex(report::PeriodKind kind) {
+std::size_t TabIndex(PeriodKind kind) {
   return static_cast<std::size_t>(std::ranges::find(kTabs, kind) -
                                   kTabs.begin());
 }
@@ -91,16 +87,16 @@ Overview BuildOverview(const std::vector<report::Reading>& readings,
   // still shows its month.
   const Day last = std::min(today, readings.back().day);
 
-  const Day month_start = report::PeriodStart(last, PeriodKind::kMonth);
+  const Day month_start = PeriodStart(last, PeriodKind::kMonth);
   overview.ranges.push_back(
       FiguresOfRange(readings, options, "This month", month_start, last));
-  const Day bill_start = report::PeriodStart(
-      last, report::PeriodScheme(PeriodKind::kBill, options.billing_start));
+  const Day bill_start = PeriodStart(
+      last, PeriodScheme(PeriodKind::kBill, options.billing_start));
   overview.ranges.push_back(
       FiguresOfRange(readings, options, "This billing year", bill_start, last));
   overview.ranges.push_back(
       FiguresOfRange(readings, options, "Last 12 months",
-                     report::YearBefore(last) + std::chrono::days(1), last));
+                     YearBefore(last) + std::chrono::days(1), last));
 
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     report::ReportOptions tab = options;
@@ -112,8 +108,8 @@ Overview BuildOverview(const std::vector<report::Reading>& readings,
     }
     // Years of a mistyped date would be too many bars: the last ones only.
     if (report::CountReportPeriods(readings, tab) > report::kMaxChartPeriods) {
-      tab.from = report::MonthsOn(
-          last, -12 * static_cast<int>(report::kMaxChartPeriods - 1));
+      tab.from =
+          MonthsOn(last, -12 * static_cast<int>(report::kMaxChartPeriods - 1));
     }
     overview.tabs[i] = report::BuildReport(readings, tab);
     overview.tab_from[i] = tab.from;

@@ -10,21 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "readings/reading_checks.h"
 #include "readings/readings.h"
-#include "report/calendar.h"
 #include "report/use_report.h"
 
 namespace torvalin::dashboard {
 
 // The tabs, in the order the page shows them.
-inline constexpr std::array<report::PeriodKind, 5> kTabs = {
-    report::PeriodKind::kDay, report::PeriodKind::kWeek,
-    report::PeriodKind::kMonth, report::PeriodKind::kYear,
-    report::PeriodKind::kBill};
+inline constexpr std::array<PeriodKind, 5> kTabs = {
+    PeriodKind::kDay, PeriodKind::kWeek, PeriodKind::kMonth, PeriodKind::kYear,
+    PeriodKind::kBill};
 
 // The index of |kind| in kTabs.
-std::size_t TabIndex(report::PeriodKind kind);
+std::size_t TabIndex(PeriodKind kind);
 
 // A named range of days and its figures beside those of the year before.
 struct RangeFigures {
@@ -53,14 +52,14 @@ struct Overview {
   // Each tab's report, limited to the periods a chart draws well: from
   // its first day on (none: all), with the year before and the forecast.
   std::array<report::UseReport, kTabs.size()> tabs;
-  std::array<std::optional<report::Day>, kTabs.size()> tab_from;
+  std::array<std::optional<Day>, kTabs.size()> tab_from;
 };
 
 // The overview of |readings| under |options| (whose by, from, to,
 // compare and forecast it sets itself) on the day |today|, with the stale
 // check of |stale_after| days when it is set.
 Overview BuildOverview(const std::vector<report::Reading>& readings,
-                       const report::ReportOptions& options, report::Day today,
+                       const report::ReportOptions& options, Day today,
                        std::optional<long long> stale_after = std::nullopt);
 
 }  // namespace torvalin::dashboard

@@ -24,10 +24,10 @@ std::string Amount(const std::optional<double>& value,
   return HtmlEscape(report::FormatTwoDecimals(*value, separator));
 }
 
-std::string Tabs(report::PeriodKind by) {
+std::string Tabs(PeriodKind by) {
   std::string html = "<nav id=\"tabs\" aria-label=\"Periods\">";
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
-    const std::string name(report::PeriodKindName(kTabs[i]));
+    const std::string name(PeriodKindName(kTabs[i]));
     html += "<a data-by=\"" + name + "\" href=\"/?by=" + name + "\"";
     if (kTabs[i] == by) html += " aria-current=\"page\"";
     html += ">" + std::string(kTabNames[i]) + "</a>";
@@ -63,7 +63,7 @@ std::string Summary(const Overview& overview, std::string_view separator) {
   }
   html += "<p class=\"last-reading\">Last reading <strong>" +
           HtmlEscape(report::FormatShortest(overview.last_reading->value)) +
-          "</strong> on <time>" + report::DateText(overview.last_reading->day) +
+          "</strong> on <time>" + DateText(overview.last_reading->day) +
           "</time>, " + std::to_string(overview.days_since_reading) +
           (overview.days_since_reading == 1 ? " day" : " days") +
           " since the device last gave a good value.</p>\n";
@@ -143,11 +143,10 @@ std::string Row(const report::PeriodUse& period, const report::UseReport& use,
 
 // The periods in the report's order; |from| (the tab's first day) lets a
 // reader ask the report for the same periods.
-std::string Table(const report::UseReport& use,
-                  const std::optional<report::Day>& from,
+std::string Table(const report::UseReport& use, const std::optional<Day>& from,
                   std::string_view separator) {
   std::string html = "<div class=\"table-wrap\"><table id=\"periods\"";
-  if (from) html += " data-from=\"" + report::DateText(*from) + "\"";
+  if (from) html += " data-from=\"" + DateText(*from) + "\"";
   html += "><thead><tr>";
   for (const report::ReportColumn& column : report::ReportColumns()) {
     if (column.page_label.empty() || !column.shown(use)) continue;
@@ -165,7 +164,7 @@ std::string Table(const report::UseReport& use,
 
 }  // namespace
 
-std::string RenderFigures(const Overview& overview, report::PeriodKind by,
+std::string RenderFigures(const Overview& overview, PeriodKind by,
                           std::string_view subtitle,
                           std::string_view decimal_separator) {
   const report::UseReport& use = overview.tabs[TabIndex(by)];
@@ -176,7 +175,7 @@ std::string RenderFigures(const Overview& overview, report::PeriodKind by,
          "</div>\n";
 }
 
-std::string RenderFailure(report::PeriodKind by, std::string_view failure) {
+std::string RenderFailure(PeriodKind by, std::string_view failure) {
   return "<div id=\"figures\">" + Tabs(by) +
          "<section id=\"summary\"><h2>Readings</h2><p class=\"failure\">" +
          HtmlEscape(failure) + "</p></section>\n</div>\n";

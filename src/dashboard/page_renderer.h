@@ -24,12 +24,12 @@ struct CollectionView {
 // The part of the page the figures make for the tab |by|: the tabs, the
 // summary, the chart and the table. |subtitle| goes under the chart's
 // title (the CSV file's name).
-std::string RenderFigures(const Overview& overview, report::PeriodKind by,
+std::string RenderFigures(const Overview& overview, PeriodKind by,
                           std::string_view subtitle,
                           std::string_view decimal_separator);
 
 // The same part when the files could not be read: the tabs and |failure|.
-std::string RenderFailure(report::PeriodKind by, std::string_view failure);
+std::string RenderFailure(PeriodKind by, std::string_view failure);
 
 // The whole page around |figures| (from RenderFigures), with the last
 // collection and the form carrying |csrf_token|.

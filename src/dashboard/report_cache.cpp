@@ -1,6 +1,5 @@
 #include "dashboard/report_cache.h"
 
-#include <chrono>
 #include <exception>
 
 #include "dashboard/page_renderer.h"
@@ -8,17 +7,6 @@
 #include "platform/file_system.h"
 
 namespace torvalin::dashboard {
-
-namespace {
-
-report::Day Today(const LocalClock& clock) {
-  const LocalDateTime now = clock();
-  return report::Day(std::chrono::year(now.year) /
-                     std::chrono::month(static_cast<unsigned>(now.month)) /
-                     std::chrono::day(static_cast<unsigned>(now.day)));
-}
-
-}  // namespace
 
 ReportCache::ReportCache(ReportSource source) : source_(std::move(source)) {}
 
@@ -42,7 +30,7 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Fresh() {
 std::shared_ptr<const FiguresSnapshot> ReportCache::Snapshot(
     bool wait_for_fresh) {
   const FileStamps stamps = Stamps();
-  const report::Day today = Today(source_.clock);
+  const Day today = source_.clock().day;
   const auto holds = [&](const std::shared_ptr<const FiguresSnapshot>& s) {
     return s && s->stamps == stamps && s->today == today;
   };
@@ -77,7 +65,7 @@ long long ReportCache::computations() const {
 }
 
 std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
-    const FileStamps& stamps, report::Day today) const {
+    const FileStamps& stamps, Day today) const {
   auto snapshot = std::make_shared<FiguresSnapshot>();
   snapshot->stamps = stamps;
   snapshot->today = today;
@@ -95,7 +83,7 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
     snapshot->last_reading = overview.last_reading;
     if (!snapshot->readings.empty()) {
       report::ReportOptions whole = snapshot->options;
-      whole.by = report::PeriodKind::kYear;
+      whole.by = PeriodKind::kYear;
       whole.compare = false;
       whole.forecast = false;
       snapshot->use_total =

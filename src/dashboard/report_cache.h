@@ -39,7 +39,7 @@ using FileStamps = std::array<FileStamp, 4>;
 
 struct FiguresSnapshot {
   FileStamps stamps;
-  report::Day today;    // the figures' "today": the days since, the banner
+  Day today;            // the figures' "today": the days since, the banner
   std::string failure;  // why the files could not be read; empty: they were
   std::vector<report::Reading> readings;
   report::ReportOptions options;  // with the ledger and temperatures
@@ -69,7 +69,7 @@ class ReportCache {
   std::shared_ptr<const FiguresSnapshot> Snapshot(bool wait_for_fresh);
   FileStamps Stamps() const;
   std::shared_ptr<const FiguresSnapshot> Compute(const FileStamps& stamps,
-                                                 report::Day today) const;
+                                                 Day today) const;
 
   const ReportSource source_;
   mutable std::mutex mutex_;  // guards current_ and computations_

@@ -21,7 +21,7 @@ std::variant<report::ReportOptions, QueryRefusal> ParseReportQuery(
     const ReportQueryTexts& query, report::ReportOptions defaults) {
   report::ReportOptions options = std::move(defaults);
   if (query.by) {
-    const auto kind = report::ParsePeriodKind(*query.by);
+    const auto kind = ParsePeriodKind(*query.by);
     if (!kind) {
       return QueryRefusal{
           .status = 400,
@@ -33,7 +33,7 @@ std::variant<report::ReportOptions, QueryRefusal> ParseReportQuery(
   for (auto [name, text, day] : {std::tuple{"from", &query.from, &options.from},
                                  std::tuple{"to", &query.to, &options.to}}) {
     if (!*text) continue;
-    *day = report::ParseDateText(**text);
+    *day = ParseDateText(**text);
     if (!*day) {
       return QueryRefusal{
           .status = 400,
@@ -54,10 +54,10 @@ std::variant<report::ReportOptions, QueryRefusal> ParseReportQuery(
   return options;
 }
 
-std::variant<report::PeriodKind, QueryRefusal> ParsePageQuery(
+std::variant<PeriodKind, QueryRefusal> ParsePageQuery(
     const std::optional<std::string>& by) {
-  if (!by) return report::PeriodKind::kMonth;
-  const auto kind = report::ParsePeriodKind(*by);
+  if (!by) return PeriodKind::kMonth;
+  const auto kind = ParsePeriodKind(*by);
   if (!kind) {
     return QueryRefusal{.status = 400,
                         .text = "by must be day, week, month, year or bill"};

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 #include "report/use_report.h"
 
 namespace torvalin::dashboard {
@@ -38,7 +38,7 @@ std::variant<report::ReportOptions, QueryRefusal> ParseReportQuery(
     const ReportQueryTexts& query, report::ReportOptions defaults);
 
 // The page's tab: its `by`, a month without one.
-std::variant<report::PeriodKind, QueryRefusal> ParsePageQuery(
+std::variant<PeriodKind, QueryRefusal> ParsePageQuery(
     const std::optional<std::string>& by);
 
 }  // namespace torvalin::dashboard

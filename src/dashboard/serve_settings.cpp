@@ -6,18 +6,12 @@ namespace torvalin::dashboard {
 
 namespace {
 
-constexpr long long kMinutesPerDay = 24 * 60;
+constexpr std::chrono::minutes kDay = std::chrono::days(1);
 
-long long DayNumber(const LocalDateTime& when) {
-  const std::chrono::sys_days day(
-      std::chrono::year(when.year) /
-      std::chrono::month(static_cast<unsigned>(when.month)) /
-      std::chrono::day(static_cast<unsigned>(when.day)));
-  return day.time_since_epoch().count();
-}
-
-long long MinuteNumber(const LocalDateTime& when) {
-  return DayNumber(when) * kMinutesPerDay + when.hour * 60 + when.minute;
+// The minute of |when| since 1 January 1970, 00:00 local time.
+std::chrono::minutes MinuteOf(const LocalDateTime& when) {
+  return when.day.time_since_epoch() +
+         std::chrono::floor<std::chrono::minutes>(when.time_of_day);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -36,16 +30,16 @@ std::optional<int> ParseTimeOfDay(std::string_view text) {
 }
 
 DailySchedule::DailySchedule(int minute_of_day, const LocalDateTime& now)
-    : minute_of_day_(minute_of_day) {
-  next_due_ = DayNumber(now) * kMinutesPerDay + minute_of_day_;
-  if (next_due_ <= MinuteNumber(now) - 1) next_due_ += kMinutesPerDay;
+    : next_due_(now.day.time_since_epoch() +
+                std::chrono::minutes(minute_of_day)) {
+  if (next_due_ <= MinuteOf(now) - std::chrono::minutes(1)) next_due_ += kDay;
 }
 
 bool DailySchedule::Due(const LocalDateTime& now) {
-  const long long minute = MinuteNumber(now);
+  const std::chrono::minutes minute = MinuteOf(now);
   if (minute < next_due_) return false;
   // A machine that slept past several days collects once.
-  while (next_due_ <= minute) next_due_ += kMinutesPerDay;
+  while (next_due_ <= minute) next_due_ += kDay;
   return true;
 }
 

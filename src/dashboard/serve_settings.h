@@ -5,6 +5,7 @@
 #ifndef TORVALIN_DASHBOARD_SERVE_SETTINGS_H_
 #define TORVALIN_DASHBOARD_SERVE_SETTINGS_H_
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -28,8 +29,7 @@ class DailySchedule {
   bool Due(const LocalDateTime& now);
 
  private:
-  int minute_of_day_;
-  long long next_due_;  // in minutes since 1 January of the year 1
+  std::chrono::minutes next_due_;  // since 1 January 1970, 00:00 local time
 };
 
 }  // namespace torvalin::dashboard

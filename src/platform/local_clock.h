@@ -1,34 +1,23 @@
-// The local date and time of day, free of time-zone information, and the
-// calendar arithmetic a collection run does on it.
+// The local date and time of day, free of time-zone information: the day
+// as the calendar counts days (calendar/calendar.h), and the time since
+// that day's midnight.
 #ifndef TORVALIN_PLATFORM_LOCAL_CLOCK_H_
 #define TORVALIN_PLATFORM_LOCAL_CLOCK_H_
 
+#include <chrono>
 #include <functional>
-#include <string>
 
 namespace torvalin {
 
 struct LocalDateTime {
-  int year = 1;  // proleptic Gregorian, 1..9999
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int millisecond = 0;
+  std::chrono::sys_days day{};  // proleptic Gregorian, years 1 to 9999
+  std::chrono::milliseconds time_of_day{0};  // 0 to 23:59:59.999
 };
 
 using LocalClock = std::function<LocalDateTime()>;
 
 // The system's current local date and time.
 LocalDateTime SystemLocalClock();
-
-// The same time of day |days| calendar days earlier. Throws EDateError
-// when the result would lie before 1 January of the year 1.
-LocalDateTime DaysBefore(const LocalDateTime& when, long long days);
-
-// "yyyy-mm-dd" with ASCII digits, whatever the locale.
-std::string DateText(const LocalDateTime& when);
 
 }  // namespace torvalin
 

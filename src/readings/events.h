@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 #include "table/dated_file.h"
 
 namespace torvalin::report {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "readings/readings.h"
-#include "report/calendar.h"
 #include "table/csv_table.h"
 
 namespace torvalin::report {

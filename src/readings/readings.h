@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 
 namespace torvalin::report {
 

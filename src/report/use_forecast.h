@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "readings/daily_use.h"
-#include "report/calendar.h"
 #include "report/temperatures.h"
 
 namespace torvalin::report {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "readings/daily_use.h"
 #include "readings/events.h"
 #include "readings/readings.h"
-#include "report/calendar.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 

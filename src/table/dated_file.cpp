@@ -71,8 +71,6 @@ std::vector<std::string_view> SplitCells(std::string_view line) {
   }
 }
 
-}
-
 DatedFileReader::DatedFileReader(std::string file) : file_(std::move(file)) {}
 
 void DatedFileReader::AddLine(std::string_view line) {

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"  // ShownText: the texts a message quotes
-#include "report/calendar.h"
 #include "table/value_bounds.h"
 
 namespace torvalin::report {

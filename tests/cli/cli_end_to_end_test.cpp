@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calendar/calendar.h"
 #include "collection/collection_run.h"
 #include "loopback/loopback_server.h"
 #include "meter_log.h"
@@ -104,9 +105,13 @@ class SimulatedMeter {
     const std::size_t space = head.find(' ');
     const std::string target =
         head.substr(space + 1, head.find(' ', space + 1) - space - 1);
-    const LocalDateTime now = SystemLocalClock();
-    const std::optional<std::string> log = meter_sim::LogForTarget(
-        target, meter_sim::Date{now.year, now.month, now.day}, days_, 7);
+    const std::chrono::year_month_day today(SystemLocalClock().day);
+    const meter_sim::Date date{
+        static_cast<int>(today.year()),
+        static_cast<int>(static_cast<unsigned>(today.month())),
+        static_cast<int>(static_cast<unsigned>(today.day()))};
+    const std::optional<std::string> log =
+        meter_sim::LogForTarget(target, date, days_, 7);
     if (!log) {
       connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
       return;
@@ -169,7 +174,7 @@ TEST_F(CliEndToEndTest, RunWaitsForTheRunThatHoldsTheCsvFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(server_.targets().empty()) << "asked while the other ran";
-  const std::string yesterday = DateText(DaysBefore(SystemLocalClock(), 1));
+  const std::string yesterday = DateText(DaysBefore(SystemLocalClock().day, 1));
   const std::string saved = "Date;Value\r\n" + yesterday + ";10.00\r\n";
   testing::WriteBytes(csv(), saved);
   other_run.reset();

@@ -1,11 +1,13 @@
 // The checks after a collection run, through the real torvalin-cli against
 // a loopback meter: values that look misread, and a device gone quiet.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "calendar/calendar.h"
 #include "platform/local_clock.h"
 #include "support/meter_server.h"
 #include "support/run_process.h"
@@ -21,7 +23,7 @@ using testing::RunProcess;
 using testing::TempFolder;
 
 std::string DayBefore(int days) {
-  return DateText(DaysBefore(SystemLocalClock(), days));
+  return DateText(DaysBefore(SystemLocalClock().day, days));
 }
 
 std::string LogWithValue(const std::string& value) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "loopback/loopback_server.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -78,20 +79,17 @@ class LoadingServer {
   loopback::LoopbackServer server_;  // last: stops before the rest goes
 };
 
-LocalDateTime At(int year, int month, int day, int hour = 10) {
-  LocalDateTime when;
-  when.year = year;
-  when.month = month;
-  when.day = day;
-  when.hour = hour;
-  return when;
+LocalDateTime At(int year, unsigned month, unsigned day, int hour = 10) {
+  return {.day = Day(std::chrono::year(year) / std::chrono::month(month) /
+                     std::chrono::day(day)),
+          .time_of_day = std::chrono::hours(hour)};
 }
 
 // The dates from |from| on, |count| of them, as "yyyy-mm-dd".
 std::vector<std::string> Dates(const LocalDateTime& from, int count) {
   std::vector<std::string> dates;
   for (int i = 0; i < count; ++i)
-    dates.push_back(DateText(DaysBefore(from, -i)));
+    dates.push_back(DateText(DaysBefore(from.day, -i)));
   return dates;
 }
 
@@ -109,8 +107,8 @@ class CollectionRunTest : public ::testing::Test {
     settings_.csv_file = folder_.Path("values.csv");
     environment_.clock = [] { return At(2024, 3, 5); };
     environment_.decimal_separator = ",";
-    environment_.on_day = [this](const DayReport& report) {
-      reports_.push_back(report);
+    environment_.on_day = [this](const DayOutcome& outcome) {
+      outcomes_.push_back(outcome);
     };
   }
 
@@ -134,7 +132,7 @@ class CollectionRunTest : public ::testing::Test {
   RunSettings settings_;
   RunEnvironment environment_;
   CsvTable table_;
-  std::vector<DayReport> reports_;
+  std::vector<DayOutcome> outcomes_;
 };
 
 TEST_F(CollectionRunTest, FetchesEachOfTheDaysBeforeTodayOldestFirst) {
@@ -154,7 +152,7 @@ TEST_F(CollectionRunTest, FetchesEachOfTheDaysBeforeTodayOldestFirst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.day_count);
     std::filesystem::remove(settings_.csv_file);
-    reports_.clear();
+    outcomes_.clear();
     settings_.day_count = c.day_count;
     environment_.decimal_separator = c.separator;
     Run();
@@ -171,10 +169,10 @@ TEST_F(CollectionRunTest, FetchesEachOfTheDaysBeforeTodayOldestFirst) {
     }
     EXPECT_EQ(Csv(), expected);
     EXPECT_EQ(table_.Text(), expected);
-    ASSERT_EQ(reports_.size(), dates.size());
-    EXPECT_EQ(reports_.front().date_text, "2024-02-04");
-    EXPECT_EQ(reports_.front().outcome, DayReport::Outcome::kFetched);
-    EXPECT_EQ(reports_.back().value, 29.25L);
+    ASSERT_EQ(outcomes_.size(), dates.size());
+    EXPECT_EQ(DateText(outcomes_.front().day), "2024-02-04");
+    EXPECT_EQ(outcomes_.front().kind, DayOutcome::Kind::kFetched);
+    EXPECT_EQ(outcomes_.back().value, 29.25L);
     // The downloaded files stay.
     EXPECT_EQ(ReadBytes(settings_.download_folder + "log_2024-03-04.txt"),
               "08:00:00 Start\r\n" + LogLine("1.0") + LogLine("29.25") +
@@ -200,15 +198,15 @@ TEST_F(CollectionRunTest, PresentDaysGetNoRequestAndFailedDaysNoRow) {
   EXPECT_EQ(Csv(), loaded + "2024-03-01;0,00\r\n");
 
   int present = 0, fetched = 0, failed = 0;
-  for (const DayReport& report : reports_) {
-    switch (report.outcome) {
-      case DayReport::Outcome::kPresent:
+  for (const DayOutcome& outcome : outcomes_) {
+    switch (outcome.kind) {
+      case DayOutcome::Kind::kPresent:
         ++present;
         break;
-      case DayReport::Outcome::kFetched:
+      case DayOutcome::Kind::kFetched:
         ++fetched;
         break;
-      case DayReport::Outcome::kFailed:
+      case DayOutcome::Kind::kFailed:
         ++failed;
         break;
     }
@@ -255,7 +253,7 @@ TEST_P(BadValueRunTest, DayFailsWithItsMessageAndTheOtherDaysAreCollected) {
 
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    reports_.clear();
+    outcomes_.clear();
     try {
       Run();
       ADD_FAILURE() << "no conversion error";
@@ -267,18 +265,18 @@ TEST_P(BadValueRunTest, DayFailsWithItsMessageAndTheOtherDaysAreCollected) {
     EXPECT_EQ(Csv(), expected);
     EXPECT_EQ(table_.Text(), expected);
 
-    ASSERT_EQ(reports_.size(), 5u);
-    const DayReport::Outcome failed = DayReport::Outcome::kFailed;
-    const DayReport::Outcome fetched =
-        run == 1 ? DayReport::Outcome::kFetched : DayReport::Outcome::kPresent;
-    EXPECT_EQ(reports_[0].outcome, fetched);
-    EXPECT_EQ(reports_[1].outcome, failed);
-    EXPECT_EQ(reports_[1].message, GetParam().message);
-    EXPECT_EQ(reports_[2].outcome, fetched);
-    EXPECT_EQ(reports_[3].outcome, failed);
-    EXPECT_EQ(reports_[3].message, "");
-    EXPECT_EQ(reports_[4].outcome, failed);
-    EXPECT_EQ(reports_[4].message, NotAFloat("12,3abc"));
+    ASSERT_EQ(outcomes_.size(), 5u);
+    const DayOutcome::Kind failed = DayOutcome::Kind::kFailed;
+    const DayOutcome::Kind fetched =
+        run == 1 ? DayOutcome::Kind::kFetched : DayOutcome::Kind::kPresent;
+    EXPECT_EQ(outcomes_[0].kind, fetched);
+    EXPECT_EQ(outcomes_[1].kind, failed);
+    EXPECT_EQ(outcomes_[1].message, GetParam().message);
+    EXPECT_EQ(outcomes_[2].kind, fetched);
+    EXPECT_EQ(outcomes_[3].kind, failed);
+    EXPECT_EQ(outcomes_[3].message, "");
+    EXPECT_EQ(outcomes_[4].kind, failed);
+    EXPECT_EQ(outcomes_[4].message, NotAFloat("12,3abc"));
     // The bad days' files stay for the user to look at.
     EXPECT_EQ(ReadBytes(settings_.download_folder + "log_2024-03-01.txt"),
               GetParam().log);
@@ -332,7 +330,7 @@ TEST_F(CollectionRunTest, DayCountBelowOneMakesNoRequestButSaves) {
   // The table is reloaded, not added to, by every run.
   EXPECT_EQ(table_.lines(), std::vector<std::string>{"Date;Value"});
   EXPECT_TRUE(server_.targets().empty());
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(outcomes_.empty());
 }
 
 TEST_F(CollectionRunTest, DayCountThatIsNoIntegerEndsTheRun) {
@@ -418,14 +416,14 @@ TEST_F(CollectionRunTest, DayCountBeforeTheYearOneFailsBeforeAnyRequest) {
   EXPECT_TRUE(server_.targets().empty());
 
   settings_.day_count = "738949";
-  environment_.on_day = [this](const DayReport& report) {
-    reports_.push_back(report);
+  environment_.on_day = [this](const DayOutcome& outcome) {
+    outcomes_.push_back(outcome);
     // The first day is enough to show that the limit itself is allowed.
-    if (reports_.size() == 1) throw Exception("stop");
+    if (outcomes_.size() == 1) throw Exception("stop");
   };
   EXPECT_THROW(Run(), Exception);
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_EQ(reports_[0].date_text, "0001-01-01");
+  ASSERT_EQ(outcomes_.size(), 1u);
+  EXPECT_EQ(DateText(outcomes_[0].day), "0001-01-01");
 }
 
 // The files of the days a save names reach the disk before it: one flush of
@@ -503,7 +501,7 @@ TEST_F(CollectionRunTest, ALongRunSavesItsRowsOnTheWay) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(settings_.csv_file);
     std::vector<int> rows_saved;
-    environment_.on_day = [&](const DayReport&) {
+    environment_.on_day = [&](const DayOutcome&) {
       const std::string csv = Csv();
       rows_saved.push_back(
           CsvExists()

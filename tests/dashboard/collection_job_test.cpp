@@ -23,7 +23,8 @@ namespace {
 // Today is March 6, 2024: a run of two days asks for March 4 and 5.
 RunEnvironment Environment() {
   RunEnvironment environment;
-  environment.clock = [] { return LocalDateTime{2024, 3, 6, 12, 0, 0, 0}; };
+  environment.clock = [] { return LocalDateTime{std::chrono::sys_days{std::chrono::year{2024} / 3 / 6},
+                         std::chrono::hours{12}}; };
   environment.decimal_separator = ",";
   return environment;
 }

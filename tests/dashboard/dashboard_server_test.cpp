@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "loopback/loopback_client.h"
 #include "loopback/loopback_server.h"
 #include "platform/errors.h"
@@ -692,28 +693,29 @@ TEST_F(DashboardServerTest, ASameSizeRewriteWithItsOldTimeShowsTheNewFigures) {
 // With the files as they were, a new day still makes new figures: the days
 // since the last reading, and the banner of a device that went quiet.
 TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnANewDay) {
-  auto now = std::make_shared<LocalDateTime>(
-      LocalDateTime{.year = 2024, .month = 3, .day = 3, .hour = 23});
+  auto now = std::make_shared<LocalDateTime>(LocalDateTime{
+      .day = Day(std::chrono::year(2024) / std::chrono::March / 3),
+      .time_of_day = std::chrono::hours(23)});
   ReportSource source;
   source.files.csv_file = csv_;
   source.clock = [now] { return *now; };
   source.stale_after = 2;
   ReportCache cache(source);
   const auto first = cache.Current();
-  const std::string& months =
-      first->figures_html[TabIndex(report::PeriodKind::kMonth)];
+  const std::string& months = first->figures_html[TabIndex(PeriodKind::kMonth)];
   EXPECT_NE(months.find(", 2 days since"), std::string::npos) << months;
   EXPECT_EQ(months.find("id=\"stale\""), std::string::npos) << months;
 
-  *now = {.year = 2024, .month = 3, .day = 4, .minute = 1};
+  *now = {.day = Day(std::chrono::year(2024) / std::chrono::March / 4),
+          .time_of_day = std::chrono::minutes(1)};
   const auto second = cache.Current();
   EXPECT_NE(second, first);
   EXPECT_EQ(cache.Current(), second);
-  EXPECT_NE(second->figures_html[TabIndex(report::PeriodKind::kMonth)].find(
+  EXPECT_NE(second->figures_html[TabIndex(PeriodKind::kMonth)].find(
                 "<p id=\"stale\" class=\"banner\" role=\"alert\">no good "
                 "value since 2024-03-01 (3 days)</p>"),
             std::string::npos)
-      << second->figures_html[TabIndex(report::PeriodKind::kMonth)];
+      << second->figures_html[TabIndex(PeriodKind::kMonth)];
 }
 
 }  // namespace

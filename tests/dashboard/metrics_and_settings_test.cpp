@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
+#include "calendar/calendar.h"
 #include "dashboard/metrics_text.h"
 #include "dashboard/serve_settings.h"
 
@@ -10,8 +12,7 @@ namespace {
 
 TEST(MetricsText, WritesEachKnownFigureInThePrometheusFormat) {
   MetricsFigures figures;
-  figures.last_reading =
-      report::Reading{*report::ParseDateText("2024-03-04"), 1234.5};
+  figures.last_reading = report::Reading{*ParseDateText("2024-03-04"), 1234.5};
   figures.use_total = 812.25;
   figures.last_success_time = 1709550000;
   figures.last_failed_days = 2;
@@ -59,8 +60,11 @@ TEST(ParseTimeOfDay, TakesHoursAndMinutesOfADay) {
   }
 }
 
-LocalDateTime At(int day, int hour, int minute) {
-  return {.year = 2024, .month = 3, .day = day, .hour = hour, .minute = minute};
+LocalDateTime At(unsigned day, int hour, int minute) {
+  return {
+      .day = Day(std::chrono::year(2024) / std::chrono::March /
+                 std::chrono::day(day)),
+      .time_of_day = std::chrono::hours(hour) + std::chrono::minutes(minute)};
 }
 
 TEST(DailySchedule, IsDueOnceADayFromTheFirstTimeAfterItsStart) {

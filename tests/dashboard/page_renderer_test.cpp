@@ -15,12 +15,9 @@
 namespace torvalin::dashboard {
 namespace {
 
-using report::Day;
-using report::PeriodKind;
-
 std::vector<report::Reading> Readings() {
   std::vector<report::Reading> readings;
-  const Day first = *report::ParseDateText("2024-01-01");
+  const Day first = *ParseDateText("2024-01-01");
   for (int i = 0; i <= 120; ++i) {
     readings.push_back({first + std::chrono::days(i), 100.0 + 2.5 * i});
   }
@@ -37,10 +34,10 @@ long Count(const std::string& text, const std::string& pattern) {
 TEST(RenderFigures, KeepsThePageContractForEveryTab) {
   report::ReportOptions options;
   const Overview overview =
-      BuildOverview(Readings(), options, *report::ParseDateText("2024-05-01"));
+      BuildOverview(Readings(), options, *ParseDateText("2024-05-01"));
   for (PeriodKind by : kTabs) {
     const std::string html = RenderFigures(overview, by, "Log.csv", ".");
-    const std::string name(report::PeriodKindName(by));
+    const std::string name(PeriodKindName(by));
     SCOPED_TRACE(name);
     EXPECT_EQ(Count(html, "<nav id=\"tabs\""), 1);
     EXPECT_EQ(Count(html, "<a data-by=\"[a-z]+\" href=\"/\\?by=[a-z]+\""), 5);
@@ -68,7 +65,7 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
     EXPECT_EQ(html.find("data-from=\"") != std::string::npos, from.has_value());
     if (from) {
       EXPECT_NE(html.find("<table id=\"periods\" data-from=\"" +
-                          report::DateText(*from) + "\">"),
+                          DateText(*from) + "\">"),
                 std::string::npos);
     }
     EXPECT_EQ(Count(html, "<section id=\"summary\">"), 1);
@@ -78,7 +75,7 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
 TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
   report::ReportOptions options;
   const Overview overview =
-      BuildOverview(Readings(), options, *report::ParseDateText("2024-05-03"));
+      BuildOverview(Readings(), options, *ParseDateText("2024-05-03"));
   const std::string html =
       RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
   // 2024-04-30 is the 121st day: 100 + 2.5 * 120.
@@ -98,9 +95,9 @@ TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
 // looks misread (unless an event says what it is) and a device gone quiet.
 TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
   std::vector<report::Reading> readings = Readings();
-  const Day spike_day = *report::ParseDateText("2024-05-01");
+  const Day spike_day = *ParseDateText("2024-05-01");
   readings.push_back({spike_day, 5000});
-  const Day today = *report::ParseDateText("2024-05-10");
+  const Day today = *ParseDateText("2024-05-10");
   const std::string banner =
       "<p id=\"stale\" class=\"banner\" role=\"alert\">no good value since "
       "2024-05-01 (9 days)</p>";
@@ -243,7 +240,7 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
     Overview overview;
     overview.tabs[TabIndex(PeriodKind::kMonth)] = use;
     overview.tab_from[TabIndex(PeriodKind::kMonth)] =
-        report::ParseDateText("2023-02-01");
+        ParseDateText("2023-02-01");
     const std::string html =
         RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
     const std::size_t table = html.find("<div class=\"table-wrap\">");

@@ -9,8 +9,6 @@
 namespace torvalin::dashboard {
 namespace {
 
-using report::Day;
-using report::PeriodKind;
 using std::chrono::year_month_day;
 
 constexpr Day On(int y, unsigned m, unsigned d) {

@@ -86,8 +86,8 @@ TEST(OutdoorWeatherTest, TheTemperatureFileReadsBackAndColderDaysUseMore) {
 
   const report::TemperatureSeries series = report::LoadTemperatures(path);
   ASSERT_EQ(series.days().size(), 400u);
-  EXPECT_EQ(report::DateText(series.days().front().day), "2023-01-30");
-  EXPECT_EQ(report::DateText(series.days().back().day), "2024-03-04");
+  EXPECT_EQ(torvalin::DateText(series.days().front().day), "2023-01-30");
+  EXPECT_EQ(torvalin::DateText(series.days().back().day), "2024-03-04");
 
   const std::string folder_url(kLogFolder);
   struct DayOfUse {

@@ -5,6 +5,7 @@
 // no request it should not, and loses nothing that was there before.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <chrono>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "platform/local_clock.h"
@@ -160,7 +162,8 @@ TEST_F(BadInputTest, UrlsOfOtherKindsFailEveryDayWithoutAConnection) {
     fs::remove(Csv());
     // The device folder holds every day a run of two days could ask for.
     for (int back = 0; back <= 3; ++back) {
-      const std::string date = DateText(DaysBefore(SystemLocalClock(), back));
+      const std::string date =
+          DateText(DaysBefore(SystemLocalClock().day, back));
       testing::WriteBytes(device + "log_" + date + ".txt",
                           date + " Value: 1.5 Error: no error\r\n");
     }
@@ -194,7 +197,9 @@ struct PathCase {
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 // The first day a two-day run fetches.
-std::string FirstDay() { return DateText(DaysBefore(SystemLocalClock(), 2)); }
+std::string FirstDay() {
+  return DateText(DaysBefore(SystemLocalClock().day, 2));
+}
 
 class BadPathTest : public BadInputTest,
                     public ::testing::WithParamInterface<PathCase> {};

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "collection/collection_run.h"
 #include "loopback/loopback_server.h"
 #include "support/temp_folder.h"
@@ -93,12 +94,9 @@ TEST(CutRunTest, KilledLongFirstRunKeepsItsDaysAndTheNextRunSkipsThem) {
   settings.csv_file = folder.Path("Values.csv");
   RunEnvironment environment;
   environment.clock = [] {
-    LocalDateTime now;
-    now.year = 2024;
-    now.month = 3;
-    now.day = 5;
-    now.hour = 10;
-    return now;
+    return LocalDateTime{
+        .day = Day(std::chrono::year(2024) / std::chrono::March / 5),
+        .time_of_day = std::chrono::hours(10)};
   };
   // Due after every day: the test does not wait minutes for the first save.
   environment.save_interval = std::chrono::milliseconds(0);
@@ -131,25 +129,27 @@ TEST(CutRunTest, KilledLongFirstRunKeepsItsDaysAndTheNextRunSkipsThem) {
   const std::size_t asked_by_the_first_run = meter.targets().size();
 
   // The next run finds the saved days present and asks only for the others.
-  std::vector<DayReport> reports;
-  environment.on_day = [&](const DayReport& day) { reports.push_back(day); };
-  environment.stop_requested = [&] { return reports.size() >= 8; };
+  std::vector<DayOutcome> outcomes;
+  environment.on_day = [&](const DayOutcome& outcome) {
+    outcomes.push_back(outcome);
+  };
+  environment.stop_requested = [&] { return outcomes.size() >= 8; };
   CsvTable table;
   DownloadLogfiles(settings, table, environment);
 
-  ASSERT_EQ(reports.size(), 8u);
+  ASSERT_EQ(outcomes.size(), 8u);
   std::vector<std::string> expected_targets;
-  for (std::size_t i = 0; i < reports.size(); ++i) {
-    SCOPED_TRACE(reports[i].date_text);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    SCOPED_TRACE(DateText(outcomes[i].day));
     const bool kept = i < static_cast<std::size_t>(kAnsweredDays);
-    EXPECT_EQ(reports[i].outcome, kept ? DayReport::Outcome::kPresent
-                                       : DayReport::Outcome::kFetched);
+    EXPECT_EQ(outcomes[i].kind,
+              kept ? DayOutcome::Kind::kPresent : DayOutcome::Kind::kFetched);
     if (!kept) {
       expected_targets.push_back(std::string(kLogFolder) + "log_" +
-                                 reports[i].date_text + ".txt");
+                                 DateText(outcomes[i].day) + ".txt");
     }
   }
-  EXPECT_EQ(reports.front().date_text, "2014-03-08");
+  EXPECT_EQ(DateText(outcomes.front().day), "2014-03-08");
   const std::vector<std::string> targets = meter.targets();
   EXPECT_EQ(std::vector<std::string>(
                 targets.begin() + static_cast<long>(asked_by_the_first_run),

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "collection/collection_run.h"
 #include "loopback/loopback_server.h"
 #include "support/temp_folder.h"
@@ -127,12 +128,8 @@ DownloadOptions ShortLimits() {
 }
 
 LocalDateTime March5() {
-  LocalDateTime when;
-  when.year = 2024;
-  when.month = 3;
-  when.day = 5;
-  when.hour = 10;
-  return when;
+  return {.day = Day(std::chrono::year(2024) / std::chrono::March / 5),
+          .time_of_day = std::chrono::hours(10)};
 }
 
 // The sorted names in |folder|; none when it does not exist.
@@ -156,8 +153,8 @@ struct ShortRun {
     settings.csv_file = folder.Path("Values.csv");
     environment.clock = March5;
     environment.download = ShortLimits();
-    environment.on_day = [this](const DayReport& day) {
-      reports.push_back(day);
+    environment.on_day = [this](const DayOutcome& day) {
+      outcomes.push_back(day);
     };
   }
 
@@ -167,7 +164,7 @@ struct ShortRun {
   RunSettings settings;
   RunEnvironment environment;
   CsvTable table;
-  std::vector<DayReport> reports;
+  std::vector<DayOutcome> outcomes;
 };
 
 class HostileDeviceTest : public ::testing::TestWithParam<HostileCase> {};
@@ -176,14 +173,14 @@ TEST_P(HostileDeviceTest, DayFailsWithoutAFileAndTheRunGoesOn) {
   MisbehavingMeter meter(GetParam().misbehaviour);
   ShortRun run(meter.FolderUrl());
   run.Go();
-  const std::vector<DayReport>& reports = run.reports;
+  const std::vector<DayOutcome>& outcomes = run.outcomes;
   const RunSettings& settings = run.settings;
 
-  ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports[0].outcome, DayReport::Outcome::kFetched);
-  EXPECT_EQ(reports[1].date_text, kHostileDay);
-  EXPECT_EQ(reports[1].outcome, DayReport::Outcome::kFailed);
-  EXPECT_EQ(reports[2].outcome, DayReport::Outcome::kFetched);
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_EQ(outcomes[0].kind, DayOutcome::Kind::kFetched);
+  EXPECT_EQ(DateText(outcomes[1].day), kHostileDay);
+  EXPECT_EQ(outcomes[1].kind, DayOutcome::Kind::kFailed);
+  EXPECT_EQ(outcomes[2].kind, DayOutcome::Kind::kFetched);
   const std::string expected_csv =
       "Date;Value\r\n2024-03-02;12.50\r\n2024-03-04;12.50\r\n";
   EXPECT_EQ(testing::ReadBytes(settings.csv_file), expected_csv);
@@ -304,22 +301,22 @@ TEST_P(TimeLimitRunTest, ThreeTimeLimitsInARowEndTheRequests) {
 
   const std::vector<std::string> days = {
       "2024-02-29", "2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04"};
-  ASSERT_EQ(run.reports.size(), days.size());
+  ASSERT_EQ(run.outcomes.size(), days.size());
   std::vector<std::string> asked;
   std::string rows = "Date;Value\r\n";
   for (size_t d = 0; d < days.size(); ++d) {
     SCOPED_TRACE(days[d]);
-    const DayReport& day = run.reports[d];
-    EXPECT_EQ(day.date_text, days[d]);
+    const DayOutcome& day = run.outcomes[d];
+    EXPECT_EQ(DateText(day.day), days[d]);
     if (c.outcomes[d] != 'n') {
       asked.push_back(std::string(kLogFolder) + "log_" + days[d] + ".txt");
     }
     if (c.outcomes[d] == 'f') {
-      EXPECT_EQ(day.outcome, DayReport::Outcome::kFetched);
+      EXPECT_EQ(day.kind, DayOutcome::Kind::kFetched);
       rows += days[d] + ";12.50\r\n";
       continue;
     }
-    EXPECT_EQ(day.outcome, DayReport::Outcome::kFailed);
+    EXPECT_EQ(day.kind, DayOutcome::Kind::kFailed);
     EXPECT_EQ(day.message,
               c.outcomes[d] == 'n'
                   ? "not tried: the device timed out three times in a row"
@@ -370,9 +367,9 @@ TEST_P(TlsLessDeviceTest, EveryDayFailsAndTheRunEnds) {
   ShortRun run("https://127.0.0.1:" + std::to_string(device.port()) +
                kLogFolder);
   run.Go();
-  ASSERT_EQ(run.reports.size(), 3u);
-  for (const DayReport& day : run.reports) {
-    EXPECT_EQ(day.outcome, DayReport::Outcome::kFailed) << day.date_text;
+  ASSERT_EQ(run.outcomes.size(), 3u);
+  for (const DayOutcome& day : run.outcomes) {
+    EXPECT_EQ(day.kind, DayOutcome::Kind::kFailed) << DateText(day.day);
   }
   EXPECT_EQ(testing::ReadBytes(run.settings.csv_file), "Date;Value\r\n");
   EXPECT_EQ(FilesIn(run.settings.download_folder), std::vector<std::string>{});

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "platform/file_system.h"
 #include "platform/local_clock.h"
 #include "support/meter_server.h"
@@ -133,7 +135,7 @@ std::vector<std::string> RecentDays() {
   const LocalDateTime now = SystemLocalClock();
   std::vector<std::string> days;
   for (int before = 3; before >= 0; --before) {
-    days.push_back(DateText(DaysBefore(now, before)));
+    days.push_back(DateText(DaysBefore(now.day, before)));
   }
   return days;
 }

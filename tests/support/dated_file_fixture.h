@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
+#include "calendar/calendar.h"
 #include "platform/errors.h"
-#include "report/calendar.h"
 #include "support/reading_lines.h"
 #include "support/temp_folder.h"
 #include "table/dated_file.h"

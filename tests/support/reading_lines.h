@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 #include "readings/readings.h"
 
 namespace torvalin::testing {
 
 // The day of |text|; a failure of the test when it is none.
-inline report::Day D(const char* text) {
-  const std::optional<report::Day> day = report::ParseDateText(text);
+inline Day D(const char* text) {
+  const std::optional<Day> day = ParseDateText(text);
   EXPECT_TRUE(day) << text;
-  return day.value_or(report::Day{});
+  return day.value_or(Day{});
 }
 
 // The readings of the CSV file's |lines| ("2024-03-01;1234.5").

@@ -29,8 +29,10 @@ using torvalin::meter_sim::Options;
 
 // Today as the collector sees it: the same clock the program reads.
 Date LocalToday() {
-  const torvalin::LocalDateTime now = torvalin::SystemLocalClock();
-  return {now.year, now.month, now.day};
+  const std::chrono::year_month_day today(torvalin::SystemLocalClock().day);
+  return {static_cast<int>(today.year()),
+          static_cast<int>(static_cast<unsigned>(today.month())),
+          static_cast<int>(static_cast<unsigned>(today.day()))};
 }
 
 std::string Answer(int status, std::string_view reason, std::string_view body,

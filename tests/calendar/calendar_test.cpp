@@ -1,4 +1,4 @@
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 TEST(CalendarTest, TakesOnlyRealDatesInTheirOneForm) {
@@ -121,4 +121,4 @@ TEST(CalendarTest, PeriodNumbersCountThePeriodsBetweenDays) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

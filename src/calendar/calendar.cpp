@@ -1,9 +1,11 @@
-#include "report/calendar.h"
+#include "calendar/calendar.h"
 
 #include <cstdio>
 #include <utility>
 
-namespace torvalin::report {
+#include "platform/errors.h"
+
+namespace torvalin {
 
 namespace {
 
@@ -67,6 +69,20 @@ std::optional<Day> ParseDateText(std::string_view text) {
                             std::chrono::day(static_cast<unsigned>(day))};
   if (!date.ok()) return std::nullopt;
   return Day(date);
+}
+
+Day DaysBefore(Day day, long long days) {
+  const Day first = Day(std::chrono::year(1) / std::chrono::January / 1);
+  const Day last = Day(std::chrono::year(9999) / std::chrono::December / 31);
+  // Compared before subtracting, so no count can overflow.
+  if (days > (day - first).count()) {
+    throw EDateError(
+        "The day count reaches back before 1 January of the year 1");
+  }
+  if (days < -(last - day).count()) {
+    throw EDateError("The day count reaches past 31 December of the year 9999");
+  }
+  return day - std::chrono::days(days);
 }
 
 std::string DateText(Day day) {
@@ -237,4 +253,4 @@ std::optional<PeriodKind> ParsePeriodKind(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

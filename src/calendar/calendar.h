@@ -1,14 +1,15 @@
-// Calendar days of the report: the date text "yyyy-mm-dd", and the day,
-// ISO week, month, year and billing year a day belongs to.
-#ifndef TORVALIN_REPORT_CALENDAR_H_
-#define TORVALIN_REPORT_CALENDAR_H_
+// The one vocabulary of dates: a day is a std::chrono::sys_days, written
+// "yyyy-mm-dd"; the day, ISO week, month, year and billing year a day
+// belongs to.
+#ifndef TORVALIN_CALENDAR_CALENDAR_H_
+#define TORVALIN_CALENDAR_CALENDAR_H_
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace torvalin::report {
+namespace torvalin {
 
 using Day = std::chrono::sys_days;
 
@@ -18,6 +19,11 @@ std::optional<Day> ParseDateText(std::string_view text);
 
 // "yyyy-mm-dd".
 std::string DateText(Day day);
+
+// The day |days| days before |day| (after it, when negative). Throws
+// EDateError when it would lie before 1 January of the year 1 or after 31
+// December of the year 9999.
+Day DaysBefore(Day day, long long days);
 
 // The same date a year after |day|; March 1 for February 29.
 Day YearOn(Day day);
@@ -82,6 +88,6 @@ std::optional<Day> PreviousPeriodStart(Day start, PeriodScheme scheme);
 std::string_view PeriodKindName(PeriodKind kind);
 std::optional<PeriodKind> ParsePeriodKind(std::string_view name);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
-#endif  // TORVALIN_REPORT_CALENDAR_H_
+#endif  // TORVALIN_CALENDAR_CALENDAR_H_

@@ -1,60 +1,62 @@
 // The line a front end prints for each day of a run, and for a run that
 // waits for another: what `collect`, the window and the dashboard show.
-#include "collection/day_report_text.h"
+#include "collection/day_outcome_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "calendar/calendar.h"
+
 namespace torvalin {
 namespace {
 
-TEST(DayReportTextTest, EachOutcomeHasItsLine) {
-  using Outcome = DayReport::Outcome;
+TEST(DayOutcomeTextTest, EachOutcomeHasItsLine) {
+  using Kind = DayOutcome::Kind;
   struct Case {
     const char* name;
-    DayReport day;
+    DayOutcome day;
     const char* decimal_separator;
     std::string line;
   };
   const std::vector<Case> cases = {
       {"a day already in the file is present",
-       {"2024-03-05", Outcome::kPresent, 0, ""},
+       {*ParseDateText("2024-03-05"), Kind::kPresent, 0, ""},
        ".",
        "2024-03-05  present"},
       {"a fetched day gives its value",
-       {"2024-03-04", Outcome::kFetched, 12.5L, ""},
+       {*ParseDateText("2024-03-04"), Kind::kFetched, 12.5L, ""},
        ".",
        "2024-03-04  fetched  12.50"},
       {"a fetched value is written with the locale's separator",
-       {"2024-03-04", Outcome::kFetched, 1234.5678L, ""},
+       {*ParseDateText("2024-03-04"), Kind::kFetched, 1234.5678L, ""},
        ",",
        "2024-03-04  fetched  1234,57"},
       {"a separator of several bytes is written whole",
-       {"2024-03-04", Outcome::kFetched, 0.5L, ""},
+       {*ParseDateText("2024-03-04"), Kind::kFetched, 0.5L, ""},
        "\xD9\xAB",
        "2024-03-04  fetched  0\xD9\xAB"
        "50"},
       {"a failed download alone says failed",
-       {"2024-03-06", Outcome::kFailed, 0, ""},
+       {*ParseDateText("2024-03-06"), Kind::kFailed, 0, ""},
        ".",
        "2024-03-06  failed"},
       {"a failure with a reason gives it after the word",
-       {"2024-03-06", Outcome::kFailed, 0, "\"12,x\" is not a valid number"},
+       {*ParseDateText("2024-03-06"), Kind::kFailed, 0, "\"12,x\" is not a valid number"},
        ".",
        "2024-03-06  failed  \"12,x\" is not a valid number"},
       {"a failed day shows no value",
-       {"2024-03-07", Outcome::kFailed, 99.0L, "not tried"},
+       {*ParseDateText("2024-03-07"), Kind::kFailed, 99.0L, "not tried"},
        ".",
        "2024-03-07  failed  not tried"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DayReportText(c.day, c.decimal_separator), c.line) << c.name;
+    EXPECT_EQ(DayOutcomeText(c.day, c.decimal_separator), c.line) << c.name;
   }
 }
 
-TEST(DayReportTextTest, AWaitingRunNamesTheFileItWaitsFor) {
+TEST(DayOutcomeTextTest, AWaitingRunNamesTheFileItWaitsFor) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"/home/me/Werte.csv",
        "waiting for the other run on /home/me/Werte.csv to end"},
