@@ -20,8 +20,6 @@
 
 namespace {
 
-using namespace torvalin::report;
-
 constexpr long long kRows = 36500;
 
 std::string ReadingsPath() {

@@ -39,23 +39,22 @@ void PrintDay(const DayOutcome& outcome, const std::string& decimal_separator,
 // days on a long table would otherwise read it once a day.
 class RunReadings {
  public:
-  explicit RunReadings(report::EventList events) : events_(std::move(events)) {}
+  explicit RunReadings(EventList events) : events_(std::move(events)) {}
 
-  const std::vector<report::Reading>& Of(const CsvTable& table) {
+  const std::vector<Reading>& Of(const CsvTable& table) {
     const std::vector<std::string>& lines = table.lines();
     if (!read_) {
-      readings_ = report::TableReadings(table);
+      readings_ = TableReadings(table);
       read_ = true;
     } else {
       // A fetched day had no line before, so its row is its reading.
       for (std::size_t i = lines_read_; i < lines.size(); ++i) {
-        const std::optional<report::Reading> reading =
-            report::ParseReadingLine(lines[i]);
+        const std::optional<Reading> reading = ParseReadingLine(lines[i]);
         if (!reading || reading->value == 0) continue;
         readings_.insert(
             std::upper_bound(
                 readings_.begin(), readings_.end(), reading->day,
-                [](Day day, const report::Reading& r) { return day < r.day; }),
+                [](Day day, const Reading& r) { return day < r.day; }),
             *reading);
       }
     }
@@ -63,29 +62,28 @@ class RunReadings {
     if (events_.empty()) return readings_;
     // So that a day after a reading marked 'ignore', or a new meter's, is
     // not found misread again.
-    under_events_ = report::ApplyEvents(readings_, events_).readings;
+    under_events_ = ApplyEvents(readings_, events_).readings;
     return under_events_;
   }
 
  private:
-  report::EventList events_;
+  EventList events_;
   bool read_ = false;
   std::size_t lines_read_ = 0;
-  std::vector<report::Reading> readings_;
-  std::vector<report::Reading> under_events_;
+  std::vector<Reading> readings_;
+  std::vector<Reading> under_events_;
 };
 
 // The events file the report would read for this CSV file; none when there
 // is none. One that cannot be read does not stop the run: it is told, and
 // the checks go on without it.
-report::EventList RunEvents(const CommandLine& line,
-                            const ResolvedSettings& resolved,
-                            const std::string& csv_file, std::ostream& err) {
+EventList RunEvents(const CommandLine& line, const ResolvedSettings& resolved,
+                    const std::string& csv_file, std::ostream& err) {
   try {
     const ReportChoices choices =
         ResolveReportChoices(line, TIniFile(resolved.config_path), csv_file);
     if (!choices.events_found || choices.events.value.empty()) return {};
-    return report::LoadEvents(choices.events.value);
+    return LoadEvents(choices.events.value);
   } catch (const std::exception& failure) {
     err << FailureText(failure) << " (the checks go on without its events)\n";
     return {};
@@ -94,11 +92,10 @@ report::EventList RunEvents(const CommandLine& line,
 
 // The note for the value just fetched on |day|, now one of |readings|;
 // empty when it fits the readings before it.
-std::string MisreadNoteOn(const std::vector<report::Reading>& readings, Day day,
+std::string MisreadNoteOn(const std::vector<Reading>& readings, Day day,
                           const std::string& decimal_separator) {
-  const std::optional<report::Misread> misread =
-      report::CheckReadingOn(readings, day);
-  return misread ? report::MisreadNote(*misread, decimal_separator) : "";
+  const std::optional<Misread> misread = CheckReadingOn(readings, day);
+  return misread ? MisreadNote(*misread, decimal_separator) : "";
 }
 
 // "2 new values to check: 2026-03-04, 2026-03-09".
@@ -161,10 +158,9 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
     err << failure_text << '\n';
   }
   if (stale_after) {
-    if (const std::optional<report::StaleValues> stale =
-            report::CheckStale(report::TableReadings(table),
-                               environment.clock().day, *stale_after)) {
-      err << report::StaleMessage(*stale) << '\n';
+    if (const std::optional<StaleValues> stale = CheckStale(
+            TableReadings(table), environment.clock().day, *stale_after)) {
+      err << StaleMessage(*stale) << '\n';
       status = kExitStale;
     }
   }

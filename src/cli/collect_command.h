@@ -14,10 +14,10 @@ namespace torvalin::cli {
 
 // Runs DownloadLogfiles with the settings |line| resolves to; unless
 // quiet, prints each day to |err| and then the table to |out|. A fetched
-// value that report::CheckReadingOn finds has its note on its day line,
+// value that CheckReadingOn finds has its note on its day line,
 // and a last line lists such days, with --quiet too. Gives 0, or 1 with
 // the run's failure on |err|; or, once the table is saved (a value that
-// did not convert included), 3 with report::StaleMessage on |err| when
+// did not convert included), 3 with StaleMessage on |err| when
 // the newest good value is older than StaleAfter allows. Throws
 // UsageError for a StaleAfter that is no number of days.
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err);

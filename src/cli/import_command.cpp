@@ -12,8 +12,8 @@
 #include "collection/import_run.h"
 #include "platform/failure_text.h"
 #include "platform/locale_settings.h"
-#include "table/dated_file.h"
 #include "table/csv_table.h"
+#include "table/dated_file.h"
 
 namespace torvalin::cli {
 
@@ -57,7 +57,7 @@ int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     CsvTable table;
     ImportDays(settings, source, table, environment);
     if (!line.dry_run) out << table.Text() << std::flush;
-  } catch (const report::DatedFileError& bad_row) {
+  } catch (const DatedFileError& bad_row) {
     err << "torvalin-cli: " << bad_row.what() << '\n';
     return kExitUsage;
   } catch (const std::exception& failure) {

@@ -46,8 +46,7 @@ std::optional<double> AmountOption(const SettingChoice& choice,
                                    bool zero_allowed) {
   if (choice.source == SettingSource::kDefault) return std::nullopt;
   const std::string& text = choice.value;
-  const report::BoundedNumber number =
-      report::ParseBoundedNumber(text, kAmountBounds);
+  const BoundedNumber number = ParseBoundedNumber(text, kAmountBounds);
   const std::optional<double>& value = number.value;
   if (value && (*value > 0 || (zero_allowed && *value == 0))) return value;
   // No factor or price comes near 10^6; one beyond would make the figures
@@ -70,7 +69,7 @@ ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
   choices.price = ResolveSetting(setting::kPrice, line.price, ini, "");
   choices.tariffs =
       ResolveSetting(setting::kTariffs, line.tariffs, ini,
-                     PathBeside(csv_file, report::kDefaultTariffsFileName));
+                     PathBeside(csv_file, kDefaultTariffsFileName));
   // A ledger named by the user must be there; the default one may not be.
   choices.tariffs_found = choices.tariffs.source != SettingSource::kDefault ||
                           FileExists(choices.tariffs.value);
@@ -79,19 +78,17 @@ ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
                      BillingStartText(kDefaultBillingStart));
   choices.temperatures =
       ResolveSetting(setting::kTemperatures, line.temperatures, ini, "");
-  choices.heating_limit =
-      ResolveSetting(setting::kHeatingLimit, ini,
-                     report::FormatShortest(report::kDefaultHeatingLimit));
-  choices.events =
-      ResolveSetting(setting::kEvents, line.events, ini,
-                     PathBeside(csv_file, report::kDefaultEventsFileName));
+  choices.heating_limit = ResolveSetting(setting::kHeatingLimit, ini,
+                                         FormatShortest(kDefaultHeatingLimit));
+  choices.events = ResolveSetting(setting::kEvents, line.events, ini,
+                                  PathBeside(csv_file, kDefaultEventsFileName));
   choices.events_found = choices.events.source != SettingSource::kDefault ||
                          FileExists(choices.events.value);
   return choices;
 }
 
-report::ReportFiles ReportFilesOf(const ReportRequest& request,
-                                  const CommandLine& line) {
+ReportFiles ReportFilesOf(const ReportRequest& request,
+                          const CommandLine& line) {
   return {.csv_file = request.csv_file,
           .tariffs_file = request.tariffs_file,
           .temperatures_file = request.temperatures_file,
@@ -118,7 +115,7 @@ void ReadShapeOptions(const CommandLine& line, ReportRequest& request) {
     request.options.by = *by;
   }
   if (line.format) {
-    const auto format = report::ParseReportFormat(*line.format);
+    const auto format = ParseReportFormat(*line.format);
     if (!format) {
       throw UsageError("option --format must be table, csv or json, not '" +
                        ShownText(*line.format) + "'");
@@ -128,7 +125,7 @@ void ReadShapeOptions(const CommandLine& line, ReportRequest& request) {
 }
 
 // --from and --to, the first not after the second.
-void ReadDateRange(const CommandLine& line, report::ReportOptions& options) {
+void ReadDateRange(const CommandLine& line, ReportOptions& options) {
   options.from = DateOption(line.from, "--from");
   options.to = DateOption(line.to, "--to");
   if (options.from && options.to && *options.from > *options.to) {
@@ -174,8 +171,8 @@ void ReadFileChoices(const ReportChoices& choices, ReportRequest& request) {
 
 double HeatingLimitOf(const SettingChoice& choice,
                       const std::string& config_path) {
-  const report::BoundedNumber heating_limit =
-      report::ParseBoundedNumber(choice.value, kTemperatureBounds);
+  const BoundedNumber heating_limit =
+      ParseBoundedNumber(choice.value, kTemperatureBounds);
   if (!heating_limit.value) {
     const std::string wanted =
         heating_limit.is_number
@@ -221,11 +218,10 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
       line, TIniFile(resolved.config_path), resolved.config_path,
       resolved.ToRunSettings().csv_file);
 
-  std::vector<report::Reading> readings;
+  std::vector<Reading> readings;
   try {
-    readings =
-        report::LoadReportInputs(ReportFilesOf(request, line), request.options);
-  } catch (const report::DatedFileError& failure) {
+    readings = LoadReportInputs(ReportFilesOf(request, line), request.options);
+  } catch (const DatedFileError& failure) {
     err << failure.what() << '\n';
     return kExitUsage;
   } catch (const std::exception& failure) {
@@ -235,9 +231,8 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   // Checked before the report is built: --by day over a mistyped year
   // makes millions of periods.
   if (!request.chart_file.empty()) {
-    const long long periods =
-        report::CountReportPeriods(readings, request.options);
-    if (periods > report::kMaxChartPeriods) {
+    const long long periods = CountReportPeriods(readings, request.options);
+    if (periods > kMaxChartPeriods) {
       throw UsageError(std::to_string(periods) +
                        " periods are too many for a chart: choose a longer "
                        "period or --from/--to");
@@ -245,8 +240,7 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
 
   try {
-    const report::UseReport use =
-        report::BuildReport(readings, request.options);
+    const UseReport use = BuildReport(readings, request.options);
     for (const std::string& note : use.notes) err << note << '\n';
     if (!request.chart_file.empty()) {
       std::string subtitle = ExtractFileName(request.csv_file);
@@ -254,11 +248,9 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
         subtitle +=
             ", " + DateText(*use.first_day) + " to " + DateText(*use.last_day);
       }
-      report::WriteUseChart(request.chart_file, use,
-                            {subtitle, decimal_separator});
+      WriteUseChart(request.chart_file, use, {subtitle, decimal_separator});
     }
-    out << report::FormatReport(use, request.format, decimal_separator)
-        << std::flush;
+    out << FormatReport(use, request.format, decimal_separator) << std::flush;
   } catch (const std::exception& failure) {
     err << FailureText(failure) << '\n';
     return kExitRunFailed;

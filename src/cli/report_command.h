@@ -18,8 +18,8 @@
 namespace torvalin::cli {
 
 struct ReportRequest {
-  report::ReportOptions options;
-  report::ReportFormat format = report::ReportFormat::kTable;
+  ReportOptions options;
+  ReportFormat format = ReportFormat::kTable;
   std::string csv_file;
   std::string chart_file;         // empty: no chart
   std::string tariffs_file;       // empty: no ledger
@@ -42,8 +42,8 @@ struct ReportChoices {
 };
 
 // |line|'s options win over |ini|'s keys; the default ledger is
-// report::kDefaultTariffsFileName and the default events file
-// report::kDefaultEventsFileName beside |csv_file|. Only looks whether they
+// kDefaultTariffsFileName and the default events file
+// kDefaultEventsFileName beside |csv_file|. Only looks whether they
 // are there.
 ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
                                    const std::string& csv_file);
@@ -59,16 +59,16 @@ ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
                                 const std::string& csv_file);
 
 // The files of |request|, and whether |line| gave the factor and price.
-report::ReportFiles ReportFilesOf(const ReportRequest& request,
-                                  const CommandLine& line);
+ReportFiles ReportFilesOf(const ReportRequest& request,
+                          const CommandLine& line);
 
 // Runs the report: prints it to |out| with the locale's decimal separator
 // and its notes to |err|, writes the chart, and gives the exit status: 0,
 // or 1 with the message on |err| when the CSV file cannot be read or the
 // chart cannot be written, or 2 with the message on |err| for a ledger,
-// temperature or events file that is no good one (report::DatedFileError).
+// temperature or events file that is no good one (DatedFileError).
 // Throws UsageError as MakeReportRequest does, and for a chart of more than
-// report::kMaxChartPeriods periods.
+// kMaxChartPeriods periods.
 int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // The report's files and billing start, which the commands that show or

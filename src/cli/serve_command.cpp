@@ -38,7 +38,7 @@ int StoreNewToken(const ResolvedSettings& resolved, std::ostream& out,
         << SystemErrorText(error) << '\n';
     return kExitRunFailed;
   }
-  const std::string token = dashboard::NewSecret();
+  const std::string token = NewSecret();
   TIniFile ini(resolved.config_path);
   ini.WriteString(std::string(setting::kToken.section),
                   std::string(setting::kToken.key), token);
@@ -57,15 +57,13 @@ class ServeRefusal : public std::runtime_error {
 };
 
 // Where to listen: --listen, else [SERVE] Listen, else the default.
-dashboard::ListenAddress ListenAddressOf(const CommandLine& line,
-                                         const TIniFile& ini,
-                                         const std::string& config_path,
-                                         std::string& listen_text) {
-  const SettingChoice listen_choice =
-      ResolveSetting(setting::kListen, line.listen, ini,
-                     std::string(dashboard::kDefaultListen));
+ListenAddress ListenAddressOf(const CommandLine& line, const TIniFile& ini,
+                              const std::string& config_path,
+                              std::string& listen_text) {
+  const SettingChoice listen_choice = ResolveSetting(
+      setting::kListen, line.listen, ini, std::string(kDefaultListen));
   listen_text = listen_choice.value;
-  const auto listen = dashboard::ParseListenAddress(listen_text);
+  const auto listen = ParseListenAddress(listen_text);
   if (!listen) {
     throw UsageError(SettingOrigin(listen_choice, "--listen", config_path) +
                      " needs ADDRESS:PORT, not '" + ShownText(listen_text) +
@@ -83,7 +81,7 @@ std::string TokenOf(const CommandLine& line, const TIniFile& ini,
   const SettingChoice token_choice = ResolveSetting(setting::kToken, ini, "");
   // The token itself is never shown back.
   if (!token_choice.value.empty()) {
-    const std::string problem = dashboard::SettingsTokenProblem(config_path);
+    const std::string problem = SettingsTokenProblem(config_path);
     if (!problem.empty()) throw ServeRefusal(problem);
   }
   std::string token = token_choice.value;
@@ -91,28 +89,23 @@ std::string TokenOf(const CommandLine& line, const TIniFile& ini,
   const bool token_file = token_file_choice.source == SettingSource::kOption ||
                           !token_file_choice.value.empty();
   if (token_file) {
-    const dashboard::TokenReading reading =
-        dashboard::ReadTokenFile(token_file_choice.value);
+    const TokenReading reading = ReadTokenFile(token_file_choice.value);
     if (!reading.problem.empty()) throw ServeRefusal(reading.problem);
     token = reading.token;
   }
-  if ((token_file || !token.empty()) &&
-      token.size() < dashboard::kMinTokenLength) {
+  if ((token_file || !token.empty()) && token.size() < kMinTokenLength) {
     throw ServeRefusal("the token needs at least " +
-                       std::to_string(dashboard::kMinTokenLength) +
-                       " characters");
+                       std::to_string(kMinTokenLength) + " characters");
   }
   return token;
 }
 
 // Marks |listen| as loopback or not; refuses an address others may reach
 // without a token.
-void JudgeListenAddress(dashboard::ListenAddress& listen,
-                        const std::string& listen_text,
+void JudgeListenAddress(ListenAddress& listen, const std::string& listen_text,
                         const std::string& token) {
   // A name is judged by what it resolves to now, once.
-  const dashboard::LoopbackVerdict verdict =
-      dashboard::JudgeLoopback(listen.host);
+  const LoopbackVerdict verdict = JudgeLoopback(listen.host);
   listen.loopback = verdict.loopback;
   if (token.empty() && !verdict.loopback) {
     throw ServeRefusal(
@@ -124,25 +117,25 @@ void JudgeListenAddress(dashboard::ListenAddress& listen,
 }
 
 // The daily collection of [SERVE] CollectAt; none without the key.
-std::optional<dashboard::DailySchedule> ScheduleOf(
-    const TIniFile& ini, const std::string& config_path) {
+std::optional<DailySchedule> ScheduleOf(const TIniFile& ini,
+                                        const std::string& config_path) {
   const SettingChoice collect_at = ResolveSetting(setting::kCollectAt, ini, "");
   if (collect_at.source != SettingSource::kFile) return std::nullopt;
-  const auto minute = dashboard::ParseTimeOfDay(collect_at.value);
+  const auto minute = ParseTimeOfDay(collect_at.value);
   if (!minute) {
     // It has no option: the settings file gave it.
     throw ServeRefusal(SettingOrigin(collect_at, "", config_path) +
                        " needs a time HH:MM, not '" +
                        ShownText(collect_at.value) + "'");
   }
-  return dashboard::DailySchedule(*minute, SystemLocalClock());
+  return DailySchedule(*minute, SystemLocalClock());
 }
 
 // What the server is made with: where it listens, its token, the report's
 // files and options and the collection's settings.
 struct ServePlan {
-  dashboard::DashboardSettings settings;
-  std::optional<dashboard::DailySchedule> schedule;
+  DashboardSettings settings;
+  std::optional<DailySchedule> schedule;
 };
 
 // The plan of |line| and its settings, checked in the order a user meets
@@ -151,7 +144,7 @@ struct ServePlan {
 ServePlan PlanServe(const CommandLine& line, const ResolvedSettings& resolved) {
   const TIniFile ini(resolved.config_path);
   std::string listen_text;
-  dashboard::ListenAddress listen =
+  ListenAddress listen =
       ListenAddressOf(line, ini, resolved.config_path, listen_text);
   const std::string token = TokenOf(line, ini, resolved.config_path);
   JudgeListenAddress(listen, listen_text, token);
@@ -161,7 +154,7 @@ ServePlan PlanServe(const CommandLine& line, const ResolvedSettings& resolved) {
   const RunSettings run = resolved.ToRunSettings();
   const ReportRequest request =
       MakeReportRequest(line, ini, resolved.config_path, run.csv_file);
-  dashboard::DashboardSettings& settings = plan.settings;
+  DashboardSettings& settings = plan.settings;
   settings.listen = listen;
   settings.token = token;
   settings.report.files = ReportFilesOf(request, line);
@@ -175,9 +168,9 @@ ServePlan PlanServe(const CommandLine& line, const ResolvedSettings& resolved) {
 
 // Starts |server| and serves until Ctrl+C or SIGTERM, collecting when
 // |schedule| says so.
-int ServeUntilStopped(dashboard::DashboardServer& server,
-                      std::optional<dashboard::DailySchedule>& schedule,
-                      bool open, StopRequest& stop_request, std::ostream& err) {
+int ServeUntilStopped(DashboardServer& server,
+                      std::optional<DailySchedule>& schedule, bool open,
+                      StopRequest& stop_request, std::ostream& err) {
   try {
     server.Start();
   } catch (const std::exception& failure) {
@@ -214,7 +207,7 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
     err << "torvalin-cli: " << refusal.what() << '\n';
     return kExitUsage;
   }
-  dashboard::DashboardServer server(std::move(plan->settings));
+  DashboardServer server(std::move(plan->settings));
   return ServeUntilStopped(server, plan->schedule, line.open, stop_request,
                            err);
 }

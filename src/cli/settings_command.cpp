@@ -81,9 +81,8 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
                                               ? ""
                                               : "; not there: no events"});
   // The server's: settings takes none of its options.
-  lines.push_back({ResolveSetting(setting::kListen, ini,
-                                  std::string(dashboard::kDefaultListen)),
-                   ""});
+  lines.push_back(
+      {ResolveSetting(setting::kListen, ini, std::string(kDefaultListen)), ""});
   const SettingChoice token_file = ResolveSetting(setting::kTokenFile, ini, "");
   lines.push_back({token_file, token_file.value.empty() ? "; none" : ""});
   lines.push_back(

@@ -70,8 +70,7 @@ std::optional<int> TakeNumber(std::string_view text, std::size_t& pos,
 std::optional<double> RowValue(const CsvTable& table, Day day) {
   std::optional<double> value;
   for (const std::string& line : table.lines()) {
-    const std::optional<report::Reading> reading =
-        report::ParseReadingLine(line);
+    const std::optional<Reading> reading = ParseReadingLine(line);
     if (reading && reading->day == day) value = reading->value;
   }
   return value;
@@ -83,8 +82,7 @@ void Tell(const ImportEnvironment& environment, const std::string& line) {
 
 // The log files' days that |table| lacks. Returns the EConvertError of the
 // first file whose value did not convert.
-std::exception_ptr ImportLogFiles(const RunSettings& settings,
-                                  CsvTable& table,
+std::exception_ptr ImportLogFiles(const RunSettings& settings, CsvTable& table,
                                   const ImportEnvironment& environment) {
   const std::string& separator = environment.decimal_separator;
   const std::string added =
@@ -96,8 +94,8 @@ std::exception_ptr ImportLogFiles(const RunSettings& settings,
     long double value = 0;
     try {
       // As a run takes the value of the file it has just downloaded.
-      value =
-          LoadDayReading(settings.download_folder + LogFileName(day), separator);
+      value = LoadDayReading(settings.download_folder + LogFileName(day),
+                             separator);
     } catch (const EConvertError& bad_value) {
       if (!first_bad_value) first_bad_value = std::current_exception();
       Tell(environment, date_text + "  no value  " + bad_value.what());
@@ -217,8 +215,8 @@ std::vector<ReadingsRow> LoadReadingsFile(
     // The files the table loads are far below 2^31 bytes.
     const int line_number = static_cast<int>(i + 1);
     const auto fail = [&](std::size_t column, const std::string& detail) {
-      throw report::DatedFileError(file_name, line_number,
-                                   static_cast<int>(column), detail);
+      throw DatedFileError(file_name, line_number, static_cast<int>(column),
+                           detail);
     };
     if (line.empty() || (i == 0 && EqualsIgnoringAsciiCase(line, kCsvHeader))) {
       continue;

@@ -6,7 +6,7 @@
 #include "platform/failure_text.h"
 #include "table/csv_table.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 CollectionJob::CollectionJob(RunSettings settings, RunEnvironment environment,
                              std::function<void()> on_finished,
@@ -122,4 +122,4 @@ void CollectionJob::Run() {
   Changed();
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -14,7 +14,7 @@
 
 #include "collection/collection_run.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 // What a listener is given: the lines of the latest run from |seen| on,
 // and whether that run has ended (with its outcome).
@@ -70,6 +70,6 @@ class CollectionJob {
   std::thread thread_;
 };
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_COLLECTION_JOB_H_

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
 
@@ -555,4 +555,4 @@ void Shard::BeginStopping(Clock::time_point now) {
 
 }  // namespace
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -17,7 +17,7 @@
 #include "dashboard/request_reader.h"
 #include "platform/socket_io.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 struct LoopLimits {
   RequestBounds bounds;
@@ -94,6 +94,6 @@ class ConnectionLoop {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_CONNECTION_LOOP_H_

@@ -1,6 +1,6 @@
 #include "dashboard/dashboard_assets.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 // The bytes of the files under assets/, which the build turns into C++
 // sources (cmake/embed_file.cmake).
@@ -27,4 +27,4 @@ std::span<const Asset> Assets() {
   return assets;
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 struct Asset {
   std::string_view path;          // "/app.css"
@@ -17,6 +17,6 @@ struct Asset {
 
 std::span<const Asset> Assets();
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_DASHBOARD_ASSETS_H_

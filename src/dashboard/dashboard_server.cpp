@@ -21,7 +21,7 @@
 #include "report/report_formats.h"
 #include "table/text_file_reader.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
 
@@ -334,19 +334,19 @@ void DashboardServer::Impl::ApiReport(const httplib::Request& req,
     Refuse(res, refusal->status, refusal->text);
     return;
   }
-  const report::ReportOptions& options = std::get<report::ReportOptions>(query);
+  const ReportOptions& options = std::get<ReportOptions>(query);
   if (!figures->failure.empty()) {
     Refuse(res, 503, figures->failure);
     return;
   }
-  if (report::CountReportPeriods(figures->readings, options) >
+  if (CountReportPeriods(figures->readings, options) >
       settings.limits.max_report_periods) {
     Refuse(res, 400, "Too many periods: choose a longer period or from/to");
     return;
   }
-  const report::UseReport use = report::BuildReport(figures->readings, options);
+  const UseReport use = BuildReport(figures->readings, options);
   res.set_header("Cache-Control", "no-store");
-  res.set_content(report::FormatJson(use), "application/json");
+  res.set_content(FormatJson(use), "application/json");
 }
 
 void DashboardServer::Impl::Readings(httplib::Response& res) {
@@ -502,4 +502,4 @@ void DashboardServer::Stop() {
   });
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -15,7 +15,7 @@
 #include "dashboard/request_reader.h"
 #include "dashboard/request_rules.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 struct ServerLimits {
   // The workers that answer complete requests; the connections, slow ones
@@ -78,6 +78,6 @@ class DashboardServer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_DASHBOARD_SERVER_H_

@@ -4,7 +4,7 @@
 
 #include "dashboard/request_rules.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 LoopbackVerdict JudgeLoopback(std::string_view host,
                               const HostResolver& resolve) {
@@ -25,4 +25,4 @@ LoopbackVerdict JudgeLoopback(std::string_view host,
   return {true, ""};
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

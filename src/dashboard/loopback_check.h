@@ -10,7 +10,7 @@
 
 #include "platform/ip_address.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 struct LoopbackVerdict {
   bool loopback = false;
@@ -29,6 +29,6 @@ using HostResolver = std::function<HostAddresses(const std::string& host)>;
 LoopbackVerdict JudgeLoopback(std::string_view host,
                               const HostResolver& resolve = ResolveHost);
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_LOOPBACK_CHECK_H_

@@ -4,7 +4,7 @@
 
 #include "text/decimal_number.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string MetricsText(const MetricsFigures& figures) {
   if (figures.last_reading) {
     Metric(text, "torvalin_meter_reading", "gauge",
            "The meter's last reading in the CSV file.",
-           report::FormatShortest(figures.last_reading->value));
+           FormatShortest(figures.last_reading->value));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
         figures.last_reading->day.time_since_epoch());
     Metric(text, "torvalin_last_reading_timestamp_seconds", "gauge",
@@ -42,9 +42,9 @@ std::string MetricsText(const MetricsFigures& figures) {
   if (figures.use_total) {
     Metric(text, "torvalin_use_total", "counter",
            "The use over all readings, in units of the meter.",
-           report::FormatShortest(*figures.use_total));
+           FormatShortest(*figures.use_total));
   }
   return text;
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -9,10 +9,10 @@
 
 #include "readings/readings.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 struct MetricsFigures {
-  std::optional<report::Reading> last_reading;
+  std::optional<Reading> last_reading;
   std::optional<double> use_total;
   // Seconds since 1970 of the last collection that ended without failure.
   std::optional<long long> last_success_time;
@@ -23,6 +23,6 @@ struct MetricsFigures {
 // out. Numbers with "." whatever the locale.
 std::string MetricsText(const MetricsFigures& figures);
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_METRICS_TEXT_H_

@@ -6,11 +6,11 @@
 #include "readings/event_readings.h"
 #include "report/use_chart.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
 
-report::UseFigures FiguresOf(const report::PeriodUse& period) {
+UseFigures FiguresOf(const PeriodUse& period) {
   return {.use = period.use,
           .energy = period.energy,
           .cost = period.cost,
@@ -18,28 +18,26 @@ report::UseFigures FiguresOf(const report::PeriodUse& period) {
 }
 
 // The totals of the days |from| to |to|, none when no day of them counts.
-std::optional<report::UseFigures> TotalOf(
-    const std::vector<report::Reading>& readings, report::ReportOptions options,
-    Day from, Day to) {
+std::optional<UseFigures> TotalOf(const std::vector<Reading>& readings,
+                                  ReportOptions options, Day from, Day to) {
   options.from = from;
   options.to = to;
   options.compare = false;
   options.forecast = false;
-  const report::UseReport use = report::BuildReport(readings, options);
+  const UseReport use = BuildReport(readings, options);
   if (use.periods.empty()) return std::nullopt;
   return FiguresOf(use.total);
 }
 
-RangeFigures FiguresOfRange(const std::vector<report::Reading>& readings,
-                            const report::ReportOptions& options,
-                            std::string name, Day from, Day to) {
+RangeFigures FiguresOfRange(const std::vector<Reading>& readings,
+                            const ReportOptions& options, std::string name,
+                            Day from, Day to) {
   RangeFigures range;
   range.name = std::move(name);
   range.dates = DateText(from) + " to " + DateText(to);
-  range.now =
-      TotalOf(readings, options, from, to).value_or(report::UseFigures{});
-  range.year_before = TotalOf(readings, options, YearBefore(from),
-                              YearBefore(to));
+  range.now = TotalOf(readings, options, from, to).value_or(UseFigures{});
+  range.year_before =
+      TotalOf(readings, options, YearBefore(from), YearBefore(to));
   return range;
 }
 
@@ -68,21 +66,20 @@ std::size_t TabIndex(PeriodKind kind) {
                                   kTabs.begin());
 }
 
-Overview BuildOverview(const std::vector<report::Reading>& readings,
-                       const report::ReportOptions& options, Day today,
+Overview BuildOverview(const std::vector<Reading>& readings,
+                       const ReportOptions& options, Day today,
                        std::optional<long long> stale_after) {
   Overview overview;
   if (stale_after) {
-    if (const auto stale = report::CheckStale(readings, today, *stale_after)) {
-      overview.stale = report::StaleMessage(*stale);
+    if (const auto stale = CheckStale(readings, today, *stale_after)) {
+      overview.stale = StaleMessage(*stale);
     }
   }
   if (readings.empty()) return overview;
   overview.last_reading = readings.back();
   overview.days_since_reading = (today - readings.back().day).count();
-  overview.last_reading_check = report::CheckReadingOn(
-      report::ApplyEvents(readings, options.events).readings,
-      readings.back().day);
+  overview.last_reading_check = CheckReadingOn(
+      ApplyEvents(readings, options.events).readings, readings.back().day);
   // The figures run up to the last reading: a file collected last week
   // still shows its month.
   const Day last = std::min(today, readings.back().day);
@@ -90,8 +87,8 @@ Overview BuildOverview(const std::vector<report::Reading>& readings,
   const Day month_start = PeriodStart(last, PeriodKind::kMonth);
   overview.ranges.push_back(
       FiguresOfRange(readings, options, "This month", month_start, last));
-  const Day bill_start = PeriodStart(
-      last, PeriodScheme(PeriodKind::kBill, options.billing_start));
+  const Day bill_start =
+      PeriodStart(last, PeriodScheme(PeriodKind::kBill, options.billing_start));
   overview.ranges.push_back(
       FiguresOfRange(readings, options, "This billing year", bill_start, last));
   overview.ranges.push_back(
@@ -99,7 +96,7 @@ Overview BuildOverview(const std::vector<report::Reading>& readings,
                      YearBefore(last) + std::chrono::days(1), last));
 
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
-    report::ReportOptions tab = options;
+    ReportOptions tab = options;
     tab.by = kTabs[i];
     tab.compare = true;
     tab.forecast = true;
@@ -107,14 +104,13 @@ Overview BuildOverview(const std::vector<report::Reading>& readings,
       tab.from = std::max(*start, options.from.value_or(*start));
     }
     // Years of a mistyped date would be too many bars: the last ones only.
-    if (report::CountReportPeriods(readings, tab) > report::kMaxChartPeriods) {
-      tab.from =
-          MonthsOn(last, -12 * static_cast<int>(report::kMaxChartPeriods - 1));
+    if (CountReportPeriods(readings, tab) > kMaxChartPeriods) {
+      tab.from = MonthsOn(last, -12 * static_cast<int>(kMaxChartPeriods - 1));
     }
-    overview.tabs[i] = report::BuildReport(readings, tab);
+    overview.tabs[i] = BuildReport(readings, tab);
     overview.tab_from[i] = tab.from;
   }
-  const report::UseReport& months = overview.tabs[TabIndex(PeriodKind::kMonth)];
+  const UseReport& months = overview.tabs[TabIndex(PeriodKind::kMonth)];
   overview.has_energy = months.has_energy;
   overview.has_cost = months.has_cost;
   if (!months.periods.empty() && months.periods.back().forecast) {
@@ -124,4 +120,4 @@ Overview BuildOverview(const std::vector<report::Reading>& readings,
   return overview;
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

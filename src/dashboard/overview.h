@@ -15,7 +15,7 @@
 #include "readings/readings.h"
 #include "report/use_report.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 // The tabs, in the order the page shows them.
 inline constexpr std::array<PeriodKind, 5> kTabs = {
@@ -29,39 +29,39 @@ std::size_t TabIndex(PeriodKind kind);
 struct RangeFigures {
   std::string name;   // "This month"
   std::string dates;  // "2024-03-01 to 2024-03-17"
-  report::UseFigures now;
-  std::optional<report::UseFigures> year_before;  // none without readings
+  UseFigures now;
+  std::optional<UseFigures> year_before;  // none without readings
 };
 
 struct Overview {
-  std::optional<report::Reading> last_reading;
+  std::optional<Reading> last_reading;
   long long days_since_reading = 0;  // from the last reading to today
   // Why the last reading looks misread, as collect tells it, under the
   // events; none when it fits.
-  std::optional<report::Misread> last_reading_check;
+  std::optional<Misread> last_reading_check;
   // What collect says when no good value came for longer than StaleAfter
   // ("no good value since 2026-03-01 (5 days)"); empty: none is set, or
   // the values are fresh.
   std::string stale;
   std::vector<RangeFigures> ranges;
   // The open month's expected whole, when it can be told.
-  std::optional<report::UseFigures> forecast;
+  std::optional<UseFigures> forecast;
   std::string forecast_period;
   bool has_energy = false;
   bool has_cost = false;
   // Each tab's report, limited to the periods a chart draws well: from
   // its first day on (none: all), with the year before and the forecast.
-  std::array<report::UseReport, kTabs.size()> tabs;
+  std::array<UseReport, kTabs.size()> tabs;
   std::array<std::optional<Day>, kTabs.size()> tab_from;
 };
 
 // The overview of |readings| under |options| (whose by, from, to,
 // compare and forecast it sets itself) on the day |today|, with the stale
 // check of |stale_after| days when it is set.
-Overview BuildOverview(const std::vector<report::Reading>& readings,
-                       const report::ReportOptions& options, Day today,
+Overview BuildOverview(const std::vector<Reading>& readings,
+                       const ReportOptions& options, Day today,
                        std::optional<long long> stale_after = std::nullopt);
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_OVERVIEW_H_

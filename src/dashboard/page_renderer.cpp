@@ -9,11 +9,9 @@
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
-
-using report::HtmlEscape;
 
 constexpr std::string_view kTabNames[] = {"Day", "Week", "Month", "Year",
                                           "Bill"};
@@ -21,7 +19,7 @@ constexpr std::string_view kTabNames[] = {"Day", "Week", "Month", "Year",
 std::string Amount(const std::optional<double>& value,
                    std::string_view separator) {
   if (!value || !std::isfinite(*value)) return "–";
-  return HtmlEscape(report::FormatTwoDecimals(*value, separator));
+  return HtmlEscape(FormatTwoDecimals(*value, separator));
 }
 
 std::string Tabs(PeriodKind by) {
@@ -37,7 +35,7 @@ std::string Tabs(PeriodKind by) {
 
 // "use 159.01 · 1688.84 kWh · cost 176.91", each figure kept with its
 // label on one line.
-void Figures(std::string& html, const report::UseFigures& figures,
+void Figures(std::string& html, const UseFigures& figures,
              const Overview& overview, std::string_view separator) {
   html += "<dd><span class=\"use\">use <b>" + Amount(figures.use, separator) +
           "</b></span>";
@@ -62,15 +60,14 @@ std::string Summary(const Overview& overview, std::string_view separator) {
     return html + "<p>No readings yet.</p></section>\n";
   }
   html += "<p class=\"last-reading\">Last reading <strong>" +
-          HtmlEscape(report::FormatShortest(overview.last_reading->value)) +
+          HtmlEscape(FormatShortest(overview.last_reading->value)) +
           "</strong> on <time>" + DateText(overview.last_reading->day) +
           "</time>, " + std::to_string(overview.days_since_reading) +
           (overview.days_since_reading == 1 ? " day" : " days") +
           " since the device last gave a good value.</p>\n";
   if (overview.last_reading_check) {
     html += "<p class=\"misread\">The last reading looks misread (" +
-            HtmlEscape(
-                report::MisreadNote(*overview.last_reading_check, separator)) +
+            HtmlEscape(MisreadNote(*overview.last_reading_check, separator)) +
             ").</p>\n";
   }
   html += "<div class=\"spans\">";
@@ -99,12 +96,12 @@ std::string Summary(const Overview& overview, std::string_view separator) {
   return html + "</section>\n";
 }
 
-std::string Chart(const report::UseReport& use, std::string_view subtitle,
+std::string Chart(const UseReport& use, std::string_view subtitle,
                   std::string_view separator) {
   std::string html = "<figure id=\"chart\">";
   try {
-    std::string svg = report::UseChartSvg(
-        use, {std::string(subtitle), std::string(separator)});
+    std::string svg =
+        UseChartSvg(use, {std::string(subtitle), std::string(separator)});
     // Inline in HTML the XML declaration has no place.
     if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);
     html += svg;
@@ -118,12 +115,12 @@ std::string Chart(const report::UseReport& use, std::string_view subtitle,
 // The cells of |period|'s row in the columns the page has: its name as
 // the row's header, then its figures; the total leaves blank what only
 // periods have.
-std::string Row(const report::PeriodUse& period, const report::UseReport& use,
+std::string Row(const PeriodUse& period, const UseReport& use,
                 std::string_view separator, bool is_total) {
   std::string html;
-  for (const report::ReportColumn& column : report::ReportColumns()) {
+  for (const ReportColumn& column : ReportColumns()) {
     if (column.page_label.empty() || !column.shown(use)) continue;
-    const report::ColumnValue value = column.value(period);
+    const ColumnValue value = column.value(period);
     if (const auto* name = std::get_if<std::string_view>(&value)) {
       html += "<th scope=\"row\">" + HtmlEscape(*name) + "</th>";
     } else if (is_total && column.of_periods_only) {
@@ -143,17 +140,17 @@ std::string Row(const report::PeriodUse& period, const report::UseReport& use,
 
 // The periods in the report's order; |from| (the tab's first day) lets a
 // reader ask the report for the same periods.
-std::string Table(const report::UseReport& use, const std::optional<Day>& from,
+std::string Table(const UseReport& use, const std::optional<Day>& from,
                   std::string_view separator) {
   std::string html = "<div class=\"table-wrap\"><table id=\"periods\"";
   if (from) html += " data-from=\"" + DateText(*from) + "\"";
   html += "><thead><tr>";
-  for (const report::ReportColumn& column : report::ReportColumns()) {
+  for (const ReportColumn& column : ReportColumns()) {
     if (column.page_label.empty() || !column.shown(use)) continue;
     html += "<th scope=\"col\">" + std::string(column.page_label) + "</th>";
   }
   html += "</tr></thead>\n<tbody>\n";
-  for (const report::PeriodUse& period : use.periods) {
+  for (const PeriodUse& period : use.periods) {
     html +=
         "<tr>" + Row(period, use, separator, /*is_total=*/false) + "</tr>\n";
   }
@@ -167,7 +164,7 @@ std::string Table(const report::UseReport& use, const std::optional<Day>& from,
 std::string RenderFigures(const Overview& overview, PeriodKind by,
                           std::string_view subtitle,
                           std::string_view decimal_separator) {
-  const report::UseReport& use = overview.tabs[TabIndex(by)];
+  const UseReport& use = overview.tabs[TabIndex(by)];
   return "<div id=\"figures\">" + Tabs(by) +
          Summary(overview, decimal_separator) +
          Chart(use, subtitle, decimal_separator) +
@@ -216,4 +213,4 @@ std::string RenderPage(std::string_view figures,
   return html;
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -11,7 +11,7 @@
 
 #include "dashboard/overview.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 // The last collection as the page shows it.
 struct CollectionView {
@@ -37,6 +37,6 @@ std::string RenderPage(std::string_view figures,
                        const CollectionView& collection,
                        std::string_view csrf_token);
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_PAGE_RENDERER_H_

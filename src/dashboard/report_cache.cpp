@@ -6,12 +6,12 @@
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 ReportCache::ReportCache(ReportSource source) : source_(std::move(source)) {}
 
 FileStamps ReportCache::Stamps() const {
-  const report::ReportFiles& files = source_.files;
+  const ReportFiles& files = source_.files;
   const auto stamp_of = [](const std::string& file) {
     return file.empty() ? FileStamp{} : StampOfFile(file);
   };
@@ -71,8 +71,7 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
   snapshot->today = today;
   snapshot->options = source_.options;
   try {
-    snapshot->readings =
-        report::LoadReportInputs(source_.files, snapshot->options);
+    snapshot->readings = LoadReportInputs(source_.files, snapshot->options);
     const Overview overview = BuildOverview(
         snapshot->readings, snapshot->options, today, source_.stale_after);
     const std::string subtitle = ExtractFileName(source_.files.csv_file);
@@ -82,12 +81,11 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
     }
     snapshot->last_reading = overview.last_reading;
     if (!snapshot->readings.empty()) {
-      report::ReportOptions whole = snapshot->options;
+      ReportOptions whole = snapshot->options;
       whole.by = PeriodKind::kYear;
       whole.compare = false;
       whole.forecast = false;
-      snapshot->use_total =
-          report::BuildReport(snapshot->readings, whole).total.use;
+      snapshot->use_total = BuildReport(snapshot->readings, whole).total.use;
     }
   } catch (const std::exception& failure) {
     snapshot->failure = FailureText(failure);
@@ -99,4 +97,4 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
   return snapshot;
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

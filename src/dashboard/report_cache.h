@@ -21,13 +21,13 @@
 #include "report/report_inputs.h"
 #include "report/use_report.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 // What the figures are made of.
 struct ReportSource {
-  report::ReportFiles files;
+  ReportFiles files;
   // The settings' factor, price, billing start and heating limit.
-  report::ReportOptions options;
+  ReportOptions options;
   std::string decimal_separator = ".";
   LocalClock clock = SystemLocalClock;
   // [COLLECT] StaleAfter: the banner's days without a good value.
@@ -41,10 +41,10 @@ struct FiguresSnapshot {
   FileStamps stamps;
   Day today;            // the figures' "today": the days since, the banner
   std::string failure;  // why the files could not be read; empty: they were
-  std::vector<report::Reading> readings;
-  report::ReportOptions options;  // with the ledger and temperatures
+  std::vector<Reading> readings;
+  ReportOptions options;  // with the ledger and temperatures
   std::optional<double> use_total;
-  std::optional<report::Reading> last_reading;
+  std::optional<Reading> last_reading;
   // The figures part of the page for each tab (RenderFigures).
   std::array<std::string, kTabs.size()> figures_html;
 };
@@ -78,6 +78,6 @@ class ReportCache {
   long long computations_ = 0;
 };
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_REPORT_CACHE_H_

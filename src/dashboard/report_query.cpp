@@ -5,7 +5,7 @@
 
 #include "platform/failure_text.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
 
@@ -17,9 +17,9 @@ std::optional<bool> Switch(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::variant<report::ReportOptions, QueryRefusal> ParseReportQuery(
-    const ReportQueryTexts& query, report::ReportOptions defaults) {
-  report::ReportOptions options = std::move(defaults);
+std::variant<ReportOptions, QueryRefusal> ParseReportQuery(
+    const ReportQueryTexts& query, ReportOptions defaults) {
+  ReportOptions options = std::move(defaults);
   if (query.by) {
     const auto kind = ParsePeriodKind(*query.by);
     if (!kind) {
@@ -65,4 +65,4 @@ std::variant<PeriodKind, QueryRefusal> ParsePageQuery(
   return *kind;
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

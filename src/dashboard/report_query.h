@@ -12,7 +12,7 @@
 #include "calendar/calendar.h"
 #include "report/use_report.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 // The query's parameters as the request has them, decoded; nullopt for
 // one that is not there.
@@ -34,13 +34,13 @@ struct QueryRefusal {
 // name, `from` and `to` dates yyyy-mm-dd with `from` not after `to`,
 // `compare` and `forecast` 1, true, 0, false or empty. Otherwise the
 // refusal, of the first that does not fit in that order.
-std::variant<report::ReportOptions, QueryRefusal> ParseReportQuery(
-    const ReportQueryTexts& query, report::ReportOptions defaults);
+std::variant<ReportOptions, QueryRefusal> ParseReportQuery(
+    const ReportQueryTexts& query, ReportOptions defaults);
 
 // The page's tab: its `by`, a month without one.
 std::variant<PeriodKind, QueryRefusal> ParsePageQuery(
     const std::optional<std::string>& by);
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_REPORT_QUERY_H_

@@ -6,7 +6,7 @@
 #include "dashboard/request_rules.h"
 #include "platform/ascii.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
 
@@ -182,4 +182,4 @@ std::string WithoutHeader(std::string_view request, std::string_view name) {
   return kept;
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 struct RequestBounds {
   std::size_t head_bytes = 16 * 1024;  // request line and header lines
@@ -41,6 +41,6 @@ RequestRead ReadRequest(std::string_view bytes, const RequestBounds& bounds);
 // |request| (a complete one) without the header lines named |name|.
 std::string WithoutHeader(std::string_view request, std::string_view name);
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_REQUEST_READER_H_

@@ -6,7 +6,7 @@
 #include "platform/desktop_launch.h"
 #include "platform/ip_address.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
 
@@ -231,4 +231,4 @@ bool PostAllowed(std::string_view origin, std::string_view host_header,
   return same_origin && csrf_matches;
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 // The limits of a request the server reads.
 inline constexpr std::size_t kMaxTargetLength = 2048;  // path and query
@@ -102,6 +102,6 @@ Access CheckAccess(const AccessRequest& request, const ListenAddress& listen,
 bool PostAllowed(std::string_view origin, std::string_view host_header,
                  std::string_view csrf_field, std::string_view csrf_token);
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_REQUEST_RULES_H_

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
 
@@ -43,4 +43,4 @@ bool DailySchedule::Due(const LocalDateTime& now) {
   return true;
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -11,7 +11,7 @@
 
 #include "platform/local_clock.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 inline constexpr std::string_view kDefaultListen = "127.0.0.1:8080";
 
@@ -32,6 +32,6 @@ class DailySchedule {
   std::chrono::minutes next_due_;  // since 1 January 1970, 00:00 local time
 };
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_SERVE_SETTINGS_H_

@@ -7,7 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/secret_file.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string SettingsTokenProblem(const std::string& path) {
          "([SERVE] TokenFile)";
 }
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

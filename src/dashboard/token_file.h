@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 
 // The largest token file read: a token is some dozens of characters.
 inline constexpr std::size_t kMaxTokenFileBytes = 4096;
@@ -31,6 +31,6 @@ TokenReading ReadTokenFile(const std::string& path);
 // which its reading has told already).
 std::string SettingsTokenProblem(const std::string& path);
 
-}  // namespace torvalin::dashboard
+}  // namespace torvalin
 
 #endif  // TORVALIN_DASHBOARD_TOKEN_FILE_H_

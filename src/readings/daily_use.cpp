@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::vector<UseSpan> SpreadUse(const std::vector<Reading>& readings) {
   return spans;
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

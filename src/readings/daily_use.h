@@ -8,7 +8,7 @@
 
 #include "readings/readings.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 // A run of consecutive days with the same daily use, from one step between
 // two consecutive readings (so a gap of years is one span, not thousands
@@ -47,6 +47,6 @@ std::optional<double> Median(std::vector<double>& values);
 // the measured days' uses.
 bool IsTooHigh(double daily_use, double median);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_READINGS_DAILY_USE_H_

@@ -1,6 +1,6 @@
 #include "readings/event_readings.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 EventReadings ApplyEvents(const std::vector<Reading>& readings,
                           const EventList& events) {
@@ -41,4 +41,4 @@ EventReadings ApplyEvents(const std::vector<Reading>& readings,
   return result;
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -10,7 +10,7 @@
 #include "readings/events.h"
 #include "readings/readings.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 struct EventReadings {
   std::vector<Reading> readings;  // in day order
@@ -31,6 +31,6 @@ struct EventReadings {
 EventReadings ApplyEvents(const std::vector<Reading>& readings,
                           const EventList& events);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_READINGS_EVENT_READINGS_H_

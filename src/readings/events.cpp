@@ -6,7 +6,7 @@
 
 #include "platform/ascii.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -148,4 +148,4 @@ EventList LoadEvents(const std::string& path) {
   return events.Finish();
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -12,7 +12,7 @@
 #include "calendar/calendar.h"
 #include "table/dated_file.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 enum class EventKind {
   kMeterChange,  // a new meter from the day on; its first reading given
@@ -84,6 +84,6 @@ class EventsReader : public DatedFileReader {
 // DatedFileError when it is no good events file.
 EventList LoadEvents(const std::string& path);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_READINGS_EVENTS_H_

@@ -6,7 +6,7 @@
 #include "readings/daily_use.h"
 #include "text/value_text.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string StaleMessage(const StaleValues& stale) {
          std::to_string(stale.days) + (stale.days == 1 ? " day)" : " days)");
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -13,7 +13,7 @@
 #include "readings/readings.h"
 #include "table/csv_table.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 // How many measured days before a reading make its usual day.
 inline constexpr int kUsualDayWindow = 30;
@@ -72,6 +72,6 @@ std::optional<StaleValues> CheckStale(const std::vector<Reading>& readings,
 // "no good value since 2026-03-01 (5 days)", or "no good value yet".
 std::string StaleMessage(const StaleValues& stale);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_READINGS_READING_CHECKS_H_

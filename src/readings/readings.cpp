@@ -6,7 +6,7 @@
 #include "table/dated_file.h"
 #include "table/text_file_reader.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::vector<Reading> LoadReadings(const std::string& path) {
   return collector.Finish();
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -10,7 +10,7 @@
 
 #include "calendar/calendar.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 struct Reading {
   Day day;
@@ -62,6 +62,6 @@ std::vector<Day> LoneReadings(const std::vector<Reading>& readings);
 // meter reads: kept silently, it would show as "INF" in the report.
 std::vector<Reading> LoadReadings(const std::string& path);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_READINGS_READINGS_H_

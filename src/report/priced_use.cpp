@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace torvalin::report {
+namespace torvalin {
 
 DayCharge ChargeDay(double use, const Tariff* tariff) {
   DayCharge charge;
@@ -56,4 +56,4 @@ std::vector<PricedSpan> PriceSpans(const std::vector<UseSpan>& spans,
   return priced;
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -10,7 +10,7 @@
 #include "readings/daily_use.h"
 #include "report/tariff_ledger.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 struct DayCharge {
   std::optional<double> energy;  // none without a factor or a tariff
@@ -44,6 +44,6 @@ struct PricedSpan {
 std::vector<PricedSpan> PriceSpans(const std::vector<UseSpan>& spans,
                                    const TariffLedger& ledger);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_PRICED_USE_H_

@@ -1,6 +1,6 @@
 #include "report/report_columns.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -104,4 +104,4 @@ constexpr ReportColumn kColumns[] = {
 
 std::span<const ReportColumn> ReportColumns() { return kColumns; }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

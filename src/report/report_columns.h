@@ -13,7 +13,7 @@
 
 #include "report/use_report.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 // A period's value in a column: its name, a count of days, or an amount,
 // none where the period has none. Each format writes the three its way.
@@ -38,6 +38,6 @@ struct ReportColumn {
 // Every column in the order the formats write them.
 std::span<const ReportColumn> ReportColumns();
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_REPORT_COLUMNS_H_

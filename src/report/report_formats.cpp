@@ -9,7 +9,7 @@
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -277,4 +277,4 @@ std::string FormatReport(const UseReport& report, ReportFormat format,
   return {};
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

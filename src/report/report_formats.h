@@ -9,7 +9,7 @@
 
 #include "report/use_report.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 enum class ReportFormat { kTable, kCsv, kJson };
 
@@ -38,6 +38,6 @@ std::string FormatJson(const UseReport& report);
 std::string FormatReport(const UseReport& report, ReportFormat format,
                          std::string_view decimal_separator);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_REPORT_FORMATS_H_

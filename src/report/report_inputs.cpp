@@ -4,7 +4,7 @@
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 std::vector<Reading> LoadReportInputs(const ReportFiles& files,
                                       ReportOptions& options) {
@@ -27,4 +27,4 @@ std::vector<Reading> LoadReportInputs(const ReportFiles& files,
   return readings;
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

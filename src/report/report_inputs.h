@@ -10,7 +10,7 @@
 #include "readings/readings.h"
 #include "report/use_report.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 struct ReportFiles {
   std::string csv_file;
@@ -31,6 +31,6 @@ struct ReportFiles {
 std::vector<Reading> LoadReportInputs(const ReportFiles& files,
                                       ReportOptions& options);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_REPORT_INPUTS_H_

@@ -6,13 +6,13 @@
 
 #include <string_view>
 
-namespace torvalin::report {
+namespace torvalin {
 
 // The ledger's file where no key or option names one: beside the CSV file.
 inline constexpr std::string_view kDefaultTariffsFileName = "Tariffs.csv";
 // The events' file where no key or option names one: beside the CSV file.
 inline constexpr std::string_view kDefaultEventsFileName = "Events.csv";
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_REPORT_SETTINGS_H_

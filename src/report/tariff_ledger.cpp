@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace torvalin::report {
+namespace torvalin {
 
 TariffLedger::TariffLedger(std::vector<Tariff> rows, TariffColumns columns)
     : rows_(std::move(rows)), columns_(columns) {
@@ -129,4 +129,4 @@ TariffLedger LoadTariffLedger(const std::string& path) {
   return ledger.Finish();
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -12,7 +12,7 @@
 #include "calendar/calendar.h"
 #include "table/dated_file.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 // What holds from one row's day on, its empty cells filled from the row
 // before.
@@ -108,6 +108,6 @@ class TariffLedgerReader : public DatedFileReader {
 // DatedFileError when it is no good ledger.
 TariffLedger LoadTariffLedger(const std::string& path);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_TARIFF_LEDGER_H_

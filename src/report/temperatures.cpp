@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -152,4 +152,4 @@ TemperatureSeries LoadTemperatures(const std::string& path) {
   return temperatures.Finish();
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -12,7 +12,7 @@
 #include "calendar/calendar.h"
 #include "table/dated_file.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 // The outdoor temperature in °C below which a day needs heating.
 inline constexpr double kDefaultHeatingLimit = 15.0;
@@ -112,6 +112,6 @@ class TemperaturesReader : public DatedFileReader {
 // and DatedFileError when it is no good temperature file.
 TemperatureSeries LoadTemperatures(const std::string& path);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_TEMPERATURES_H_

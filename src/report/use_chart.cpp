@@ -10,7 +10,7 @@
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -408,4 +408,4 @@ void WriteUseChart(const std::string& path, const UseReport& report,
   WriteFileReplacing(path, UseChartSvg(report, text));
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

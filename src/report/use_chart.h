@@ -10,7 +10,7 @@
 
 #include "report/use_report.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 struct ChartText {
   std::string subtitle;           // shown under the title, e.g. the file
@@ -38,6 +38,6 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text);
 void WriteUseChart(const std::string& path, const UseReport& report,
                    const ChartText& text);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_USE_CHART_H_

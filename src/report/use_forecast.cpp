@@ -5,7 +5,7 @@
 
 #include "table/value_bounds.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -180,4 +180,4 @@ std::vector<double> ForecastUse(const UseHistory& history, Day so_far_first,
   return forecast;
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -10,7 +10,7 @@
 #include "readings/daily_use.h"
 #include "report/temperatures.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 // The use of any run of days of the spans, found by binary search over
 // running sums (a forecast looks up a year of days among 36,500).
@@ -68,6 +68,6 @@ std::vector<double> ForecastUse(const UseHistory& history, Day so_far_first,
                                 Day first, Day last,
                                 const DegreeDayTable* degree_days = nullptr);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_USE_FORECAST_H_

@@ -9,7 +9,7 @@
 #include "report/priced_use.h"
 #include "report/use_forecast.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -426,4 +426,4 @@ long long CountReportPeriods(const std::vector<Reading>& file_readings,
   return count;
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

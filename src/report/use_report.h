@@ -16,7 +16,7 @@
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 struct ReportOptions {
   PeriodKind by = PeriodKind::kMonth;
@@ -127,6 +127,6 @@ UseReport BuildReport(const std::vector<Reading>& readings,
 long long CountReportPeriods(const std::vector<Reading>& readings,
                              const ReportOptions& options);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_REPORT_USE_REPORT_H_

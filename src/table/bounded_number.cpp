@@ -5,7 +5,7 @@
 #include "platform/failure_text.h"
 #include "text/decimal_number.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 BoundedNumber ParseBoundedNumber(std::string_view text,
                                  const ValueBounds& bounds) {
@@ -25,4 +25,4 @@ BoundedNumber ParseBoundedNumber(std::string_view text,
   return number;
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

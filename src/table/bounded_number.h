@@ -9,7 +9,7 @@
 
 #include "table/value_bounds.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 // What a cell that should hold a number within some bounds holds.
 struct BoundedNumber {
@@ -27,6 +27,6 @@ struct BoundedNumber {
 BoundedNumber ParseBoundedNumber(std::string_view text,
                                  const ValueBounds& bounds);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_TABLE_BOUNDED_NUMBER_H_

@@ -6,7 +6,7 @@
 #include "table/bounded_number.h"
 #include "table/text_file_reader.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -172,4 +172,4 @@ void ReadDatedFile(const std::string& path, DatedFileReader& reader) {
   while (file.ReadLine(line)) reader.AddLine(line);
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -17,7 +17,7 @@
 #include "platform/failure_text.h"  // ShownText: the texts a message quotes
 #include "table/value_bounds.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 // A file that cannot be read as the table it should be: a bad header or a
 // bad row. The message is "<file>:<line>:<column>: <detail>", or
@@ -44,7 +44,6 @@ std::string_view TrimBlanks(std::string_view text);
 
 // The cells of |line| between its semicolons (one for a line without).
 std::vector<std::string_view> SplitCells(std::string_view line);
-
 
 // A column's name in a header and the field a reader gives it.
 using ColumnName = std::pair<std::string_view, int>;
@@ -121,6 +120,6 @@ class DatedFileReader {
 // EInOutError when the file cannot be read, and what |reader| throws.
 void ReadDatedFile(const std::string& path, DatedFileReader& reader);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_TABLE_DATED_FILE_H_

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::string FormatShortest(double value) {
   return std::string(text, result.ptr);
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace torvalin::report {
+namespace torvalin {
 
 // The finite number |text| stands for: blanks or tabs, an optional "+" or
 // "-", digits with at most one "," or "." among or before them, an
@@ -35,6 +35,6 @@ std::string FormatTwoDecimals(double value, std::string_view decimal_separator);
 // when it is not finite, so it can stand in JSON.
 std::string FormatShortest(double value);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_TEXT_DECIMAL_NUMBER_H_

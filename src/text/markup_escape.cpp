@@ -4,7 +4,7 @@
 
 #include "platform/text_encoding.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace torvalin::report {
+namespace torvalin {
 
 // All three replace each ill-formed UTF-8 sequence (a stray byte, an
 // overlong form, a surrogate, a code point above U+10FFFF) by U+FFFD, one
@@ -28,6 +28,6 @@ std::string HtmlEscape(std::string_view text);
 // C0 controls written as \u00XX, every other character as it is.
 std::string JsonString(std::string_view text);
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_TEXT_MARKUP_ESCAPE_H_

@@ -17,14 +17,16 @@
 #include "support/meter_server.h"
 #include "support/temp_folder.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 namespace {
 
 // Today is March 6, 2024: a run of two days asks for March 4 and 5.
 RunEnvironment Environment() {
   RunEnvironment environment;
-  environment.clock = [] { return LocalDateTime{std::chrono::sys_days{std::chrono::year{2024} / 3 / 6},
-                         std::chrono::hours{12}}; };
+  environment.clock = [] {
+    return LocalDateTime{std::chrono::sys_days{std::chrono::year{2024} / 3 / 6},
+                         std::chrono::hours{12}};
+  };
   environment.decimal_separator = ",";
   return environment;
 }
@@ -170,4 +172,4 @@ TEST_F(CollectionJobTest, OneRunAtATimeEachHeardFromAnyLine) {
 }
 
 }  // namespace
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

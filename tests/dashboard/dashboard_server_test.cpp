@@ -31,7 +31,7 @@
 #include "table/text_file_reader.h"
 #include "text/markup_escape.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 namespace {
 
 using std::chrono::milliseconds;
@@ -616,9 +616,9 @@ TEST_F(DashboardServerTest, ACsvFileThatCannotBeReadIsNamedAsTheReaderNamesIt) {
     EXPECT_EQ(file->body, message + "\n");
     const auto page = client_->Get("/");
     ASSERT_TRUE(page);
-    EXPECT_NE(page->body.find("<p class=\"failure\">" +
-                              report::HtmlEscape(message) + "</p>"),
-              std::string::npos);
+    EXPECT_NE(
+        page->body.find("<p class=\"failure\">" + HtmlEscape(message) + "</p>"),
+        std::string::npos);
     server_.reset();
   }
 }
@@ -719,4 +719,4 @@ TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnANewDay) {
 }
 
 }  // namespace
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

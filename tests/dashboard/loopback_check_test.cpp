@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 namespace {
 
 IpAddress Address(const char* text) { return *ParseIpAddress(text); }
@@ -75,4 +75,4 @@ TEST(JudgeLoopback, ResolvesThroughTheSystemWithoutTheNetwork) {
 }
 
 }  // namespace
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -7,12 +7,12 @@
 #include "dashboard/metrics_text.h"
 #include "dashboard/serve_settings.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 namespace {
 
 TEST(MetricsText, WritesEachKnownFigureInThePrometheusFormat) {
   MetricsFigures figures;
-  figures.last_reading = report::Reading{*ParseDateText("2024-03-04"), 1234.5};
+  figures.last_reading = Reading{*ParseDateText("2024-03-04"), 1234.5};
   figures.use_total = 812.25;
   figures.last_success_time = 1709550000;
   figures.last_failed_days = 2;
@@ -84,4 +84,4 @@ TEST(DailySchedule, IsDueOnceADayFromTheFirstTimeAfterItsStart) {
 }
 
 }  // namespace
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

@@ -12,11 +12,11 @@
 #include "readings/events.h"
 #include "readings/readings.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 namespace {
 
-std::vector<report::Reading> Readings() {
-  std::vector<report::Reading> readings;
+std::vector<Reading> Readings() {
+  std::vector<Reading> readings;
   const Day first = *ParseDateText("2024-01-01");
   for (int i = 0; i <= 120; ++i) {
     readings.push_back({first + std::chrono::days(i), 100.0 + 2.5 * i});
@@ -32,7 +32,7 @@ long Count(const std::string& text, const std::string& pattern) {
 }
 
 TEST(RenderFigures, KeepsThePageContractForEveryTab) {
-  report::ReportOptions options;
+  ReportOptions options;
   const Overview overview =
       BuildOverview(Readings(), options, *ParseDateText("2024-05-01"));
   for (PeriodKind by : kTabs) {
@@ -73,7 +73,7 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
 }
 
 TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
-  report::ReportOptions options;
+  ReportOptions options;
   const Overview overview =
       BuildOverview(Readings(), options, *ParseDateText("2024-05-03"));
   const std::string html =
@@ -94,7 +94,7 @@ TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
 // What collect tells after a run, the page shows too: a last reading that
 // looks misread (unless an event says what it is) and a device gone quiet.
 TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
-  std::vector<report::Reading> readings = Readings();
+  std::vector<Reading> readings = Readings();
   const Day spike_day = *ParseDateText("2024-05-01");
   readings.push_back({spike_day, 5000});
   const Day today = *ParseDateText("2024-05-10");
@@ -103,13 +103,13 @@ TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
       "2024-05-01 (9 days)</p>";
   const std::string misread =
       "The last reading looks misread (check: 1840 \u00D7 the usual day;";
-  report::Event ignore;
+  Event ignore;
   ignore.day = spike_day;
-  ignore.kind = report::EventKind::kIgnore;
+  ignore.kind = EventKind::kIgnore;
   struct Case {
     const char* name;
     std::optional<long long> stale_after;
-    report::EventList events;
+    EventList events;
     bool stale;
     bool misread;
   };
@@ -117,11 +117,11 @@ TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
       {"none set", std::nullopt, {}, false, true},
       {"fresh enough", 9, {}, false, true},
       {"gone quiet", 8, {}, true, true},
-      {"marked ignore", 8, report::EventList({ignore}), true, false},
+      {"marked ignore", 8, EventList({ignore}), true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    report::ReportOptions options;
+    ReportOptions options;
     options.events = c.events;
     const std::string html =
         RenderFigures(BuildOverview(readings, options, today, c.stale_after),
@@ -131,7 +131,7 @@ TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
   }
   // The banner also where there is no reading at all.
   const std::string empty =
-      RenderFigures(BuildOverview({}, report::ReportOptions{}, today, 3),
+      RenderFigures(BuildOverview({}, ReportOptions{}, today, 3),
                     PeriodKind::kDay, "Log.csv", ".");
   EXPECT_NE(empty.find("role=\"alert\">no good value yet</p>"),
             std::string::npos)
@@ -215,12 +215,12 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
   const double infinite = std::numeric_limits<double>::infinity();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    report::UseReport use;
+    UseReport use;
     use.has_energy = c.priced;
     use.has_cost = c.priced;
     use.has_previous = c.previous;
     const auto period = [&](std::string name, double figure) {
-      report::PeriodUse p;
+      PeriodUse p;
       p.name = std::move(name);
       p.use = figure;
       if (c.priced) {
@@ -233,7 +233,7 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
     use.total = period("Total", 43.625);
     if (c.previous) {
       use.periods[0].previous =
-          report::UseFigures{25.5, std::nullopt, std::nullopt, std::nullopt};
+          UseFigures{25.5, std::nullopt, std::nullopt, std::nullopt};
       use.periods[0].change = 22.05;
       use.periods[1].change = infinite;
     }
@@ -292,4 +292,4 @@ TEST(RenderPage, CarriesTheCollectionAndItsForm) {
 }
 
 }  // namespace
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

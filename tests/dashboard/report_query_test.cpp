@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 namespace {
 
 using std::chrono::year_month_day;
@@ -79,7 +79,7 @@ TEST(ParseReportQuery, SetsWhatTheQueryAsksAndRefusesTheFirstThatDoesNotFit) {
        {.from = "2024-03-01", .to = "2024-02-01", .compare = "maybe"},
        "from lies after to"},
   };
-  report::ReportOptions defaults;
+  ReportOptions defaults;
   defaults.by = PeriodKind::kYear;
   for (const Case& c : cases) {
     const auto parsed = ParseReportQuery(c.query, defaults);
@@ -89,7 +89,7 @@ TEST(ParseReportQuery, SetsWhatTheQueryAsksAndRefusesTheFirstThatDoesNotFit) {
       continue;
     }
     ASSERT_EQ(c.refusal, "") << c.name;
-    const auto& options = std::get<report::ReportOptions>(parsed);
+    const auto& options = std::get<ReportOptions>(parsed);
     EXPECT_EQ(options.by, c.by) << c.name;
     EXPECT_EQ(options.from, c.from) << c.name;
     EXPECT_EQ(options.to, c.to) << c.name;
@@ -99,15 +99,15 @@ TEST(ParseReportQuery, SetsWhatTheQueryAsksAndRefusesTheFirstThatDoesNotFit) {
 }
 
 TEST(ParseReportQuery, HoldsTheQuerysDatesToTheDefaultsOnes) {
-  report::ReportOptions defaults;
+  ReportOptions defaults;
   defaults.from = On(2024, 3, 1);
   defaults.compare = true;
   const auto before = ParseReportQuery({.to = "2024-02-01"}, defaults);
   ASSERT_TRUE(std::holds_alternative<QueryRefusal>(before));
   EXPECT_EQ(std::get<QueryRefusal>(before).text, "from lies after to");
   const auto after = ParseReportQuery({.to = "2024-04-01"}, defaults);
-  ASSERT_TRUE(std::holds_alternative<report::ReportOptions>(after));
-  const auto& options = std::get<report::ReportOptions>(after);
+  ASSERT_TRUE(std::holds_alternative<ReportOptions>(after));
+  const auto& options = std::get<ReportOptions>(after);
   EXPECT_EQ(options.from, On(2024, 3, 1));
   EXPECT_EQ(options.to, On(2024, 4, 1));
   // The switches are the query's: one not given is off.
@@ -141,4 +141,4 @@ TEST(ParsePageQuery, TakesAPeriodsNameAndAMonthWithoutOne) {
 }
 
 }  // namespace
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

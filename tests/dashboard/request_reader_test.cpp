@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 namespace {
 
 using Outcome = RequestRead::Outcome;
@@ -151,4 +151,4 @@ TEST(WithoutHeader, DropsTheNamedLinesOnlyAndKeepsTheBody) {
 }
 
 }  // namespace
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

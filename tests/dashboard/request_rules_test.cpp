@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace torvalin::dashboard {
+namespace torvalin {
 namespace {
 
 TEST(ParseListenAddress, TakesHostAndPortAndRefusesTheRest) {
@@ -265,4 +265,4 @@ TEST(NewSecret, GivesThirtyTwoHexDigitsAndNeverTheSameTwice) {
 }
 
 }  // namespace
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

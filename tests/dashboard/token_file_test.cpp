@@ -7,7 +7,7 @@
 
 #include "support/temp_folder.h"
 
-namespace torvalin::dashboard {
+namespace torvalin {
 namespace {
 
 using std::filesystem::perms;
@@ -120,4 +120,4 @@ TEST(SettingsTokenProblem, RefusesASettingsFileOthersMayRead) {
 #endif
 
 }  // namespace
-}  // namespace torvalin::dashboard
+}  // namespace torvalin

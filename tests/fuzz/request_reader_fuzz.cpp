@@ -17,9 +17,6 @@
 namespace torvalin::fuzz {
 namespace {
 
-using dashboard::ReadRequest;
-using dashboard::RequestBounds;
-using dashboard::RequestRead;
 using Outcome = RequestRead::Outcome;
 
 bool Same(const RequestRead& a, const RequestRead& b) {
@@ -63,7 +60,7 @@ void Check(std::string_view input, const RequestBounds& bounds) {
                 Outcome::kNeedMore,
             "the start of a complete request has a verdict", input);
   }
-  const std::string plain = dashboard::WithoutHeader(request, "Range");
+  const std::string plain = WithoutHeader(request, "Range");
   const RequestRead again = ReadRequest(plain, bounds);
   Require(again.outcome == Outcome::kComplete && again.length == plain.size(),
           "without its Range lines the request is not complete", input);

@@ -84,7 +84,7 @@ TEST(OutdoorWeatherTest, TheTemperatureFileReadsBackAndColderDaysUseMore) {
   WriteFileReplacing(options->temperatures,
                      TemperatureFileText(today, options->days));
 
-  const report::TemperatureSeries series = report::LoadTemperatures(path);
+  const TemperatureSeries series = LoadTemperatures(path);
   ASSERT_EQ(series.days().size(), 400u);
   EXPECT_EQ(torvalin::DateText(series.days().front().day), "2023-01-30");
   EXPECT_EQ(torvalin::DateText(series.days().back().day), "2024-03-04");
@@ -95,15 +95,14 @@ TEST(OutdoorWeatherTest, TheTemperatureFileReadsBackAndColderDaysUseMore) {
     double use;
   };
   std::vector<DayOfUse> days;
-  for (const report::DayTemperature& row : series.days()) {
+  for (const DayTemperature& row : series.days()) {
     const Date date = DateFromDays(row.day.time_since_epoch().count());
     SCOPED_TRACE(DateText(date));
     EXPECT_NEAR(row.mean, DayMeanTemperature(date), 0.05);
     const double use = DayUse(date, 1);
-    EXPECT_NEAR(use,
-                kHotWaterPerDay +
-                    kGasPerDegreeDay * report::HeatingDegreeDays(row.mean),
-                0.05);
+    EXPECT_NEAR(
+        use, kHotWaterPerDay + kGasPerDegreeDay * HeatingDegreeDays(row.mean),
+        0.05);
     days.push_back({row.mean, use});
   }
   EXPECT_FALSE(

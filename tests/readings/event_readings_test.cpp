@@ -10,7 +10,7 @@
 
 #include "support/reading_lines.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 using testing::D;
@@ -113,4 +113,4 @@ TEST(EventReadingsTest, EachEventChangesTheReadingsOfItsDay) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

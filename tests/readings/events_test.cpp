@@ -10,7 +10,7 @@
 #include "platform/errors.h"
 #include "support/dated_file_fixture.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 class EventsFileTest : public DatedFileTest {};
@@ -121,4 +121,4 @@ TEST(EventKindTest, NamesAndParsesEachKind) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -8,7 +8,7 @@
 
 #include "table/csv_table.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 using std::chrono::days;
@@ -204,4 +204,4 @@ TEST(ReadingChecksTest, StaleWhenTheNewestGoodReadingIsOlderThanAllowed) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

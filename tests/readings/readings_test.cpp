@@ -6,7 +6,7 @@
 #include "support/dated_file_fixture.h"
 #include "support/temp_folder.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 TEST(ReadingsTest, ALineIsAReadingOnlyWithADateAndANumber) {
@@ -167,4 +167,4 @@ TEST(ReadingsTest, ALoneReadingIsMoreThanAYearFromReadingsCloseToEachOther) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -9,7 +9,7 @@
 #include "support/reading_lines.h"
 #include "support/temp_folder.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 using testing::D;
@@ -181,4 +181,4 @@ TEST(PricedUseTest, AGapOverSeveralRowsIsCutAtEach) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

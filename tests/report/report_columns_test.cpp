@@ -9,7 +9,7 @@
 
 #include "report/report_formats.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 struct Columns {
@@ -151,4 +151,4 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -11,7 +11,7 @@
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 using testing::kDecimalSeparators;
@@ -284,4 +284,4 @@ TEST(ReportFormatsTest, BillsComparisonsAndForecastsHaveColumnsOfTheirOwn) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

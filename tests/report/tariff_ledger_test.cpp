@@ -10,7 +10,7 @@
 #include "platform/errors.h"
 #include "support/dated_file_fixture.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 class TariffLedgerFileTest : public DatedFileTest {};
@@ -212,4 +212,4 @@ TEST(TariffLedgerTest, RefusesTwoRowsWithOneDay) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

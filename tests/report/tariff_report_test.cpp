@@ -13,7 +13,7 @@
 #include "report/use_report.h"
 #include "support/reading_lines.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 using testing::D;
@@ -418,4 +418,4 @@ TEST(TariffReportTest, WithoutAYearBeforeTheForecastFollowsItsDegreeDays) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

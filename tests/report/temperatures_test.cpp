@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "support/dated_file_fixture.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 class TemperaturesFileTest : public DatedFileTest {};
@@ -257,4 +257,4 @@ TEST(TemperatureSeriesTest, RefusesTwoRowsWithOneDay) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

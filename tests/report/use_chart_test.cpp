@@ -14,7 +14,7 @@
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 using testing::ParseChart;
@@ -323,4 +323,4 @@ TEST(UseChartTest, MarksEachEventAboveItsPeriodsBar) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -11,7 +11,7 @@
 
 #include "support/reading_lines.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 using testing::D;
@@ -199,4 +199,4 @@ TEST(UseForecastTest, FollowsTheDegreeDaysWhereTheUseRisesWithThem) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/reading_lines.h"
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 using testing::D;
@@ -335,4 +335,4 @@ TEST(UseReportTest, ListsEachEventWithItsPeriod) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -16,7 +16,7 @@
 #include "support/temp_folder.h"
 #include "table/dated_file.h"
 
-namespace torvalin::report {
+namespace torvalin {
 
 using testing::D;
 
@@ -70,6 +70,6 @@ class DatedFileTest : public ::testing::Test {
   testing::TempFolder folder_;
 };
 
-}  // namespace torvalin::report
+}  // namespace torvalin
 
 #endif  // TORVALIN_TESTS_SUPPORT_DATED_FILE_FIXTURE_H_

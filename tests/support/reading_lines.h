@@ -23,9 +23,8 @@ inline Day D(const char* text) {
 }
 
 // The readings of the CSV file's |lines| ("2024-03-01;1234.5").
-inline std::vector<report::Reading> Readings(
-    const std::vector<std::string>& lines) {
-  report::ReadingsCollector collector;
+inline std::vector<Reading> Readings(const std::vector<std::string>& lines) {
+  ReadingsCollector collector;
   for (const std::string& line : lines) collector.AddLine(line);
   return collector.Finish();
 }

@@ -6,7 +6,7 @@
 
 #include "table/value_bounds.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 // A number too large for a double lies beyond every bound, on the side of
@@ -53,4 +53,4 @@ TEST(BoundedNumberTest, ABoundedNumberSaysWhyItIsNone) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -12,7 +12,7 @@
 #include "support/dated_file_fixture.h"
 #include "table/value_bounds.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 // The columns of a dated file of the tests' own: its date column and the
@@ -342,4 +342,4 @@ TEST_F(DatedFileReaderTest, AMissingFileFailsAsTheCsvFileDoes) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 TEST(DecimalNumberTest, TakesEitherSeparatorAndNothingElse) {
@@ -68,4 +68,4 @@ TEST(DecimalNumberTest, HugeValuesAreWrittenWithTheirOwnDigits) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin

@@ -8,7 +8,7 @@
 
 #include "support/utf8_reference.h"
 
-namespace torvalin::report {
+namespace torvalin {
 namespace {
 
 using namespace std::string_literals;
@@ -143,4 +143,4 @@ TEST(MarkupEscapeTest, AnyBytesGiveValidUtf8WithoutForbiddenCharacters) {
 }
 
 }  // namespace
-}  // namespace torvalin::report
+}  // namespace torvalin
