@@ -13,11 +13,13 @@ all: build
 deps:
 	@scripts/install-deps
 
-# Every build folder is configured by scripts/configure, which configures
-# it anew whenever its arguments (BUILD_TYPE, CMAKE_FLAGS, ...) differ from
-# the last time, and does nothing otherwise.
+# Every build folder is configured by scripts/configure from its preset in
+# CMakePresets.json (which an IDE reads too), into the folder named here
+# and with the values only known when make runs; it configures anew
+# whenever its arguments (BUILD_TYPE, CMAKE_FLAGS, ...) or the presets
+# differ from the last time, and does nothing otherwise.
 configure: deps
-	scripts/configure $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	scripts/configure default $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD)
@@ -36,16 +38,12 @@ format-check: deps
 # finding fails the test that made it. Known leaks of system libraries are
 # listed in tests/robustness/lsan_suppressions.txt.
 CHECK_BUILD ?= $(BUILD)-check
-SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer \
-  -fno-sanitize-recover=all
 SANITIZER_ENV = UBSAN_OPTIONS=print_stacktrace=1 \
   ASAN_OPTIONS=strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/robustness/lsan_suppressions.txt
 
 check: deps
-	scripts/configure $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 $(SANITIZE)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DTORVALIN_WERROR=ON $(CMAKE_FLAGS)
+	scripts/configure check $(CHECK_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(CHECK_BUILD)
 	cd $(CHECK_BUILD) && $(SANITIZER_ENV) \
 	  ctest --output-on-failure --timeout 300
@@ -57,10 +55,7 @@ FUZZ_BUILD ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
 
 fuzz: deps
-	scripts/configure $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SANITIZE)" \
-	  -DTORVALIN_FUZZ=ON -DTORVALIN_BUILD_GUI=OFF $(CMAKE_FLAGS)
+	scripts/configure fuzz $(FUZZ_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets
 	$(SANITIZER_ENV) tests/fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
@@ -87,9 +82,7 @@ report-chart: build
 	scripts/report-chart $(BUILD) docs/report-chart.png
 
 bench: deps
-	scripts/configure $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DTORVALIN_BUILD_BENCH=ON -DTORVALIN_BUILD_TESTS=OFF -DTORVALIN_BUILD_GUI=OFF \
-	  $(CMAKE_FLAGS)
+	scripts/configure bench $(BUILD)-bench $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench
 	scripts/bench $(BUILD)-bench
 
@@ -113,8 +106,7 @@ deps-windows:
 
 windows: deps-windows
 	deps=$$(scripts/windows-deps) && \
-	scripts/configure $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	scripts/configure windows $(WINDOWS_BUILD) \
 	  -DTORVALIN_WINDOWS_DEPS="$$deps" $(WINDOWS_CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD)
 
@@ -129,13 +121,12 @@ package-windows: windows
 
 # Raspberry Pi and other arm boards: the command-line program cross-built
 # for Debian's arm64 and armhf into $(ARM_BUILD_PREFIX)arm64 and
-# $(ARM_BUILD_PREFIX)armhf (cmake/linux-*.cmake), without the window, against a
+# $(ARM_BUILD_PREFIX)armhf (cmake/linux-*.cmake), without the window and
+# optimized as Debian builds its own packages for these boards, against a
 # sysroot of Debian's own packages for that architecture that
 # scripts/arm-sysroot makes once per machine; tested under qemu-user.
 ARM_BUILD_PREFIX ?= build-
 ARM_CMAKE_FLAGS ?= $(CMAKE_FLAGS)
-# Optimized as Debian builds its own packages for these boards.
-ARM_RELEASE = -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 ARM_ARCHES = arm64 armhf
 
 .PHONY: deps-arm $(ARM_ARCHES:%=linux-%) $(ARM_ARCHES:%=test-%) \
@@ -146,9 +137,8 @@ deps-arm:
 
 $(ARM_ARCHES:%=linux-%): linux-%: deps-arm
 	sysroot=$$(scripts/arm-sysroot $*) && \
-	scripts/configure $(ARM_BUILD_PREFIX)$* -G Ninja $(ARM_RELEASE) \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-$*.cmake \
-	  -DTORVALIN_SYSROOT="$$sysroot" -DTORVALIN_BUILD_GUI=OFF $(ARM_CMAKE_FLAGS)
+	scripts/configure $* $(ARM_BUILD_PREFIX)$* \
+	  -DTORVALIN_SYSROOT="$$sysroot" $(ARM_CMAKE_FLAGS)
 	cmake --build $(ARM_BUILD_PREFIX)$*
 
 # The tree's suite under qemu-user, but for the packages' test, which
@@ -172,10 +162,8 @@ ARM64_WINDOW_BUILD = $(ARM_BUILD_PREFIX)arm64-window
 .PHONY: package-arm64-window
 package-arm64-window: deps-arm
 	sysroot=$$(scripts/arm-sysroot arm64 window) && \
-	scripts/configure $(ARM64_WINDOW_BUILD) -G Ninja $(ARM_RELEASE) \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/linux-arm64.cmake \
-	  -DTORVALIN_SYSROOT="$$sysroot" -DTORVALIN_BUILD_TESTS=OFF \
-	  $(ARM_CMAKE_FLAGS) && \
+	scripts/configure arm64-window $(ARM64_WINDOW_BUILD) \
+	  -DTORVALIN_SYSROOT="$$sysroot" $(ARM_CMAKE_FLAGS) && \
 	cmake --build $(ARM64_WINDOW_BUILD) && \
 	build=$$(cd $(ARM64_WINDOW_BUILD) && pwd) && \
 	TORVALIN_PACKAGES_OUT=$$build tests/packaging/debian-packages "$$build" \
