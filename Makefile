@@ -90,10 +90,9 @@ install: build
 	cmake --install $(BUILD)
 
 # The Debian packages torvalin-cli_<version>_<arch>.deb and
-# torvalin_<version>_<arch>.deb, into $(BUILD)/.
-.PHONY: package
+# torvalin_<version>_<arch>.deb, into $(BUILD)/; make test checks them.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	scripts/package $(BUILD)
 
 # Windows: cross-built with mingw-w64 into $(WINDOWS_BUILD), tested under
 # Wine. libcurl and GoogleTest for Windows are built once per machine into
@@ -151,8 +150,7 @@ $(ARM_ARCHES:%=test-%): test-%: linux-%
 # lintian, unpacked into a scratch root and run there under qemu-user
 # against the simulated meter.
 $(ARM_ARCHES:%=package-%): package-%: linux-%
-	cd $(ARM_BUILD_PREFIX)$* && TORVALIN_PACKAGES_OUT=$$(pwd) \
-	  ctest --output-on-failure -R '^packaging\.DebianPackages'
+	scripts/package --check $(ARM_BUILD_PREFIX)$*
 
 # The window for arm64 as well: the tree with Qt 6 from a sysroot of its
 # own (Debian's arm64 Qt packages; moc and uic are the host's), without
@@ -165,11 +163,7 @@ package-arm64-window: deps-arm
 	scripts/configure arm64-window $(ARM64_WINDOW_BUILD) \
 	  -DTORVALIN_SYSROOT="$$sysroot" $(ARM_CMAKE_FLAGS) && \
 	cmake --build $(ARM64_WINDOW_BUILD) && \
-	build=$$(cd $(ARM64_WINDOW_BUILD) && pwd) && \
-	TORVALIN_PACKAGES_OUT=$$build tests/packaging/debian-packages "$$build" \
-	  "$$build/tools/meter-sim/meter-sim" \
-	  "$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$$build/CMakeCache.txt")" \
-	  with-window qemu-aarch64-static -L "$$sysroot"
+	scripts/package --check $(ARM64_WINDOW_BUILD)
 
 clean-arm:
 	rm -rf $(ARM_ARCHES:%=$(ARM_BUILD_PREFIX)%) $(ARM64_WINDOW_BUILD)
