@@ -129,7 +129,7 @@ ARM_CMAKE_FLAGS ?= $(CMAKE_FLAGS)
 ARM_ARCHES = arm64 armhf
 
 .PHONY: deps-arm $(ARM_ARCHES:%=linux-%) $(ARM_ARCHES:%=test-%) \
-  $(ARM_ARCHES:%=package-%) clean-arm
+  $(ARM_ARCHES:%=package-%) package-arm64-window clean-arm
 
 deps-arm:
 	@scripts/install-deps --arm
@@ -157,7 +157,6 @@ $(ARM_ARCHES:%=package-%): package-%: linux-%
 # the tests, into $(ARM_BUILD_PREFIX)arm64-window; torvalin_<version>_arm64.deb
 # and torvalin-cli's there, checked and tried under qemu-user as above.
 ARM64_WINDOW_BUILD = $(ARM_BUILD_PREFIX)arm64-window
-.PHONY: package-arm64-window
 package-arm64-window: deps-arm
 	sysroot=$$(scripts/arm-sysroot arm64 window) && \
 	scripts/configure arm64-window $(ARM64_WINDOW_BUILD) \
@@ -169,6 +168,5 @@ clean-arm:
 	rm -rf $(ARM_ARCHES:%=$(ARM_BUILD_PREFIX)%) $(ARM64_WINDOW_BUILD)
 
 clean: clean-arm
-clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-release $(CHECK_BUILD) $(FUZZ_BUILD) \
 	  $(WINDOWS_BUILD)
