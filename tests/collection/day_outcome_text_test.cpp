@@ -14,46 +14,55 @@ namespace {
 
 TEST(DayOutcomeTextTest, EachOutcomeHasItsLine) {
   using Kind = DayOutcome::Kind;
+  // The outcome's parts, made into a DayOutcome in the loop: GCC 12 at -O3
+  // takes the strings of an aggregate in the table for uninitialized.
+  struct Outcome {
+    const char* date;
+    Kind kind;
+    long double value;
+    const char* message;
+  };
   struct Case {
     const char* name;
-    DayOutcome day;
+    Outcome day;
     const char* decimal_separator;
     std::string line;
   };
   const std::vector<Case> cases = {
       {"a day already in the file is present",
-       {*ParseDateText("2024-03-05"), Kind::kPresent, 0, ""},
+       {"2024-03-05", Kind::kPresent, 0, ""},
        ".",
        "2024-03-05  present"},
       {"a fetched day gives its value",
-       {*ParseDateText("2024-03-04"), Kind::kFetched, 12.5L, ""},
+       {"2024-03-04", Kind::kFetched, 12.5L, ""},
        ".",
        "2024-03-04  fetched  12.50"},
       {"a fetched value is written with the locale's separator",
-       {*ParseDateText("2024-03-04"), Kind::kFetched, 1234.5678L, ""},
+       {"2024-03-04", Kind::kFetched, 1234.5678L, ""},
        ",",
        "2024-03-04  fetched  1234,57"},
       {"a separator of several bytes is written whole",
-       {*ParseDateText("2024-03-04"), Kind::kFetched, 0.5L, ""},
+       {"2024-03-04", Kind::kFetched, 0.5L, ""},
        "\xD9\xAB",
        "2024-03-04  fetched  0\xD9\xAB"
        "50"},
       {"a failed download alone says failed",
-       {*ParseDateText("2024-03-06"), Kind::kFailed, 0, ""},
+       {"2024-03-06", Kind::kFailed, 0, ""},
        ".",
        "2024-03-06  failed"},
       {"a failure with a reason gives it after the word",
-       {*ParseDateText("2024-03-06"), Kind::kFailed, 0,
-        "\"12,x\" is not a valid number"},
+       {"2024-03-06", Kind::kFailed, 0, "\"12,x\" is not a valid number"},
        ".",
        "2024-03-06  failed  \"12,x\" is not a valid number"},
       {"a failed day shows no value",
-       {*ParseDateText("2024-03-07"), Kind::kFailed, 99.0L, "not tried"},
+       {"2024-03-07", Kind::kFailed, 99.0L, "not tried"},
        ".",
        "2024-03-07  failed  not tried"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DayOutcomeText(c.day, c.decimal_separator), c.line) << c.name;
+    const DayOutcome day{*ParseDateText(c.day.date), c.day.kind, c.day.value,
+                         c.day.message};
+    EXPECT_EQ(DayOutcomeText(day, c.decimal_separator), c.line) << c.name;
   }
 }
 
