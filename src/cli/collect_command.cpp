@@ -120,8 +120,21 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   CsvTable table;
   std::vector<std::string> days_to_check;
   RunReadings run_readings(RunEvents(line, resolved, settings.csv_file, err));
+  // Warnings, not errors: a device may serve its files under a prefix.
+  for (const std::string& warning : SeparatorWarnings(settings)) {
+    err << warning << '\n';
+  }
+  long long failed_days = 0;
+  bool any_fetched = false;
+  std::optional<DayOutcome> first_failure;
   // The run appends a day's row before it reports the day.
   environment.on_day = [&](const DayOutcome& outcome) {
+    if (outcome.kind == DayOutcome::Kind::kFailed) {
+      ++failed_days;
+      if (!first_failure) first_failure = outcome;
+    } else if (outcome.kind == DayOutcome::Kind::kFetched) {
+      any_fetched = true;
+    }
     std::string note;
     if (outcome.kind == DayOutcome::Kind::kFetched) {
       note = MisreadNoteOn(run_readings.Of(table), outcome.day,
@@ -138,6 +151,12 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
       err << WaitingForRunText(settings.csv_file) << std::endl;
     };
   }
+  // With --quiet too: a cron line whose every day fails is never silent.
+  const auto tell_all_failed = [&] {
+    if (failed_days > 0 && !any_fetched && first_failure) {
+      err << AllDaysFailedText(failed_days, *first_failure, settings) << '\n';
+    }
+  };
   int status = kExitSuccess;
   std::string failure_text;
   try {
@@ -148,10 +167,12 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
     status = kExitRunFailed;
   } catch (const std::exception& failure) {
     PrintDaysToCheck(days_to_check, err);
+    tell_all_failed();
     err << FailureText(failure) << '\n';
     return kExitRunFailed;
   }
   PrintDaysToCheck(days_to_check, err);
+  tell_all_failed();
   if (status == kExitSuccess) {
     if (!line.quiet) out << table.Text() << std::flush;
   } else {

@@ -8,6 +8,7 @@
 #include "cli/collect_command.h"
 #include "cli/commands.h"
 #include "cli/report_command.h"
+#include "collection/day_outcome_text.h"
 #include "dashboard/serve_settings.h"
 #include "platform/file_system.h"
 #include "settings/ini_file.h"
@@ -46,8 +47,12 @@ Listed TokenLine(const SettingChoice& token_file, const SettingChoice& token) {
 }  // namespace
 
 int RunSettingsCommand(const CommandLine& line, std::ostream& out,
-                       std::ostream& /*err*/) {
+                       std::ostream& err) {
   const ResolvedSettings resolved = ResolveSettings(line);
+  for (const std::string& warning :
+       SeparatorWarnings(resolved.ToRunSettings())) {
+    err << warning << '\n';
+  }
   out << "settings file: " << resolved.config_path << "  ("
       << resolved.config_reason << ")\n";
   const TIniFile ini(resolved.config_path);

@@ -25,10 +25,14 @@ constexpr char kNotTriedMessage[] =
     "not tried: the device timed out three times in a row";
 
 void Report(const RunEnvironment& environment, Day day, DayOutcome::Kind kind,
-            long double value = 0, const std::string& message = std::string()) {
+            long double value = 0, const std::string& message = std::string(),
+            const std::string& url = std::string()) {
   if (!environment.on_day) return;
-  environment.on_day(
-      DayOutcome{.day = day, .kind = kind, .value = value, .message = message});
+  environment.on_day(DayOutcome{.day = day,
+                                .kind = kind,
+                                .value = value,
+                                .message = message,
+                                .url = url});
 }
 
 // The saves of one run: each flushes the log files written since the last
@@ -121,25 +125,27 @@ void DownloadLogfiles(const RunSettings& settings, CsvTable& table,
       Report(environment, day, DayOutcome::Kind::kPresent);
       continue;
     }
-    if (timeouts_in_a_row >= kTimeoutsBeforeGivingUp) {
-      Report(environment, day, DayOutcome::Kind::kFailed, 0, kNotTriedMessage);
-      continue;
-    }
     // Folder and name are joined as they stand: the texts end with their
     // own separator.
     const std::string local_path = settings.download_folder + file_name;
-    const DownloadResult result =
-        downloader.DownloadFile(settings.url + file_name, local_path);
+    const std::string url = settings.url + file_name;
+    if (timeouts_in_a_row >= kTimeoutsBeforeGivingUp) {
+      Report(environment, day, DayOutcome::Kind::kFailed, 0, kNotTriedMessage,
+             url);
+      continue;
+    }
+    const DownloadResult result = downloader.DownloadFile(url, local_path);
     timeouts_in_a_row =
         result == DownloadResult::kTimedOut ? timeouts_in_a_row + 1 : 0;
     if (result == DownloadResult::kWriteFailed) {
       saver.WriteFailed(downloader.LastWriteFailure());
       Report(environment, day, DayOutcome::Kind::kFailed, 0,
-             downloader.LastWriteFailure());
+             downloader.LastWriteFailure(), url);
       continue;
     }
     if (result != DownloadResult::kDone) {
-      Report(environment, day, DayOutcome::Kind::kFailed);
+      Report(environment, day, DayOutcome::Kind::kFailed, 0,
+             downloader.LastFailure(), url);
       continue;
     }
     saver.LogWritten(ExtractFileDir(local_path));
@@ -154,7 +160,8 @@ void DownloadLogfiles(const RunSettings& settings, CsvTable& table,
       // Ending the run here would stop every later day until this one
       // left the window of days; the run tells of it once it has saved.
       if (!first_bad_value) first_bad_value = std::current_exception();
-      Report(environment, day, DayOutcome::Kind::kFailed, 0, bad_value.what());
+      Report(environment, day, DayOutcome::Kind::kFailed, 0, bad_value.what(),
+             url);
       continue;
     }
     table.AppendRow(date_text, value, environment.decimal_separator);

@@ -30,10 +30,12 @@ struct DayOutcome {
   Day day;
   Kind kind;
   long double value = 0;  // for kFetched
-  // For kFailed, why, when it was more than a failed download: the value
-  // that did not convert, the file that could not be written, or that the
-  // day was not tried. Empty otherwise.
+  // For kFailed, why: the download's reason (Downloader::LastFailure), the
+  // value that did not convert, the file that could not be written, or
+  // that the day was not tried. Empty otherwise.
   std::string message;
+  // For kFailed, the URL of the day's log file as it was asked for.
+  std::string url = std::string();
 };
 
 // The run's surroundings, passed in so tests can fix the clock and locale.

@@ -79,8 +79,23 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
 struct Request {
   std::string connect_url;  // scheme://host[:port]/, never user or password
   std::string target;       // path and query exactly as written
+  std::string host;         // the name or address alone
   bool ipv6_literal = false;
 };
+
+// A name under "invalid", which never resolves (RFC 6761): it is not asked
+// of the resolver, which would pass the question on to the network.
+bool IsInvalidName(std::string_view host) {
+  if (host.ends_with('.')) host.remove_suffix(1);
+  constexpr std::string_view kInvalid = "invalid";
+  if (host.size() < kInvalid.size() ||
+      !EqualsIgnoringCase(host.substr(host.size() - kInvalid.size()),
+                          kInvalid)) {
+    return false;
+  }
+  return host.size() == kInvalid.size() ||
+         host[host.size() - kInvalid.size() - 1] == '.';
+}
 
 std::optional<std::string> Part(const UrlHandle& url, CURLUPart part) {
   char* text = nullptr;
@@ -121,6 +136,7 @@ std::optional<Request> ParseRequest(std::string url_text) {
   if (*scheme != "http" && *scheme != "https") return std::nullopt;
 
   Request request;
+  request.host = *host;
   request.ipv6_literal = host->front() == '[';
   std::string authority = *host;
   if (request.ipv6_literal) {
@@ -148,11 +164,31 @@ struct Exchange {
   std::string* body = nullptr;
   bool streaming = false;
   long status = 0;
+  std::string reason;            // the status line's words after the code
   bool header_complete = false;  // the final (non-1xx) header has ended
   bool chunked = false;
   bool write_failed = false;
   std::error_code write_error;  // the system's cause, when the file was
 };
+
+// "Not Found" of "HTTP/1.1 404 Not Found\r\n": what follows the code,
+// without the line end; empty when there is nothing.
+std::string ReasonOfLine(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+    line.remove_suffix(1);
+  }
+  const size_t code = line.find(' ');
+  if (code == std::string_view::npos) return {};
+  const size_t reason = line.find(' ', code + 1);
+  if (reason == std::string_view::npos) return {};
+  // Only printable bytes: the words end up on the user's terminal.
+  std::string text;
+  for (const char c : line.substr(reason + 1)) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7f ? '?' : c;
+  }
+  return text;
+}
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
@@ -161,6 +197,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     // A new status line: an interim answer (100) is over, or the first
     // one begins.
     exchange.status = StatusOfLine(line);
+    exchange.reason = ReasonOfLine(line);
     exchange.header_complete = false;
     exchange.chunked = false;
   } else if (line == "\r\n" || line == "\n") {
@@ -337,6 +374,87 @@ bool SetOptions(const Downloader::Session& session, const Request& request,
   return ok;
 }
 
+// "10 s", "1.5 s": a time limit as the user reads it.
+std::string SecondsText(std::chrono::milliseconds limit) {
+  const long long ms = limit.count();
+  std::string text = std::to_string(ms / 1000);
+  if (const long long rest = ms % 1000; rest != 0) {
+    std::string fraction = std::to_string(1000 + rest).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
+
+// Why an exchange that ended by a time limit failed: which limit, told by
+// how far the exchange had come and how long it took.
+std::string TimeoutReason(CURL* easy, const Exchange& exchange,
+                          const DownloadOptions& options) {
+  curl_off_t connected = 0;
+  curl_off_t elapsed = 0;
+  curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+  curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &elapsed);
+  if (connected == 0) {
+    // The device did not take the connection: switched off, or away.
+    return "no answer within " + SecondsText(options.connect_timeout);
+  }
+  const bool total =
+      std::chrono::microseconds(elapsed) >= options.total_timeout;
+  if (exchange.status == 0) {
+    // Connected, but not a byte of an answer came.
+    return "no answer within " +
+           SecondsText(total ? options.total_timeout : options.stall_timeout);
+  }
+  return total ? "the answer did not end within " +
+                     SecondsText(options.total_timeout)
+               : "the answer stopped coming for " +
+                     SecondsText(options.stall_timeout);
+}
+
+// Why the exchange that curl ended with |result| failed, when it did not
+// end by a time limit or a failed write.
+std::string FailureReason(CURL* easy, const Exchange& exchange,
+                          CURLcode result) {
+  switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "no such host";
+    case CURLE_COULDNT_CONNECT: {
+      long os_error = 0;
+      curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
+      // ECONNREFUSED, or Winsock's WSAECONNREFUSED.
+      if (os_error == ECONNREFUSED || os_error == 10061) {
+        return "connection refused";
+      }
+      return std::string("cannot connect: ") + curl_easy_strerror(result);
+    }
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+      return std::string("TLS failure: ") + curl_easy_strerror(result);
+    default:
+      break;
+  }
+  if (exchange.status != 0 && !IsSuccess(exchange.status)) {
+    std::string text = "HTTP " + std::to_string(exchange.status);
+    if (!exchange.reason.empty()) text += " " + exchange.reason;
+    return text;
+  }
+  if (result == CURLE_OK || exchange.status != 0) {
+    return "the answer was cut short";
+  }
+  return curl_easy_strerror(result);
+}
+
 // How the exchange that curl ended with |result| went: kDone on a 2xx
 // answer whose header arrived whole and whose body was not cut short in a
 // way that the device would notice (a short "Content-Length" counts as
@@ -377,20 +495,44 @@ DownloadResult WriteKeptBody(Downloader::Session& session, int fd) {
 }
 
 // One GET of |url_text| whose successful body goes to |fd|: done as
-// ExchangeResult tells.
+// ExchangeResult tells; |why| says why it failed (but for a failed write).
 DownloadResult Fetch(Downloader::Session& session, const std::string& url_text,
-                     int fd, const DownloadOptions& options) {
-  if (!session.Ready()) return DownloadResult::kFailed;
+                     int fd, const DownloadOptions& options, std::string& why) {
+  if (!session.Ready()) {
+    why = "the download could not be set up";
+    return DownloadResult::kFailed;
+  }
   const auto request = ParseRequest(url_text);
-  if (!request) return DownloadResult::kFailed;
+  if (!request) {
+    why = "not a URL that starts with http:// or https:// and a host";
+    return DownloadResult::kFailed;
+  }
+  if (IsInvalidName(request->host)) {
+    why = "no such host";
+    return DownloadResult::kFailed;
+  }
 
   Exchange exchange = StartExchange(session, fd);
   if (!SetOptions(session, *request, options, exchange)) {
-    return DownloadResult::kFailed;
+    // libcurl (7.88) refuses a new receive buffer size on a handle whose
+    // last transfer failed to resolve its host, and curl_easy_reset does
+    // not mend that: the next file gets a handle of its own.
+    session.easy.reset(curl_easy_init());
+    if (!session.easy || !SetOptions(session, *request, options, exchange)) {
+      why = "the download could not be set up";
+      return DownloadResult::kFailed;
+    }
   }
   const CURLcode result = curl_easy_perform(session.easy.get());
   if (exchange.write_failed) session.write_error = exchange.write_error;
   const DownloadResult exchanged = ExchangeResult(exchange, result);
+  if (exchanged == DownloadResult::kTimedOut) {
+    why = TimeoutReason(session.easy.get(), exchange, options);
+  } else if (exchanged == DownloadResult::kFailed) {
+    why = exchange.write_failed
+              ? "out of memory"
+              : FailureReason(session.easy.get(), exchange, result);
+  }
   if (exchanged != DownloadResult::kDone || exchange.streaming) {
     return exchanged;
   }
@@ -412,11 +554,14 @@ const std::string& Downloader::LastWriteFailure() const {
   return write_failure_;
 }
 
+const std::string& Downloader::LastFailure() const { return failure_; }
+
 DownloadResult Downloader::DownloadFile(const std::string& url,
                                         const std::string& local_path) {
   session_->body_written = false;
   session_->write_error.clear();
   write_failure_.clear();
+  failure_.clear();
   const std::string folder = ExtractFileDir(local_path);
   if (folder.empty())
     throw EInOutError(
@@ -439,10 +584,11 @@ DownloadResult Downloader::DownloadFile(const std::string& url,
   }
   try {
     const DownloadResult result =
-        Fetch(*session_, url, replacement->fd(), options_);
+        Fetch(*session_, url, replacement->fd(), options_, failure_);
     if (result == DownloadResult::kWriteFailed) {
       write_failure_ =
           CannotWriteFileMessage(local_path, session_->write_error);
+      failure_ = write_failure_;
     }
     if (result != DownloadResult::kDone) return result;
     // Not flushed one by one: the run flushes the files of all its days
@@ -453,15 +599,22 @@ DownloadResult Downloader::DownloadFile(const std::string& url,
     // The file could not be flushed or closed: as a failed write.
     session_->body_written = false;
     write_failure_ = CannotWriteFileMessage(local_path, failure.error_code());
+    failure_ = write_failure_;
     return DownloadResult::kWriteFailed;
   } catch (const EFCreateError& failure) {
     // The move into place failed; its message names the file and why.
     session_->body_written = false;
     write_failure_ = failure.what();
+    failure_ = write_failure_;
     return DownloadResult::kWriteFailed;
-  } catch (...) {
-    // Any failure of the exchange is a failed download, nothing more.
+  } catch (const std::exception& failure) {
+    // Any other failure of the exchange is a failed download, nothing more.
     session_->body_written = false;
+    failure_ = failure.what();
+    return DownloadResult::kFailed;
+  } catch (...) {
+    session_->body_written = false;
+    failure_ = "the download failed";
     return DownloadResult::kFailed;
   }
 }

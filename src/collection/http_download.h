@@ -72,12 +72,19 @@ class Downloader {
   // after any other result.
   const std::string& LastWriteFailure() const;
 
+  // Why the last DownloadFile did not end in kDone, as the user reads it:
+  // "HTTP 404 Not Found", "connection refused", "no such host", "no answer
+  // within 10 s", "TLS failure: ...", or LastWriteFailure; empty after
+  // kDone.
+  const std::string& LastFailure() const;
+
   struct Session;  // what the downloads share, kept out of this header
 
  private:
   DownloadOptions options_;
   std::unique_ptr<Session> session_;
   std::string write_failure_;
+  std::string failure_;
 };
 
 // Fetches |url| into |local_path|. True: the file holds the body of a

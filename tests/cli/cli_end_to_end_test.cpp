@@ -17,6 +17,7 @@
 
 #include "calendar/calendar.h"
 #include "collection/collection_run.h"
+#include "collection/log_file_name.h"
 #include "loopback/loopback_server.h"
 #include "meter_log.h"
 #include "platform/file_lock.h"
@@ -278,10 +279,15 @@ TEST_F(CliEndToEndTest, OutputThatCannotBeWrittenIsExitOne) {
 
 // A day whose value does not convert fails with its message on its line,
 // and the run goes on, saves, and ends with the first such message and
-// exit 1. Failed downloads alone keep their plain line and exit 0.
+// exit 1. Failed downloads alone say why on their line and exit 0. Either
+// way a run whose every day failed says so once, with the first reason.
 TEST(CliDayFailureTest, BadValueIsExitOneAndAFailedDownloadIsNot) {
   TempFolder folder;
   MeterServer bad("10:00:00.000 Value: nan Error: no error\r\n");
+  const std::string first_file =
+      LogFileName(DaysBefore(SystemLocalClock().day, 2));
+  const std::string not_a_url =
+      "not a URL that starts with http:// or https:// and a host";
   struct Case {
     const char* name;
     std::string url;
@@ -294,8 +300,14 @@ TEST(CliDayFailureTest, BadValueIsExitOneAndAFailedDownloadIsNot) {
   const Case cases[] = {
       {"bad value", bad.FolderUrl(), 1,
        "  failed  'nan' is not a valid floating point value",
-       "'nan' is not a valid floating point value.\n", "", 2},
-      {"failed download", "ftp://127.0.0.1/", 0, "  failed", "",
+       "all 2 days tried failed, the first: 'nan' is not a valid floating "
+       "point value (" +
+           bad.FolderUrl() + first_file +
+           ")\n'nan' is not a valid floating point value.\n",
+       "", 2},
+      {"failed download", "ftp://127.0.0.1/", 0, "  failed  " + not_a_url,
+       "all 2 days tried failed, the first: " + not_a_url +
+           " (ftp://127.0.0.1/" + first_file + ")\n",
        "Date;Value\r\n", 0},
   };
   const std::regex date("\\d{4}-\\d{2}-\\d{2}");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/calendar.h"
+#include "collection/log_file_name.h"
 #include "platform/local_clock.h"
 #include "support/meter_server.h"
 #include "support/run_process.h"
@@ -24,6 +25,20 @@ using testing::TempFolder;
 
 std::string DayBefore(int days) {
   return DateText(DaysBefore(SystemLocalClock().day, days));
+}
+
+constexpr char kNotAUrl[] =
+    "not a URL that starts with http:// or https:// and a host";
+
+// The closing line of a run of |days| days that all failed, the first one
+// for |reason| at |url|.
+std::string NoneFetched(int days, const std::string& url,
+                        const std::string& reason = kNotAUrl) {
+  return (days == 1 ? std::string("the 1 day tried failed: ")
+                    : "all " + std::to_string(days) +
+                          " days tried failed, the first: ") +
+         reason + " (" + url +
+         LogFileName(DaysBefore(SystemLocalClock().day, days)) + ")\n";
 }
 
 std::string LogWithValue(const std::string& value) {
@@ -162,6 +177,10 @@ TEST(CliCollectChecksTest, StaleValuesEndTheRunWithExitThree) {
   const std::string stale =
       "no good value since " + DayBefore(10) + " (10 days)\n";
   const std::string bad_value = "'nan' is not a valid floating point value.\n";
+  // Every day fails: not a URL, or not a value.
+  const std::string none = NoneFetched(2, no_device);
+  const std::string bad_none = NoneFetched(
+      2, bad.FolderUrl(), "'nan' is not a valid floating point value");
   struct Case {
     const char* name;
     std::string url;
@@ -179,42 +198,42 @@ TEST(CliCollectChecksTest, StaleValuesEndTheRunWithExitThree) {
        {"--stale-after", "9"},
        "",
        3,
-       stale},
+       none + stale},
       {"10 days old, 10 allowed",
        no_device,
        old,
        {"--stale-after", "10"},
        "",
        0,
-       ""},
+       none},
       {"from the settings file",
        no_device,
        old,
        {},
        "[COLLECT]\r\nStaleAfter=9\r\n",
        3,
-       stale},
+       none + stale},
       {"the option wins",
        no_device,
        old,
        {"--stale-after=10"},
        "[COLLECT]\r\nStaleAfter=9\r\n",
        0,
-       ""},
+       none},
       {"an empty key checks nothing",
        no_device,
        old,
        {},
        "[COLLECT]\r\nStaleAfter=\r\n",
        0,
-       ""},
+       none},
       {"over a value that did not convert",
        bad.FolderUrl(),
        old,
        {"--stale-after", "9"},
        "",
        3,
-       bad_value + stale},
+       bad_none + bad_value + stale},
       {"a good value brought in",
        good.FolderUrl(),
        old,
@@ -228,14 +247,14 @@ TEST(CliCollectChecksTest, StaleValuesEndTheRunWithExitThree) {
        {"--stale-after", "9"},
        "",
        3,
-       stale},
+       none + stale},
       {"no value at all",
        no_device,
        "Date;Value\r\n",
        {"--stale-after", "30"},
        "",
        3,
-       "no good value yet\n"},
+       none + "no good value yet\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,7 +287,8 @@ TEST(CliCollectChecksTest, StaleValuesEndTheRunWithExitThree) {
                           folder.Path("none.ini"), "--stale-after", "9"});
   EXPECT_EQ(told.exit_code, 3);
   EXPECT_EQ(told.out, old);
-  EXPECT_EQ(told.err, DayBefore(1) + "  failed\n" + stale);
+  EXPECT_EQ(told.err, DayBefore(1) + "  failed  " + kNotAUrl + "\n" +
+                          NoneFetched(1, no_device) + stale);
 }
 
 TEST(CliCollectChecksTest, StaleAfterThatIsNoNumberOfDaysIsBadUsage) {

@@ -274,7 +274,8 @@ TEST_P(BadValueRunTest, DayFailsWithItsMessageAndTheOtherDaysAreCollected) {
     EXPECT_EQ(outcomes_[1].message, GetParam().message);
     EXPECT_EQ(outcomes_[2].kind, fetched);
     EXPECT_EQ(outcomes_[3].kind, failed);
-    EXPECT_EQ(outcomes_[3].message, "");
+    // A failed download says why.
+    EXPECT_EQ(outcomes_[3].message, "HTTP 404 Not Found");
     EXPECT_EQ(outcomes_[4].kind, failed);
     EXPECT_EQ(outcomes_[4].message, NotAFloat("12,3abc"));
     // The bad days' files stay for the user to look at.

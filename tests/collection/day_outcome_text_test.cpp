@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/calendar.h"
@@ -63,6 +64,80 @@ TEST(DayOutcomeTextTest, EachOutcomeHasItsLine) {
     const DayOutcome day{*ParseDateText(c.day.date), c.day.kind, c.day.value,
                          c.day.message};
     EXPECT_EQ(DayOutcomeText(day, c.decimal_separator), c.line) << c.name;
+  }
+}
+
+RunSettings Settings(std::string url, std::string download_folder) {
+  return RunSettings{.url = std::move(url),
+                     .day_count = "4",
+                     .download_folder = std::move(download_folder),
+                     .csv_file = "Values.csv"};
+}
+
+TEST(DayOutcomeTextTest, ARunWhoseEveryDayFailedSaysHowManyAndWhy) {
+  const auto failure = [](std::string message, std::string url) {
+    return DayOutcome{.day = *ParseDateText("2026-12-12"),
+                      .kind = DayOutcome::Kind::kFailed,
+                      .value = 0,
+                      .message = std::move(message),
+                      .url = std::move(url)};
+  };
+  const RunSettings with_slash = Settings("http://meter/log/data/", "logs/");
+  const RunSettings without_slash = Settings("http://meter/log/data", "logs/");
+  struct Case {
+    const char* name;
+    long long days;
+    DayOutcome first;
+    RunSettings settings;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"one day", 1,
+       failure("connection refused", "http://meter/log/data_2026-12-12.txt"),
+       with_slash,
+       "the 1 day tried failed: connection refused "
+       "(http://meter/log/data_2026-12-12.txt)"},
+      {"several days give the first reason", 4,
+       failure("HTTP 404 Not Found", "http://meter/log/data_2026-12-12.txt"),
+       with_slash,
+       "all 4 days tried failed, the first: HTTP 404 Not Found "
+       "(http://meter/log/data_2026-12-12.txt)"},
+      {"a URL without its slash gets the hint", 4,
+       failure("HTTP 404 Not Found",
+               "http://meter/log/datadata_2026-12-12.txt"),
+       without_slash,
+       "all 4 days tried failed, the first: HTTP 404 Not Found "
+       "(http://meter/log/datadata_2026-12-12.txt); the URL does not end in "
+       "'/': the file name is appended to it as it stands"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AllDaysFailedText(c.days, c.first, c.settings), c.line) << c.name;
+  }
+}
+
+TEST(DayOutcomeTextTest, TextsWithoutTheirSeparatorAreWarnedOf) {
+  struct Case {
+    const char* name;
+    RunSettings settings;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"both end in their separator",
+       Settings("http://meter/log/", "/home/me/Gas/"),
+       {}},
+      {"the URL lacks its slash",
+       Settings("http://meter/log", "/home/me/Gas/"),
+       {"warning: the URL \"http://meter/log\" does not end in '/': the file "
+        "name is appended to it as it stands"}},
+      {"both lack it",
+       Settings("http://meter/log", "/home/me/Gas"),
+       {"warning: the URL \"http://meter/log\" does not end in '/': the file "
+        "name is appended to it as it stands",
+        "warning: the download folder \"/home/me/Gas\" does not end in '/': "
+        "the file name is appended to it as it stands"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SeparatorWarnings(c.settings), c.warnings) << c.name;
   }
 }
 

@@ -377,6 +377,84 @@ TEST_F(DownloadTest, DownloaderTellsATimeLimitFromOtherFailures) {
   }
 }
 
+// A failed day's line carries the reason, so each way of failing has its
+// own words: the answer's status, the connection, the name, the time limit.
+TEST_F(DownloadTest, DownloaderSaysWhyADownloadFailed) {
+  std::string refused_url;
+  {
+    ScriptedServer gone({Ok("never")});
+    refused_url = gone.BaseUrl() + "/log.txt";
+  }
+  ScriptedServer server({Ok("day")});
+  ScriptedServer plain(
+      {Ok("plain"), Ending::kClose, std::chrono::milliseconds(0)});
+  struct Case {
+    const char* name;
+    std::string url;
+    Reply reply;
+    std::string reason;
+    bool reason_is_prefix = false;  // the TLS library's words follow
+  };
+  const std::string log_url = server.BaseUrl() + "/log.txt";
+  const Case cases[] = {
+      {"success has none", log_url, {Ok("day")}, ""},
+      {"a status with its words",
+       log_url,
+       {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
+       "HTTP 404 Not Found"},
+      {"a status without words",
+       log_url,
+       {"HTTP/1.1 503\r\nContent-Length: 0\r\n\r\n"},
+       "HTTP 503"},
+      {"a port nobody listens on",
+       refused_url,
+       {Ok("day")},
+       "connection refused"},
+      {"a name that does not resolve",
+       "http://device.invalid/log.txt",
+       {Ok("day")},
+       "no such host"},
+      {"a device that never answers",
+       log_url,
+       {"", Ending::kStall},
+       "no answer within 1 s"},
+      {"an answer that stops",
+       log_url,
+       {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nab", Ending::kStall},
+       "the answer stopped coming for 1 s"},
+      {"a chunked body cut short",
+       log_url,
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab",
+        Ending::kReset},
+       "the answer was cut short"},
+      {"TLS against a plain server",
+       "https://127.0.0.1:" + std::to_string(plain.port()) + "/log.txt",
+       {Ok("day")},
+       "TLS failure: ",
+       true},
+      {"no scheme",
+       "127.0.0.1:" + std::to_string(server.port()) + "/log.txt",
+       {Ok("day")},
+       "not a URL that starts with http:// or https:// and a host"},
+  };
+  DownloadOptions options;
+  options.stall_timeout = std::chrono::seconds(1);
+  options.total_timeout = std::chrono::seconds(4);
+  Downloader downloader(options);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.SetReply(c.reply);
+    downloader.DownloadFile(c.url, target_.string());
+    if (c.reason_is_prefix) {
+      EXPECT_TRUE(downloader.LastFailure().starts_with(c.reason))
+          << downloader.LastFailure();
+      EXPECT_GT(downloader.LastFailure().size(), c.reason.size());
+    } else {
+      EXPECT_EQ(downloader.LastFailure(), c.reason);
+    }
+  }
+}
+
 // A run downloads one file after another through one Downloader. The
 // server keeps every connection open after its answer until the client
 // closes it, and takes the next connection only then: a connection kept

@@ -172,7 +172,20 @@ TEST_F(BadInputTest, UrlsOfOtherKindsFailEveryDayWithoutAConnection) {
                                        "--dir", LogFolder(), "--csv", Csv()});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, "Date;Value\r\n");
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2);
+    // Two failed days with their reason, and the line that says none was
+    // fetched, last (a URL without "/" is warned of before them).
+    std::size_t failed_lines = 0;
+    for (std::size_t at = result.err.find("  failed  not a URL");
+         at != std::string::npos;
+         at = result.err.find("  failed  not a URL", at + 1)) {
+      ++failed_lines;
+    }
+    EXPECT_EQ(failed_lines, 2u) << result.err;
+    const std::size_t last_line =
+        result.err.rfind('\n', result.err.size() - 2) + 1;
+    EXPECT_TRUE(result.err.substr(last_line).starts_with(
+        "all 2 days tried failed, the first: not a URL"))
+        << result.err;
     EXPECT_EQ(result.err.find("fetched"), std::string::npos) << result.err;
     EXPECT_EQ(testing::ReadBytes(Csv()), "Date;Value\r\n");
     // The download folder is made, but holds nothing.
@@ -282,7 +295,11 @@ INSTANTIATE_TEST_SUITE_P(
                 },
             .message =
                 [](const std::string&, const std::string&, const std::string&) {
-                  return std::string("Unable to create directory.\n");
+                  // Warned of first, as a folder without its separator.
+                  return std::string(
+                      "warning: the download folder \"Gas\" does not end in "
+                      "'/': the file name is appended to it as it stands\n"
+                      "Unable to create directory.\n");
                 },
             .days_fetched = false},
         PathCase{.name = "DownloadFolderNameTooLong",

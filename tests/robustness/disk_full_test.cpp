@@ -258,15 +258,16 @@ TEST(DiskFullTest, LogFolderOnAFullDiskFailsTheRunNamingTheFileAndWhy) {
   EXPECT_EQ(run.csv_after, "Date;Value\r\n");
   EXPECT_EQ(meter.targets().size(), 3u);
   // "2024-03-04  failed  Cannot write file "<logs>/log_2024-03-04.txt". No
-  // space left on device", a line a day, then the first of them again as
-  // the run's failure.
+  // space left on device", a line a day, the line that none was fetched
+  // with the first of them and its URL, then that one again as the run's
+  // failure.
   const std::regex day_line(
       "(\\d{4}-\\d\\d-\\d\\d)  failed  (Cannot write file \"" + plan.logs +
       "/log_\\1\\.txt\"\\. No space left on device)");
   std::vector<std::string> lines;
   std::istringstream err(run.err);
   for (std::string line; std::getline(err, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 4u) << run.err;
+  ASSERT_EQ(lines.size(), 5u) << run.err;
   std::smatch first;
   for (int i = 0; i < 3; ++i) {
     std::smatch match;
@@ -274,7 +275,10 @@ TEST(DiskFullTest, LogFolderOnAFullDiskFailsTheRunNamingTheFileAndWhy) {
     if (i == 0) first = match;
   }
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(lines[3], first[2].str() + ".");
+  EXPECT_EQ(lines[3], "all 3 days tried failed, the first: " + first[2].str() +
+                          " (" + meter.FolderUrl() + "log_" + first[1].str() +
+                          ".txt)");
+  EXPECT_EQ(lines[4], first[2].str() + ".");
 }
 
 }  // namespace

@@ -317,10 +317,15 @@ TEST_P(TimeLimitRunTest, ThreeTimeLimitsInARowEndTheRequests) {
       continue;
     }
     EXPECT_EQ(day.kind, DayOutcome::Kind::kFailed);
-    EXPECT_EQ(day.message,
-              c.outcomes[d] == 'n'
-                  ? "not tried: the device timed out three times in a row"
-                  : "");
+    const std::string not_tried =
+        "not tried: the device timed out three times in a row";
+    if (c.outcomes[d] == 'n') {
+      EXPECT_EQ(day.message, not_tried);
+    } else {
+      // A day that was asked for says why its download failed.
+      EXPECT_NE(day.message, not_tried);
+      EXPECT_FALSE(day.message.empty());
+    }
   }
   EXPECT_EQ(meter.targets(), asked);
   EXPECT_EQ(testing::ReadBytes(run.settings.csv_file), rows);
