@@ -1,11 +1,20 @@
 #include "cli/cli_settings.h"
 
+#include "collection/day_count.h"
+#include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "settings/stale_after.h"
 
 namespace torvalin::cli {
+
+namespace {
+
+// The day count's place among the four, which are in key order.
+constexpr std::size_t kDayCountItem = 1;
+
+}  // namespace
 
 RunSettings ResolvedSettings::ToRunSettings() const {
   RunSettings settings;
@@ -23,6 +32,25 @@ std::optional<long long> ResolvedSettings::StaleAfterDays() const {
   throw UsageError(SettingOrigin(choice, "--stale-after", config_path) +
                    " needs a whole number of days from 1 on, not '" +
                    ShownText(choice.value) + "'");
+}
+
+std::string ResolvedSettings::DayCountFault() const {
+  const SettingChoice& choice = items[kDayCountItem];
+  try {
+    StrToInt(choice.value);
+    return "";
+  } catch (const EConvertError&) {
+    return SettingOrigin(choice, "--days", config_path) +
+           " needs a whole number of days, not '" + ShownText(choice.value) +
+           "'";
+  }
+}
+
+void ResolvedSettings::CheckDayCountOption() const {
+  if (items[kDayCountItem].source != SettingSource::kOption) return;
+  if (std::string fault = DayCountFault(); !fault.empty()) {
+    throw UsageError(fault);
+  }
 }
 
 ResolvedSettings ResolveSettings(const CommandLine& line) {

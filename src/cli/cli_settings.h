@@ -27,6 +27,16 @@ struct ResolvedSettings {
   // naming the option, or the key and the file, for a text that is no
   // whole number of days from 1 on.
   std::optional<long long> StaleAfterDays() const;
+
+  // Why the run cannot convert its day count, naming the option or the
+  // key and the file ("option --days needs a whole number of days, not
+  // 'abc'"); empty when it converts.
+  std::string DayCountFault() const;
+
+  // Throws UsageError with DayCountFault() for a count given as --days,
+  // which is bad usage; a count from the settings file fails the run
+  // (EConvertError), as the window's does.
+  void CheckDayCountOption() const;
 };
 
 // Options given on |line| win; the rest come from |line.config| or, without

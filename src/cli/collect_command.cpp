@@ -85,7 +85,8 @@ EventList RunEvents(const CommandLine& line, const ResolvedSettings& resolved,
     if (!choices.events_found || choices.events.value.empty()) return {};
     return LoadEvents(choices.events.value);
   } catch (const std::exception& failure) {
-    err << FailureText(failure) << " (the checks go on without its events)\n";
+    err << FailureTextNamingFile(failure)
+        << " (the checks go on without its events)\n";
     return {};
   }
 }
@@ -114,6 +115,7 @@ void PrintDaysToCheck(const std::vector<std::string>& days, std::ostream& err) {
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const ResolvedSettings resolved = ResolveSettings(line);
   const RunSettings settings = resolved.ToRunSettings();
+  resolved.CheckDayCountOption();
   const std::optional<long long> stale_after = resolved.StaleAfterDays();
   RunEnvironment environment;
   environment.decimal_separator = LocaleDecimalSeparator();
@@ -163,12 +165,12 @@ int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
     DownloadLogfiles(settings, table, environment);
   } catch (const EConvertError& bad_value) {
     // Thrown once the table is saved: its age still counts.
-    failure_text = FailureText(bad_value);
+    failure_text = FailureTextNamingFile(bad_value);
     status = kExitRunFailed;
   } catch (const std::exception& failure) {
     PrintDaysToCheck(days_to_check, err);
     tell_all_failed();
-    err << FailureText(failure) << '\n';
+    err << FailureTextNamingFile(failure) << '\n';
     return kExitRunFailed;
   }
   PrintDaysToCheck(days_to_check, err);

@@ -1,9 +1,11 @@
 #include "cli/command_line.h"
 
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "platform/failure_text.h"
+#include "text/nearest_name.h"
 
 namespace torvalin::cli {
 
@@ -40,28 +42,60 @@ void RefuseSecretOption(std::string_view arg) {
   }
 }
 
+// |name| without the dashes it starts with: "days" of "--days".
+std::string_view Undashed(std::string_view name) {
+  while (name.starts_with('-')) name.remove_prefix(1);
+  return name;
+}
+
+// "; did you mean 'NAME'?" with the one of |names| nearest to |typed|,
+// both compared without their dashes; empty when none is near.
+std::string Suggestion(std::string_view typed,
+                       const std::vector<std::string_view>& names) {
+  std::vector<std::string_view> undashed;
+  for (std::string_view name : names) undashed.push_back(Undashed(name));
+  const std::optional<std::size_t> nearest =
+      NearestName(Undashed(typed), undashed);
+  if (!nearest) return "";
+  return "; did you mean '" + std::string(names[*nearest]) + "'?";
+}
+
+UsageError UnknownCommand(std::string_view typed) {
+  std::vector<std::string_view> names;
+  for (const Command* command : Commands()) names.push_back(command->name);
+  return UsageError("unknown command '" + ShownText(typed) + "'" +
+                    Suggestion(typed, names));
+}
+
+// An option no command knows; the suggestion is one that |command| takes.
+UsageError UnknownOption(std::string_view arg, const Command& command) {
+  std::vector<std::string_view> names;
+  for (const Option* option : command.options) names.push_back(option->name);
+  const std::string_view typed = arg.substr(0, arg.find('='));
+  return UsageError("unknown option '" + ShownText(arg) + "'" +
+                    Suggestion(typed, names));
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("no command given");
   CommandLine line;
   line.command = FindCommand(args[0]);
-  if (line.command == nullptr) {
-    throw UsageError("unknown command '" + ShownText(args[0]) + "'");
-  }
+  if (line.command == nullptr) throw UnknownCommand(args[0]);
   // --help and --version take no options and look no further.
   if (line.command->options.empty()) return line;
 
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (IsHelp(arg)) {
+      line.help_of = line.command;
       line.command = FindCommand("--help");
       return line;
     }
     RefuseSecretOption(arg);
     const Option* option = FindOption(arg);
-    if (option == nullptr)
-      throw UsageError("unknown option '" + ShownText(arg) + "'");
+    if (option == nullptr) throw UnknownOption(arg, *line.command);
     if (!line.command->Takes(*option)) {
       throw UsageError("unknown option '" + ShownText(arg) + "' for " +
                        std::string(line.command->name));

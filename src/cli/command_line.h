@@ -19,6 +19,9 @@ class UsageError : public std::runtime_error {
 
 struct CommandLine {
   const Command* command = nullptr;  // its row in Commands()
+  // For "COMMAND --help": the command whose usage --help shows; nullptr:
+  // the whole usage.
+  const Command* help_of = nullptr;
 
   // The run's four texts, exactly as given.
   std::optional<std::string> url;

@@ -25,8 +25,9 @@ int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
   return kExitSuccess;
 }
 
-int RunHelp(const CommandLine&, std::ostream& out, std::ostream&) {
-  out << UsageText();
+int RunHelp(const CommandLine& line, std::ostream& out, std::ostream&) {
+  out << (line.help_of != nullptr ? CommandUsageText(*line.help_of)
+                                  : UsageText());
   return kExitSuccess;
 }
 
@@ -54,11 +55,13 @@ constexpr const Command* kCommands[] = {
 constexpr std::pair<std::string_view, std::string_view> kOtherSpellings[] = {
     {"-h", "--help"}, {"help", "--help"}, {"-V", "--version"}};
 
-constexpr std::string_view kUsageEnd =
+// What every command's options share, at the end of each usage text.
+constexpr std::string_view kSettingsNote =
     "Options not given are taken from the settings file: config.ini\n"
     "beside the program when it is there or the program's folder is\n"
     "writable, else ~/.config/torvalin/config.ini ($XDG_CONFIG_HOME).\n"
-    "Texts are used as they stand: nothing is trimmed, no \"/\" added.\n"
+    "Texts are used as they stand: nothing is trimmed, no \"/\" added.\n";
+constexpr std::string_view kExitStatusNote =
     "Exit status: 0 success, 1 the run (or the report's file) failed,\n"
     "2 bad usage, or a bad row in the tariffs', temperatures' or\n"
     "events' file or in import's --readings file, 3 no good value\n"
@@ -154,6 +157,46 @@ std::string WrappedSynopsis(const std::string& head,
   return text;
 }
 
+// A line of each of |options| with its help, the help in a column of its
+// own.
+std::string OptionLines(std::span<const Option* const> options) {
+  constexpr std::size_t kHelpColumn = 17;
+  std::string text;
+  for (const Option* option : options) {
+    std::string head = "  ";
+    head += option->name;
+    if (!option->value.empty()) {
+      head += ' ';
+      head += option->value;
+    }
+    // A head too long for its column, with two blanks after it, has the
+    // help on the next line.
+    if (head.size() + 2 > kHelpColumn) {
+      head += '\n' + std::string(kHelpColumn, ' ');
+    }
+    text += Padded(std::move(head), kHelpColumn) +
+            Indented(option->help, kHelpColumn) + '\n';
+  }
+  return text;
+}
+
+// "Usage: torvalin-cli collect [--url URL] ..." and the lines it wraps to.
+std::string SynopsisLines(const Command& command, std::string_view lead) {
+  const std::string head =
+      std::string(lead) + "torvalin-cli " + std::string(command.name) + " ";
+  return WrappedSynopsis(head, SynopsisPieces(command)) + '\n';
+}
+
+// What follows "torvalin-cli: " and a usage error's message: where to
+// read how the command is used.
+std::string HelpHint(const std::vector<std::string>& args) {
+  const Command* command = args.empty() ? nullptr : FindCommand(args[0]);
+  if (command == nullptr || command->summary.empty()) {
+    return "Try 'torvalin-cli --help'.\n";
+  }
+  return "Try 'torvalin-cli " + std::string(command->name) + " --help'.\n";
+}
+
 }  // namespace
 
 bool Command::Takes(const Option& option) const {
@@ -192,7 +235,6 @@ const Option* FindOption(std::string_view arg) {
 
 std::string UsageText() {
   constexpr std::size_t kSummaryColumn = 10;
-  constexpr std::size_t kHelpColumn = 17;
   std::string text;
   std::string_view lead = "Usage: ";
   std::string others;  // --help | --version
@@ -202,9 +244,7 @@ std::string UsageText() {
       others += command->name;
       continue;
     }
-    const std::string head =
-        std::string(lead) + "torvalin-cli " + std::string(command->name) + " ";
-    text += WrappedSynopsis(head, SynopsisPieces(*command)) + '\n';
+    text += SynopsisLines(*command, lead);
     lead = "       ";
   }
   text += std::string(lead) + "torvalin-cli " + others + "\n\n";
@@ -216,24 +256,18 @@ std::string UsageText() {
   text += '\n';
   for (const Command* command : kCommands) {
     if (command->own_options.empty()) continue;
-    for (const Option* option : command->own_options) {
-      std::string head = "  ";
-      head += option->name;
-      if (!option->value.empty()) {
-        head += ' ';
-        head += option->value;
-      }
-      // A head too long for its column, with two blanks after it, has the
-      // help on the next line.
-      if (head.size() + 2 > kHelpColumn) {
-        head += '\n' + std::string(kHelpColumn, ' ');
-      }
-      text += Padded(std::move(head), kHelpColumn) +
-              Indented(option->help, kHelpColumn) + '\n';
-    }
-    text += '\n';
+    text += OptionLines(command->own_options) + '\n';
   }
-  text += kUsageEnd;
+  text += kSettingsNote;
+  text += kExitStatusNote;
+  return text;
+}
+
+std::string CommandUsageText(const Command& command) {
+  std::string text = SynopsisLines(command, "Usage: ");
+  text += '\n' + std::string(command.summary) + "\n\n";
+  text += OptionLines(command.options) + '\n';
+  text += kSettingsNote;
   return text;
 }
 
@@ -249,12 +283,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
     }
     return status;
   } catch (const UsageError& error) {
-    err << "torvalin-cli: " << error.what() << "\n\n" << UsageText();
+    err << "torvalin-cli: " << error.what() << '\n' << HelpHint(args);
     return kExitUsage;
   } catch (const std::exception& failure) {
     // Whatever fails outside a run, such as finding the settings file or
     // memory running out, reaches the user as a run's failure does.
-    err << FailureText(failure) << '\n';
+    err << FailureTextNamingFile(failure) << '\n';
     return kExitRunFailed;
   }
 }

@@ -94,13 +94,18 @@ const Command* FindCommand(std::string_view name);
 // names none.
 const Option* FindOption(std::string_view arg);
 
-// The text that --help prints, also shown after a usage error.
+// The text that --help prints: every command and every option.
 std::string UsageText();
+
+// The text that "torvalin-cli COMMAND --help" prints: |command|'s synopsis,
+// what it does and the options it takes, nothing of the others.
+std::string CommandUsageText(const Command& command);
 
 // The whole program: parses |args| (those after the program's name), runs
 // the command and gives the exit status. A usage error prints its message
-// and the usage to |err|; any other failure its message, a failed write
-// of |out| included ("Stream write error", exit 1).
+// and a line that says where the usage is ("Try 'torvalin-cli collect
+// --help'.") to |err|; any other failure its message, a failed write of
+// |out| included ("Stream write error", exit 1).
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
                    std::ostream& err);
 

@@ -61,7 +61,7 @@ int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     err << "torvalin-cli: " << bad_row.what() << '\n';
     return kExitUsage;
   } catch (const std::exception& failure) {
-    err << FailureText(failure) << '\n';
+    err << FailureTextNamingFile(failure) << '\n';
     return kExitRunFailed;
   }
   return kExitSuccess;

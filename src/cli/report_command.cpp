@@ -7,6 +7,7 @@
 #include "cli/cli_settings.h"
 #include "cli/collect_command.h"
 #include "cli/commands.h"
+#include "platform/ascii.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "platform/locale_settings.h"
@@ -104,6 +105,13 @@ void ReadShapeOptions(const CommandLine& line, ReportRequest& request) {
   request.chart_file = line.chart.value_or("");
   if (line.chart && line.chart->empty()) {
     throw UsageError("option --chart needs a file name");
+  }
+  // A picture viewer goes by the name: SVG in a ".png" shows as broken.
+  if (line.chart && !AsciiLowerCopy(*line.chart).ends_with(".svg")) {
+    throw UsageError(
+        "option --chart needs a name ending in .svg (the chart is SVG), "
+        "not '" +
+        ShownText(*line.chart) + "'");
   }
   if (line.by) {
     const auto by = ParsePeriodKind(*line.by);
@@ -225,7 +233,7 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     err << failure.what() << '\n';
     return kExitUsage;
   } catch (const std::exception& failure) {
-    err << FailureText(failure) << '\n';
+    err << FailureTextNamingFile(failure) << '\n';
     return kExitRunFailed;
   }
   // Checked before the report is built: --by day over a mistyped year
@@ -252,7 +260,7 @@ int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     out << FormatReport(use, request.format, decimal_separator) << std::flush;
   } catch (const std::exception& failure) {
-    err << FailureText(failure) << '\n';
+    err << FailureTextNamingFile(failure) << '\n';
     return kExitRunFailed;
   }
   return kExitSuccess;

@@ -174,7 +174,7 @@ int ServeUntilStopped(DashboardServer& server,
   try {
     server.Start();
   } catch (const std::exception& failure) {
-    err << FailureText(failure) << '\n';
+    err << FailureTextNamingFile(failure) << '\n';
     return kExitRunFailed;
   }
   err << "listening on " << server.Url() << std::endl;
@@ -200,6 +200,7 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
   StopRequest stop_request;
   const ResolvedSettings resolved = ResolveSettings(line);
   if (line.new_token) return StoreNewToken(resolved, out, err);
+  resolved.CheckDayCountOption();
   std::optional<ServePlan> plan;
   try {
     plan = PlanServe(line, resolved);

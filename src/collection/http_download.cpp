@@ -566,7 +566,7 @@ DownloadResult Downloader::DownloadFile(const std::string& url,
   if (folder.empty())
     throw EInOutError(
         "Unable to create directory",
-        std::make_error_code(std::errc::no_such_file_or_directory));
+        std::make_error_code(std::errc::no_such_file_or_directory), local_path);
 
   // The body goes into a new file beside the target, which replaces it
   // only once the body has arrived whole: a failed download leaves an

@@ -6,14 +6,22 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace torvalin {
 
 // Base of every failure the program reports to its user.
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message)
-      : std::runtime_error(message) {}
+  // |file|: the file the failure is about, given where |message| (the
+  // window's text) does not name it ("The specified file was not found");
+  // the command line puts it in front (FailureTextNamingFile).
+  explicit Exception(const std::string& message, std::string file = {})
+      : std::runtime_error(message), file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
 };
 
 // A text that is not a valid number ("'%s' is not a valid integer value").
@@ -24,8 +32,9 @@ class EConvertError : public Exception {
 // Opening or reading a file, or creating a download's folder, failed.
 class EInOutError : public Exception {
  public:
-  EInOutError(const std::string& message, std::error_code error_code)
-      : Exception(message), error_code_(error_code) {}
+  EInOutError(const std::string& message, std::error_code error_code,
+              std::string file = {})
+      : Exception(message, std::move(file)), error_code_(error_code) {}
   std::error_code error_code() const { return error_code_; }
 
  private:

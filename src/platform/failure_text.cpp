@@ -1,22 +1,32 @@
 #include "platform/failure_text.h"
 
+#include "platform/errors.h"
+
 namespace torvalin {
 
 namespace {
 
+// What the user is told of a failure: its message and the file it is
+// about, if it says.
+struct Told {
+  std::string message;
+  std::string file;
+};
+
 // The message of the innermost nested failure of |failure|, unless that
-// message is empty; then the outer one's.
-std::string InnermostMessage(const std::exception& failure) {
-  std::string message = failure.what();
+// message is empty; then the outer one's. The file goes with the message.
+Told InnermostMessage(const std::exception& failure) {
+  const auto* exception = dynamic_cast<const Exception*>(&failure);
+  Told told{failure.what(), exception != nullptr ? exception->file() : ""};
   try {
     std::rethrow_if_nested(failure);
   } catch (const std::exception& inner) {
-    std::string inner_message = InnermostMessage(inner);
-    if (!inner_message.empty()) message = std::move(inner_message);
+    Told inner_told = InnermostMessage(inner);
+    if (!inner_told.message.empty()) told = std::move(inner_told);
   } catch (...) {
     // A nested failure that is no std::exception carries no message.
   }
-  return message;
+  return told;
 }
 
 }  // namespace
@@ -43,7 +53,13 @@ std::string WithFullStop(std::string message) {
 }
 
 std::string FailureText(const std::exception& failure) {
-  return WithFullStop(InnermostMessage(failure));
+  return WithFullStop(InnermostMessage(failure).message);
+}
+
+std::string FailureTextNamingFile(const std::exception& failure) {
+  Told told = InnermostMessage(failure);
+  if (!told.file.empty()) told.message = told.file + ": " + told.message;
+  return WithFullStop(std::move(told.message));
 }
 
 }  // namespace torvalin

@@ -26,6 +26,12 @@ std::string WithFullStop(std::string message);
 // Both of the above: the text the user sees for |failure|.
 std::string FailureText(const std::exception& failure);
 
+// FailureText with the file the failure is about in front where the text
+// does not name it (Exception::file): "nope.csv: The specified file was
+// not found.", as the command line tells it. The window's error box keeps
+// the text alone.
+std::string FailureTextNamingFile(const std::exception& failure);
+
 }  // namespace torvalin
 
 #endif  // TORVALIN_PLATFORM_FAILURE_TEXT_H_

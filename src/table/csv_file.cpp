@@ -49,7 +49,9 @@ void CheckCsvPath(const std::string& path) {
     }
   }
   if (!DirectoryExists(ExtractFileDir(ExpandFileName(path)))) {
-    throw EPathError("The specified path was not found");
+    // The one of these whose path is worth naming: it says which folder
+    // is missing. (A path too long or of bad characters is no help.)
+    throw EPathError("The specified path was not found", path);
   }
 }
 

@@ -54,20 +54,30 @@ std::string FileTooLargeText(const UserFileRules& rules) {
                     std::make_error_code(std::errc::file_too_large));
 }
 
+// The failure to open or read |path|: FileErrorMessage, and the path for
+// the command line to name where that does not.
+EInOutError FileError(std::error_code error, const std::string& path) {
+  const FileErrorCause cause = FileErrorCauseOf(error);
+  const bool names_path = cause == FileErrorCause::kInvalidPath ||
+                          cause == FileErrorCause::kNotRegularFile;
+  return EInOutError(FileErrorMessage(error, path), error,
+                     names_path ? std::string() : path);
+}
+
 }  // namespace
 
 std::string ReadWholeUserFile(const std::string& path,
                               const UserFileRules& rules) {
   std::error_code error;
   FileDescriptor file = OpenForReading(path, error);
-  if (!file.valid()) throw EInOutError(FileErrorMessage(error, path), error);
+  if (!file.valid()) throw FileError(error, path);
   std::optional<std::string> bytes =
       ReadToEnd(file.get(), rules.max_file_bytes, error);
   if (bytes) return std::move(*bytes);
   if (error == std::make_error_code(std::errc::file_too_large)) {
     ThrowBeyondBound(path, FileTooLargeText(rules));
   }
-  throw EInOutError(FileErrorMessage(error, path), error);
+  throw FileError(error, path);
 }
 
 std::string FileErrorMessage(std::error_code error, const std::string& path) {
@@ -142,7 +152,7 @@ void TextFileReader::Open(const std::string& path,
   std::error_code error;
   FileVersion version;
   FileDescriptor file = OpenForReading(path, error, version);
-  if (!file.valid()) throw EInOutError(FileErrorMessage(error, path), error);
+  if (!file.valid()) throw FileError(error, path);
   file_ = std::move(file);
   path_ = path;
   // A file that nobody has changed since it was written holds the bytes
@@ -198,7 +208,7 @@ void TextFileReader::LookForLineFeed() {
     lookahead_.resize(before + count);
     if (error) {
       Close();
-      throw EInOutError(FileErrorMessage(error, path_), error);
+      throw FileError(error, path_);
     }
     if (lookahead_.size() > bounds_->max_file_bytes) FailBound(FileTooLarge());
     const std::string_view got(lookahead_.data() + before, count);
@@ -242,7 +252,7 @@ bool TextFileReader::FillBlock() {
     count = ReadSome(file_.get(), block_.get(), kBlockSize, error);
     if (error) {
       Close();
-      throw EInOutError(FileErrorMessage(error, path_), error);
+      throw FileError(error, path_);
     }
   }
   bytes_read_ += count;

@@ -196,12 +196,15 @@ TEST_F(CliEndToEndTest, DayCountGoesThroughTheStrictConversion) {
   EXPECT_EQ(leading_blank.exit_code, 0) << leading_blank.err;
   EXPECT_EQ(server_.targets().size(), 2u);
 
+  // A count given as --days that the run could not convert is bad usage.
   fs::remove(csv());
   ProcessResult trailing_blank = Collect("30 ");
-  EXPECT_EQ(trailing_blank.exit_code, 1);
-  EXPECT_EQ(trailing_blank.err, "'30 ' is not a valid integer value.\n");
+  EXPECT_EQ(trailing_blank.exit_code, 2);
+  EXPECT_EQ(trailing_blank.err,
+            "torvalin-cli: option --days needs a whole number of days, not "
+            "'30 '\nTry 'torvalin-cli collect --help'.\n");
   EXPECT_EQ(trailing_blank.out, "");
-  EXPECT_FALSE(fs::exists(csv())) << "a failed run writes no CSV file";
+  EXPECT_FALSE(fs::exists(csv())) << "a refused run writes no CSV file";
   EXPECT_EQ(server_.targets().size(), 2u);
 }
 
@@ -213,8 +216,10 @@ TEST_F(CliEndToEndTest, QuietPrintsNothingButAFailure) {
   EXPECT_TRUE(fs::exists(csv()));
 
   ProcessResult failed = Collect("abc", {"--quiet"});
-  EXPECT_EQ(failed.exit_code, 1);
-  EXPECT_EQ(failed.err, "'abc' is not a valid integer value.\n");
+  EXPECT_EQ(failed.exit_code, 2);
+  EXPECT_EQ(failed.err,
+            "torvalin-cli: option --days needs a whole number of days, not "
+            "'abc'\nTry 'torvalin-cli collect --help'.\n");
 }
 
 TEST_F(CliEndToEndTest, SaveFailureIsReportedAsTheErrorBoxWouldShowIt) {
@@ -419,7 +424,9 @@ TEST(CliUsageTest, HelpVersionAndBadUsage) {
                                                {"settings", "--quiet"}}) {
     ProcessResult bad = RunProcess(TORVALIN_CLI_PATH, args);
     EXPECT_EQ(bad.exit_code, 2);
-    EXPECT_NE(bad.err.find("Usage: torvalin-cli"), std::string::npos);
+    // The message and where the usage is, not the usage itself.
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 2) << bad.err;
+    EXPECT_TRUE(bad.err.ends_with(" --help'.\n")) << bad.err;
     EXPECT_EQ(bad.out, "");
   }
 }

@@ -317,9 +317,8 @@ TEST(CliCollectChecksTest, StaleAfterThatIsNoNumberOfDaysIsBadUsage) {
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const ProcessResult result = RunProcess(TORVALIN_CLI_PATH, args);
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.err.rfind("torvalin-cli: " + c.message + "\n\nUsage:", 0),
-              0u)
-        << result.err;
+    EXPECT_EQ(result.err, "torvalin-cli: " + c.message +
+                              "\nTry 'torvalin-cli collect --help'.\n");
     EXPECT_FALSE(std::filesystem::exists(csv)) << "no run";
   }
 }

@@ -122,5 +122,34 @@ TEST(CommandLineTest, MessagesNameTheFault) {
             "unknown option '--url=http://h/' for report");
 }
 
+// A mistyped name gets the nearest one the command takes, or the nearest
+// command, when one is near enough.
+TEST(CommandLineTest, SuggestsTheNearestName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"colect"}, "unknown command 'colect'; did you mean 'collect'?"},
+      {{"sever"}, "unknown command 'sever'; did you mean 'serve'?"},
+      {{"hlep"}, "unknown command 'hlep'; did you mean '--help'?"},
+      {{"collect", "--dyas", "3"},
+       "unknown option '--dyas'; did you mean '--days'?"},
+      {{"collect", "--stale-afer=3"},
+       "unknown option '--stale-afer=3'; did you mean '--stale-after'?"},
+      {{"report", "--forcast"},
+       "unknown option '--forcast'; did you mean '--forecast'?"},
+      {{"import", "--reading", "r.csv"},
+       "unknown option '--reading'; did you mean '--readings'?"},
+      // The nearest of the options the command takes, not of all.
+      {{"import", "--dyas", "3"}, "unknown option '--dyas'"},
+      {{"collect", "--qiuet"},
+       "unknown option '--qiuet'; did you mean '--quiet'?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UsageMessage(c.args), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace torvalin::cli

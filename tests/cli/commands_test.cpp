@@ -124,9 +124,9 @@ TEST(CommandsTest, CommandsPrintToTheStreamsTheyAreGiven) {
 TEST(CommandsTest, AnOptionTheCommandDoesNotTakeIsBadUsage) {
   std::ostringstream out, err;
   EXPECT_EQ(RunCommandLine({"settings", "--quiet"}, out, err), kExitUsage);
-  EXPECT_EQ(
-      err.str(),
-      "torvalin-cli: unknown option '--quiet' for settings\n\n" + UsageText());
+  EXPECT_EQ(err.str(),
+            "torvalin-cli: unknown option '--quiet' for settings\n"
+            "Try 'torvalin-cli settings --help'.\n");
   EXPECT_EQ(out.str(), "");
 }
 
@@ -154,6 +154,39 @@ TEST(CommandsTest, UsageTextShowsTheWholeTable) {
       const std::size_t after = usage.find(head) + head.size();
       EXPECT_TRUE(usage.compare(after, 2, "  ") == 0 || usage[after] == '\n')
           << head;
+    }
+  }
+}
+
+// "COMMAND --help" shows the command's synopsis, what it does and every
+// option it takes, and nothing of the other commands.
+TEST(CommandsTest, ACommandsHelpShowsItsOwnUsageOnly) {
+  for (const Command* command : Commands()) {
+    if (command->summary.empty()) continue;
+    SCOPED_TRACE(command->name);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({std::string(command->name), "--help"}, out, err),
+              kExitSuccess);
+    const std::string help = out.str();
+    EXPECT_EQ(help, CommandUsageText(*command));
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(
+        help.rfind(Joined({"Usage: torvalin-cli ", command->name, " "}), 0),
+        0u);
+    EXPECT_NE(help.find(Joined({"\n\n", command->summary, "\n\n"})),
+              std::string::npos);
+    for (const Command* other : Commands()) {
+      if (other == command || other->summary.empty()) continue;
+      EXPECT_EQ(help.find(Joined({"torvalin-cli ", other->name, " "})),
+                std::string::npos)
+          << other->name;
+      for (const Option* option : other->options) {
+        const bool taken = command->Takes(*option);
+        EXPECT_EQ(
+            help.find(Joined({"\n  ", option->name, " "})) != std::string::npos,
+            taken)
+            << option->name;
+      }
     }
   }
 }

@@ -225,7 +225,8 @@ TEST(EventsCliTest,
   ProcessResult missing =
       Report(folder, csv, "table", {"--events", folder.Path("none.csv")});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, "The specified file was not found.\n");
+  EXPECT_EQ(missing.err,
+            folder.Path("none.csv") + ": The specified file was not found.\n");
   EXPECT_EQ(missing.out, "");
 
   ProcessResult unnamed = Report(folder, csv, "table", {"--events", ""});

@@ -543,10 +543,11 @@ TEST(ReportCliTest, BadInputGivesItsExitStatus) {
     EXPECT_EQ(result.out, "");
   }
 
-  // The CSV file cannot be read: the reader's message, exit 1.
+  // The CSV file cannot be read: the reader's message with its path, exit 1.
   ProcessResult missing = Report(folder, {"--csv", folder.Path("none.csv")});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, "The specified file was not found.\n");
+  EXPECT_EQ(missing.err,
+            folder.Path("none.csv") + ": The specified file was not found.\n");
   EXPECT_EQ(missing.out, "");
 }
 
@@ -889,7 +890,8 @@ TEST(ReportCliTest, TheLedgerComesFromBesideTheCsvFileTheSettingsOrTheOption) {
   ProcessResult missing =
       Report(folder, {"--csv", csv, "--tariffs", folder.Path("none.csv")});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, "The specified file was not found.\n");
+  EXPECT_EQ(missing.err,
+            folder.Path("none.csv") + ": The specified file was not found.\n");
 }
 
 TEST(ReportCliTest, TemperaturesAddTheDegreeDaysInEveryFormat) {
@@ -1008,11 +1010,9 @@ TEST(ReportCliTest, ANumberNoMeterPriceOrWeatherHasIsExitTwoNamingItsPlace) {
 
   ProcessResult price = Report(folder, {"--csv", good, "--price", "1e308"});
   EXPECT_EQ(price.exit_code, 2);
-  EXPECT_EQ(price.err.rfind("torvalin-cli: option --price needs a number of "
-                            "at most 1000000, not '1e308'\n\n",
-                            0),
-            0u)
-      << price.err;
+  EXPECT_EQ(price.err,
+            "torvalin-cli: option --price needs a number of at most 1000000, "
+            "not '1e308'\nTry 'torvalin-cli report --help'.\n");
 
   struct Setting {
     const char* line;
@@ -1035,9 +1035,8 @@ TEST(ReportCliTest, ANumberNoMeterPriceOrWeatherHasIsExitTwoNamingItsPlace) {
     ProcessResult result =
         RunProcess(TORVALIN_CLI_PATH, {"report", "--config", ini});
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.err.rfind("torvalin-cli: " + setting.message + "\n\n", 0),
-              0u)
-        << result.err;
+    EXPECT_EQ(result.err, "torvalin-cli: " + setting.message +
+                              "\nTry 'torvalin-cli report --help'.\n");
     EXPECT_EQ(result.out, "");
   }
 }

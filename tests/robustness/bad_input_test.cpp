@@ -78,9 +78,16 @@ std::uint64_t FileIdentity(const std::string& path) {
 }
 
 struct DayCountCase {
-  const char* days;
-  const char* message;  // "" when the run succeeds without any day
+  std::string days;
+  std::string message;  // "" when the run succeeds without any day
+  int exit_code;
 };
+
+// A count given as --days that does not convert is bad usage.
+std::string NoDayCount(const std::string& days) {
+  return "torvalin-cli: option --days needs a whole number of days, not '" +
+         days + "'\nTry 'torvalin-cli collect --help'.\n";
+}
 
 // Counts the run must refuse before it asks the device for anything, and
 // counts that leave no day to fetch.
@@ -88,38 +95,36 @@ TEST_F(BadInputTest, DayCountsBeyondTheRangeFailBeforeAnyRequest) {
   const std::string kYearOne =
       "The day count reaches back before 1 January of the year 1.\n";
   const DayCountCase cases[] = {
-      {"2147483648", "'2147483648' is not a valid integer value.\n"},
-      {"-2147483649", "'-2147483649' is not a valid integer value.\n"},
-      {"99999999999999999999",
-       "'99999999999999999999' is not a valid integer value.\n"},
-      {"$123456789", "'$123456789' is not a valid integer value.\n"},
-      {"0x", "'0x' is not a valid integer value.\n"},
-      {"", "'' is not a valid integer value.\n"},
-      {"   ", "'   ' is not a valid integer value.\n"},
-      {"\t3", "'\t3' is not a valid integer value.\n"},
-      {"3\n", "'3\n' is not a valid integer value.\n"},
-      {"2147483647", kYearOne.c_str()},
-      {"$7FFFFFFF", kYearOne.c_str()},
-      {"1000000", kYearOne.c_str()},
-      {"-2147483648", ""},
-      {"$80000000", ""},
-      {"$FFFFFFFF", ""},
-      {"-0x1", ""},
+      {"2147483648", NoDayCount("2147483648"), 2},
+      {"-2147483649", NoDayCount("-2147483649"), 2},
+      {"99999999999999999999", NoDayCount("99999999999999999999"), 2},
+      {"$123456789", NoDayCount("$123456789"), 2},
+      {"0x", NoDayCount("0x"), 2},
+      {"", NoDayCount(""), 2},
+      {"   ", NoDayCount("   "), 2},
+      {"\t3", NoDayCount("\t3"), 2},
+      {"3\n", NoDayCount("3\n"), 2},
+      {"2147483647", kYearOne, 1},
+      {"$7FFFFFFF", kYearOne, 1},
+      {"1000000", kYearOne, 1},
+      {"-2147483648", "", 0},
+      {"$80000000", "", 0},
+      {"$FFFFFFFF", "", 0},
+      {"-0x1", "", 0},
   };
   for (const DayCountCase& c : cases) {
-    SCOPED_TRACE(std::string("days \"") + c.days + "\"");
+    SCOPED_TRACE("days \"" + c.days + "\"");
     testing::WriteBytes(Csv(), kOldCsv);
     const std::uint64_t before = FileIdentity(Csv());
     const ProcessResult result =
         Collect(meter_.FolderUrl(), c.days, LogFolder(), Csv());
     // A refused count leaves the file untouched; no day at all writes the
     // same table back (a save puts a new file in the old one's place).
-    if (*c.message != '\0') {
-      EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    if (!c.message.empty()) {
       EXPECT_EQ(result.err, c.message);
       EXPECT_EQ(FileIdentity(Csv()), before);
     } else {
-      EXPECT_EQ(result.exit_code, 0) << result.err;
       EXPECT_EQ(result.err, "");
       EXPECT_NE(FileIdentity(Csv()), before);
     }
@@ -294,12 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
                   return std::pair(std::string("Gas"), paths.second);
                 },
             .message =
-                [](const std::string&, const std::string&, const std::string&) {
+                [](const std::string&, const std::string&,
+                   const std::string& day) {
                   // Warned of first, as a folder without its separator.
-                  return std::string(
-                      "warning: the download folder \"Gas\" does not end in "
-                      "'/': the file name is appended to it as it stands\n"
-                      "Unable to create directory.\n");
+                  return "warning: the download folder \"Gas\" does not end "
+                         "in '/': the file name is appended to it as it "
+                         "stands\nGaslog_" +
+                         day + ".txt: Unable to create directory.\n";
                 },
             .days_fetched = false},
         PathCase{.name = "DownloadFolderNameTooLong",
@@ -333,31 +339,32 @@ INSTANTIATE_TEST_SUITE_P(
                                            testing::kErrorNameTooLong);
                      },
                  .days_fetched = false},
-        PathCase{
-            .name = "CsvFolderIsAFile",
-            .setup =
-                [](const TempFolder& f) {
-                  auto paths = Usual(f);
-                  testing::WriteBytes(f.Path("afile"), "not a folder");
-                  return std::pair(paths.first, f.Path("afile/Values.csv"));
-                },
-            .message =
-                [](const std::string&, const std::string&, const std::string&) {
-                  return std::string("The specified path was not found.\n");
-                },
-            .days_fetched = true},
-        PathCase{
-            .name = "CsvFolderMissing",
-            .setup =
-                [](const TempFolder& f) {
-                  auto paths = Usual(f);
-                  return std::pair(paths.first, f.Path("none/Values.csv"));
-                },
-            .message =
-                [](const std::string&, const std::string&, const std::string&) {
-                  return std::string("The specified path was not found.\n");
-                },
-            .days_fetched = true},
+        PathCase{.name = "CsvFolderIsAFile",
+                 .setup =
+                     [](const TempFolder& f) {
+                       auto paths = Usual(f);
+                       testing::WriteBytes(f.Path("afile"), "not a folder");
+                       return std::pair(paths.first,
+                                        f.Path("afile/Values.csv"));
+                     },
+                 .message =
+                     [](const std::string&, const std::string& csv,
+                        const std::string&) {
+                       return csv + ": The specified path was not found.\n";
+                     },
+                 .days_fetched = true},
+        PathCase{.name = "CsvFolderMissing",
+                 .setup =
+                     [](const TempFolder& f) {
+                       auto paths = Usual(f);
+                       return std::pair(paths.first, f.Path("none/Values.csv"));
+                     },
+                 .message =
+                     [](const std::string&, const std::string& csv,
+                        const std::string&) {
+                       return csv + ": The specified path was not found.\n";
+                     },
+                 .days_fetched = true},
         PathCase{.name = "CsvFileReadOnly",
                  .setup =
                      [](const TempFolder& f) {
@@ -470,20 +477,20 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                  .days_fetched = true,
                  .needs_non_root = true},
-        PathCase{
-            .name = "CsvFileUnreadable",
-            .setup =
-                [](const TempFolder& f) {
-                  auto paths = Usual(f);
-                  ::chmod(paths.second.c_str(), 0);
-                  return paths;
-                },
-            .message =
-                [](const std::string&, const std::string&, const std::string&) {
-                  return std::string("File access denied.\n");
-                },
-            .days_fetched = false,
-            .needs_non_root = true}),
+        PathCase{.name = "CsvFileUnreadable",
+                 .setup =
+                     [](const TempFolder& f) {
+                       auto paths = Usual(f);
+                       ::chmod(paths.second.c_str(), 0);
+                       return paths;
+                     },
+                 .message =
+                     [](const std::string&, const std::string& csv,
+                        const std::string&) {
+                       return csv + ": File access denied.\n";
+                     },
+                 .days_fetched = false,
+                 .needs_non_root = true}),
     [](const auto& info) { return std::string(info.param.name); });
 #endif
 
