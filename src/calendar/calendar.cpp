@@ -54,6 +54,22 @@ Day BillStart(Day day, BillingStart start) {
                           : Day((year - std::chrono::years(1)) / start);
 }
 
+// Reads |min_digits| to |max_digits| ASCII digits of |text| at |pos|,
+// advancing it.
+std::optional<int> TakeNumber(std::string_view text, std::size_t& pos,
+                              std::size_t min_digits, std::size_t max_digits) {
+  std::size_t end = pos;
+  int number = 0;
+  while (end < text.size() && end - pos < max_digits && text[end] >= '0' &&
+         text[end] <= '9') {
+    number = number * 10 + (text[end] - '0');
+    ++end;
+  }
+  if (end - pos < min_digits) return std::nullopt;
+  pos = end;
+  return number;
+}
+
 }  // namespace
 
 std::optional<Day> ParseDateText(std::string_view text) {
@@ -69,6 +85,53 @@ std::optional<Day> ParseDateText(std::string_view text) {
                             std::chrono::day(static_cast<unsigned>(day))};
   if (!date.ok()) return std::nullopt;
   return Day(date);
+}
+
+std::optional<Day> ParseDateWithFormat(std::string_view text,
+                                       std::string_view format) {
+  int year = -1, month = -1, day = -1;
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      if (pos >= text.size() || text[pos] != format[i]) return std::nullopt;
+      ++pos;
+      continue;
+    }
+    std::optional<int> number;
+    switch (++i < format.size() ? format[i] : '\0') {
+      case 'd':
+        number = TakeNumber(text, pos, 1, 2);
+        day = number.value_or(-1);
+        break;
+      case 'm':
+        number = TakeNumber(text, pos, 1, 2);
+        month = number.value_or(-1);
+        break;
+      case 'Y':
+        number = TakeNumber(text, pos, 4, 4);
+        year = number.value_or(-1);
+        break;
+      case 'y':
+        number = TakeNumber(text, pos, 2, 2);
+        year = number ? 2000 + *number : -1;
+        break;
+    }
+    if (!number) return std::nullopt;
+  }
+  // The calendar's years are 0001 to 9999.
+  if (pos != text.size() || year < 1 || month < 1 || day < 1) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day date{
+      std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+      std::chrono::day(static_cast<unsigned>(day))};
+  if (!date.ok()) return std::nullopt;
+  return Day(date);
+}
+
+std::optional<Day> ParseDayText(std::string_view text) {
+  const std::optional<Day> day = ParseDateWithFormat(text, "%Y-%m-%d");
+  return day ? day : ParseDateWithFormat(text, "%d.%m.%Y");
 }
 
 Day DaysBefore(Day day, long long days) {

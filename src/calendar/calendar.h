@@ -17,6 +17,16 @@ using Day = std::chrono::sys_days;
 // date of the years 0001 to 9999); nullopt otherwise.
 std::optional<Day> ParseDateText(std::string_view text);
 
+// The day of |text| read by |format|, whose fields are %d, %m (one or two
+// digits), %Y (four) and %y (two, 2000 on); nullopt when it does not fit
+// or is no real date.
+std::optional<Day> ParseDateWithFormat(std::string_view text,
+                                       std::string_view format);
+
+// The day of |text| written as users and spreadsheets write it:
+// yyyy-mm-dd or dd.mm.yyyy, by ParseDateWithFormat.
+std::optional<Day> ParseDayText(std::string_view text);
+
 // "yyyy-mm-dd".
 std::string DateText(Day day);
 

@@ -74,9 +74,8 @@ class RunReadings {
   std::vector<Reading> under_events_;
 };
 
-// The events file the report would read for this CSV file; none when there
-// is none. One that cannot be read does not stop the run: it is told, and
-// the checks go on without it.
+}  // namespace
+
 EventList RunEvents(const CommandLine& line, const ResolvedSettings& resolved,
                     const std::string& csv_file, std::ostream& err) {
   try {
@@ -91,6 +90,8 @@ EventList RunEvents(const CommandLine& line, const ResolvedSettings& resolved,
   }
 }
 
+namespace {
+
 // The note for the value just fetched on |day|, now one of |readings|;
 // empty when it fits the readings before it.
 std::string MisreadNoteOn(const std::vector<Reading>& readings, Day day,
@@ -99,15 +100,8 @@ std::string MisreadNoteOn(const std::vector<Reading>& readings, Day day,
   return misread ? MisreadNote(*misread, decimal_separator) : "";
 }
 
-// "2 new values to check: 2026-03-04, 2026-03-09".
 void PrintDaysToCheck(const std::vector<std::string>& days, std::ostream& err) {
-  if (days.empty()) return;
-  err << days.size() << (days.size() == 1 ? " new value" : " new values")
-      << " to check: ";
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    err << (i == 0 ? "" : ", ") << days[i];
-  }
-  err << '\n';
+  if (!days.empty()) err << DaysToCheckText(days) << '\n';
 }
 
 }  // namespace

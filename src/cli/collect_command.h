@@ -7,8 +7,10 @@
 
 #include <ostream>
 
+#include "cli/cli_settings.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "readings/events.h"
 
 namespace torvalin::cli {
 
@@ -21,6 +23,13 @@ namespace torvalin::cli {
 // the newest good value is older than StaleAfter allows. Throws
 // UsageError for a StaleAfter that is no number of days.
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+// The events file the report would read for |csv_file|, under which a
+// run's new values are checked; none when there is none. One that cannot
+// be read does not stop the run: it is told on |err|, and the checks go on
+// without it.
+EventList RunEvents(const CommandLine& line, const ResolvedSettings& resolved,
+                    const std::string& csv_file, std::ostream& err);
 
 // The options of a run, which the commands that read its settings or
 // files take too.

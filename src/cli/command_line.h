@@ -52,6 +52,8 @@ struct CommandLine {
   bool logs = false;
   std::optional<std::string> readings;
   std::optional<std::string> date_format;
+  std::optional<std::string> columns;
+  std::optional<std::string> decimal;
   bool dry_run = false;
 
   // The server's options, exactly as given; checked by serve.

@@ -12,10 +12,13 @@
 #include "platform/failure_text.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "readings/event_readings.h"
+#include "readings/reading_checks.h"
 #include "readings/readings.h"
 #include "table/csv_file.h"
 #include "table/dated_file.h"
 #include "table/value_bounds.h"
+#include "text/decimal_number.h"
 #include "text/str_to_float.h"
 #include "text/value_text.h"
 
@@ -49,22 +52,6 @@ std::vector<Day> LogFileDays(const std::string& folder) {
   return days;
 }
 
-// Reads |min_digits| to |max_digits| ASCII digits of |text| at |pos|,
-// advancing it.
-std::optional<int> TakeNumber(std::string_view text, std::size_t& pos,
-                              std::size_t min_digits, std::size_t max_digits) {
-  std::size_t end = pos;
-  int number = 0;
-  while (end < text.size() && end - pos < max_digits && text[end] >= '0' &&
-         text[end] <= '9') {
-    number = number * 10 + (text[end] - '0');
-    ++end;
-  }
-  if (end - pos < min_digits) return std::nullopt;
-  pos = end;
-  return number;
-}
-
 // The reading that |table|'s last row of |day| holds, as the report reads
 // it; nullopt when no row holds that day.
 std::optional<double> RowValue(const CsvTable& table, Day day) {
@@ -76,14 +63,19 @@ std::optional<double> RowValue(const CsvTable& table, Day day) {
   return value;
 }
 
-void Tell(const ImportEnvironment& environment, const std::string& line) {
-  if (environment.on_line) environment.on_line(line);
-}
+// A line an import tells of a day, and the day it added, if it did: the
+// day lines wait for the import's end, when each added day is checked
+// against the readings before it.
+struct DayLine {
+  std::string text;
+  std::optional<Day> added;
+};
 
 // The log files' days that |table| lacks. Returns the EConvertError of the
 // first file whose value did not convert.
 std::exception_ptr ImportLogFiles(const RunSettings& settings, CsvTable& table,
-                                  const ImportEnvironment& environment) {
+                                  const ImportEnvironment& environment,
+                                  std::vector<DayLine>& lines) {
   const std::string& separator = environment.decimal_separator;
   const std::string added =
       environment.dry_run ? "  would import  " : "  imported  ";
@@ -98,11 +90,12 @@ std::exception_ptr ImportLogFiles(const RunSettings& settings, CsvTable& table,
                              separator);
     } catch (const EConvertError& bad_value) {
       if (!first_bad_value) first_bad_value = std::current_exception();
-      Tell(environment, date_text + "  no value  " + bad_value.what());
+      lines.push_back({date_text + "  no value  " + bad_value.what(), {}});
       continue;
     }
     table.AppendRow(date_text, value, separator);
-    Tell(environment, date_text + added + FormatValueText(value, separator));
+    lines.push_back(
+        {date_text + added + FormatValueText(value, separator), day});
   }
   return first_bad_value;
 }
@@ -110,12 +103,13 @@ std::exception_ptr ImportLogFiles(const RunSettings& settings, CsvTable& table,
 // The readings file's days that |table| lacks; a day it has with another
 // value is a conflict and keeps its row.
 void ImportReadings(const ImportSource& source, CsvTable& table,
-                    const ImportEnvironment& environment) {
+                    const ImportEnvironment& environment,
+                    std::vector<DayLine>& lines) {
   const std::string& separator = environment.decimal_separator;
   const std::string added =
       environment.dry_run ? "  would import  " : "  imported  ";
   std::vector<ReadingsRow> rows =
-      LoadReadingsFile(source.readings_file, source.date_format);
+      LoadReadingsFile(source.readings_file, source.layout);
   std::ranges::stable_sort(rows, {}, &ReadingsRow::day);
   for (const ReadingsRow& row : rows) {
     const std::string date_text = DateText(row.day);
@@ -126,16 +120,69 @@ void ImportReadings(const ImportSource& source, CsvTable& table,
           present ? std::optional(FormatValueText(*present, separator))
                   : std::nullopt;
       if (present_text && *present_text != value_text) {
-        Tell(environment, date_text + "  conflict  " + value_text +
-                              " (the CSV file has " + *present_text + ")");
+        lines.push_back({date_text + "  conflict  " + value_text +
+                             " (the CSV file has " + *present_text + ")",
+                         {}});
       } else {
-        Tell(environment, date_text + "  present");
+        lines.push_back({date_text + "  present", {}});
       }
       continue;
     }
     table.AppendRow(date_text, row.value, separator);
-    Tell(environment, date_text + added + value_text);
+    lines.push_back({date_text + added + value_text, row.day});
   }
+}
+
+// Tells |lines|, each added day that looks misread in |table| (under the
+// events) with its note, as a run tells a fetched one, and then the list
+// of such days.
+void TellDays(const std::vector<DayLine>& lines, const CsvTable& table,
+              const ImportEnvironment& environment) {
+  if (!environment.on_line) return;
+  std::vector<Reading> readings = TableReadings(table);
+  if (!environment.events.empty()) {
+    readings = ApplyEvents(readings, environment.events).readings;
+  }
+  std::vector<std::string> days_to_check;
+  for (const DayLine& line : lines) {
+    std::optional<Misread> misread;
+    if (line.added) misread = CheckReadingOn(readings, *line.added);
+    if (!misread) {
+      environment.on_line(line.text);
+      continue;
+    }
+    days_to_check.push_back(DateText(*line.added));
+    environment.on_line(line.text + "  (" +
+                        MisreadNote(*misread, environment.decimal_separator) +
+                        ")");
+  }
+  if (!days_to_check.empty()) {
+    environment.on_line(DaysToCheckText(days_to_check));
+  }
+}
+
+// The cells of |line| between its semicolons, each with the column (from
+// 1) of its first character.
+struct Cell {
+  std::string_view text;
+  std::size_t column = 0;
+};
+std::vector<Cell> CellsOf(std::string_view line) {
+  std::vector<Cell> cells;
+  std::size_t start = 0;
+  for (const std::string_view text : SplitCells(line)) {
+    cells.push_back({text, start + 1});
+    start += text.size() + 1;
+  }
+  return cells;
+}
+
+// True when no cell of |cells| holds a date or a number: a header.
+bool IsWordsAlone(const std::vector<Cell>& cells) {
+  return std::ranges::none_of(cells, [](const Cell& cell) {
+    const std::string_view text = TrimBlanks(cell.text);
+    return ParseDayText(text) || ParseDecimalNumber(text);
+  });
 }
 
 }  // namespace
@@ -156,50 +203,35 @@ std::optional<DateFormatFault> CheckDateFormat(std::string_view format) {
   return std::nullopt;
 }
 
-std::optional<Day> ParseDateWithFormat(std::string_view text,
-                                       std::string_view format) {
-  int year = -1, month = -1, day = -1;
-  std::size_t pos = 0;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%') {
-      if (pos >= text.size() || text[pos] != format[i]) return std::nullopt;
-      ++pos;
-      continue;
-    }
-    std::optional<int> number;
-    switch (++i < format.size() ? format[i] : '\0') {
-      case 'd':
-        number = TakeNumber(text, pos, 1, 2);
-        day = number.value_or(-1);
-        break;
-      case 'm':
-        number = TakeNumber(text, pos, 1, 2);
-        month = number.value_or(-1);
-        break;
-      case 'Y':
-        number = TakeNumber(text, pos, 4, 4);
-        year = number.value_or(-1);
-        break;
-      case 'y':
-        number = TakeNumber(text, pos, 2, 2);
-        year = number ? 2000 + *number : -1;
-        break;
-    }
-    if (!number) return std::nullopt;
+long double ReadSpreadsheetNumber(std::string_view text,
+                                  std::optional<char> decimal_mark) {
+  char mark = decimal_mark.value_or('.');
+  if (!decimal_mark) {
+    const std::size_t last = text.find_last_of(",.");
+    if (last != std::string_view::npos) mark = text[last];
   }
-  // The calendar's years are 0001 to 9999.
-  if (pos != text.size() || year < 1 || month < 1 || day < 1) {
-    return std::nullopt;
+  const char thousands = mark == ',' ? '.' : ',';
+  // A thousands separator after the decimal mark ("1.101,5" read with
+  // ".") is a mark mistaken, not a number.
+  const std::size_t decimal_at = text.find(mark);
+  if (decimal_at != std::string_view::npos &&
+      text.find(thousands, decimal_at) != std::string_view::npos) {
+    RefuseFloatText(text);
   }
-  const std::chrono::year_month_day date{
-      std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-      std::chrono::day(static_cast<unsigned>(day))};
-  if (!date.ok()) return std::nullopt;
-  return Day(date);
+  std::string number;
+  for (const char c : text) {
+    if (c != thousands) number += c;
+  }
+  // A text that is no number is named as it was written.
+  try {
+    return StrToFloat(number, std::string(1, mark));
+  } catch (const EConvertError&) {
+    RefuseFloatText(text);
+  }
 }
 
-std::vector<ReadingsRow> LoadReadingsFile(
-    const std::string& file_name, const std::optional<std::string>& format) {
+std::vector<ReadingsRow> LoadReadingsFile(const std::string& file_name,
+                                          const ReadingsLayout& layout) {
   if (!FileExists(file_name)) {
     // A folder is there, but is no file to read.
     const std::error_code missing = std::make_error_code(
@@ -209,6 +241,10 @@ std::vector<ReadingsRow> LoadReadingsFile(
   }
   CsvTable lines;
   LoadCSV(lines, file_name);
+  const auto date_cell = static_cast<std::size_t>(layout.date_column - 1);
+  const auto value_cell = static_cast<std::size_t>(layout.value_column - 1);
+  const bool default_columns =
+      layout.date_column == 1 && layout.value_column == 2;
   std::vector<ReadingsRow> rows;
   for (std::size_t i = 0; i < lines.lines().size(); ++i) {
     const std::string& line = lines.lines()[i];
@@ -218,40 +254,44 @@ std::vector<ReadingsRow> LoadReadingsFile(
       throw DatedFileError(file_name, line_number, static_cast<int>(column),
                            detail);
     };
-    if (line.empty() || (i == 0 && EqualsIgnoringAsciiCase(line, kCsvHeader))) {
-      continue;
+    if (line.empty()) continue;
+    const std::vector<Cell> cells = CellsOf(line);
+    const std::size_t wanted = std::max(date_cell, value_cell);
+    if (cells.size() <= wanted) {
+      if (i == 0 && IsWordsAlone(cells)) continue;  // a header
+      fail(line.size() + 1, default_columns
+                                ? std::string("expected \"date;value\"")
+                                : "no column " + std::to_string(wanted + 1));
     }
-    const std::size_t semicolon = line.find(';');
-    if (semicolon == std::string::npos) {
-      fail(line.size() + 1, "expected \"date;value\"");
-    }
-    const std::string_view date = std::string_view(line).substr(0, semicolon);
+    const Cell& date = cells[date_cell];
     std::optional<Day> day;
-    if (format) {
-      day = ParseDateWithFormat(date, *format);
+    if (layout.date_format) {
+      day = ParseDateWithFormat(date.text, *layout.date_format);
     } else {
-      day = ParseDateWithFormat(date, "%Y-%m-%d");
-      if (!day) day = ParseDateWithFormat(date, "%d.%m.%Y");
+      day = ParseDayText(date.text);
     }
-    if (!day) {
-      fail(1, "'" + ShownText(date) + "' is not a date");
-    }
-    const std::string_view value = std::string_view(line).substr(semicolon + 1);
-    // Converted as a run converts a log file's value, with the separator
-    // the row was written with.
-    long double number = 0;
+    const Cell& value = cells[value_cell];
+    // Converted as a run converts a log file's value, with the mark the
+    // row was written with.
+    std::optional<long double> number;
     try {
-      number = StrToFloat(
-          value, value.find(',') != std::string_view::npos ? "," : ".");
+      number = ReadSpreadsheetNumber(value.text, layout.decimal_mark);
     } catch (const EConvertError&) {
-      fail(semicolon + 2, "'" + ShownText(value) + "' is not a number");
+    }
+    // A header, in whatever language: neither a date nor a number.
+    if (i == 0 && !day && !number) continue;
+    if (!day) {
+      fail(date.column, "'" + ShownText(date.text) + "' is not a date");
+    }
+    if (!number) {
+      fail(value.column, "'" + ShownText(value.text) + "' is not a number");
     }
     // A row no meter reads would stand in the CSV file as "INF" or "-5".
     if (const std::optional<std::string> fault =
-            OutOfBounds(number, value, kMeterReadingBounds)) {
-      fail(semicolon + 2, *fault);
+            OutOfBounds(*number, value.text, kMeterReadingBounds)) {
+      fail(value.column, *fault);
     }
-    rows.push_back({*day, number});
+    rows.push_back({*day, *number});
   }
   return rows;
 }
@@ -262,13 +302,17 @@ void ImportDays(const RunSettings& settings, const ImportSource& source,
   table.Clear();
   LoadCSV(table, settings.csv_file);
   std::exception_ptr first_bad_value;
+  std::vector<DayLine> lines;
   if (source.logs) {
-    first_bad_value = ImportLogFiles(settings, table, environment);
+    first_bad_value = ImportLogFiles(settings, table, environment, lines);
   } else {
-    ImportReadings(source, table, environment);
+    ImportReadings(source, table, environment, lines);
   }
+  TellDays(lines, table, environment);
   if (environment.dry_run) {
-    Tell(environment, "dry run: " + settings.csv_file + " left as it was");
+    if (environment.on_line) {
+      environment.on_line("dry run: " + settings.csv_file + " left as it was");
+    }
   } else {
     SaveCSV(table, settings.csv_file);
   }

@@ -12,6 +12,7 @@
 
 #include "calendar/calendar.h"
 #include "collection/collection_run.h"
+#include "readings/events.h"
 #include "table/csv_table.h"
 
 namespace torvalin {
@@ -24,38 +25,55 @@ enum class DateFormatFault { kUnknownField, kFieldsMissing };
 // %y, each once, and no other "%".
 std::optional<DateFormatFault> CheckDateFormat(std::string_view format);
 
-// The day of |text| read by |format|, whose fields are %d, %m (one or two
-// digits), %Y (four) and %y (two, 2000 on); nullopt when it does not fit
-// or is no real date.
-std::optional<Day> ParseDateWithFormat(std::string_view text,
-                                       std::string_view format);
-
 // A row of a readings file.
 struct ReadingsRow {
   Day day;
   long double value = 0;
 };
 
+// How a readings file is laid out: which of its columns hold the date and
+// the value (from 1; the others are not read), how its dates are written
+// (nullopt: yyyy-mm-dd or dd.mm.yyyy) and which mark is its values'
+// decimal one, the other being a thousands separator (nullopt: a value
+// holding both is read by the last one, one holding one by that one).
+struct ReadingsLayout {
+  int date_column = 1;
+  int value_column = 2;
+  std::optional<std::string> date_format;
+  std::optional<char> decimal_mark;
+};
+
+// |text| as a number whose decimal mark is |decimal_mark| ("4.210,5" with
+// ','), or, without one, the last of "," and "." it holds ("4,210.5"); the
+// other mark separates thousands. Throws EConvertError as StrToFloat does
+// for a text that is none, and for a thousands separator after the
+// decimal mark.
+long double ReadSpreadsheetNumber(std::string_view text,
+                                  std::optional<char> decimal_mark);
+
 // The rows of the readings file |file_name| in file order; blank lines and
-// a header line "Date;Value" are skipped. The dates are read by |format|,
-// or else as yyyy-mm-dd or dd.mm.yyyy. Throws the DatedFileError of a row
-// that does not fit, naming the file, the line and the column
-// (table/dated_file.h), and EInOutError when the file cannot be read.
-std::vector<ReadingsRow> LoadReadingsFile(
-    const std::string& file_name, const std::optional<std::string>& format);
+// a first line that is no row (no date with a number: a header in any
+// language) are skipped. Throws the DatedFileError of a row that does not
+// fit, naming the file, the line and the column (table/dated_file.h), and
+// EInOutError when the file cannot be read.
+std::vector<ReadingsRow> LoadReadingsFile(const std::string& file_name,
+                                          const ReadingsLayout& layout);
 
 // Where an import takes its days from.
 struct ImportSource {
   // True: the log files of the download folder; false: the readings file.
   bool logs = true;
-  std::string readings_file;               // of the readings
-  std::optional<std::string> date_format;  // of the readings; see above
+  std::string readings_file;  // of the readings
+  ReadingsLayout layout;      // of the readings; see above
 };
 
 // The import's surroundings.
 struct ImportEnvironment {
   std::string decimal_separator = ".";  // the locale's, for values
   bool dry_run = false;  // tells what it would add, saves nothing
+  // The events the report applies, under which the readings added are
+  // checked as a run's are (reading_checks).
+  EventList events;
   // Called with each day's line, and the dry run's closing one, without a
   // line end; may be empty.
   std::function<void(const std::string& line)> on_line;
@@ -73,7 +91,9 @@ struct ImportEnvironment {
 // another reading (read as the report reads the CSV file) is a conflict
 // and keeps that row. A readings file with a row that does not fit adds
 // nothing (DatedFileError). Every other failure is a torvalin::Exception
-// carrying the user's message.
+// carrying the user's message. A day added that CheckReadingOn finds has
+// the MisreadNote on its line, and a last line lists such days
+// (DaysToCheckText), as a run tells them.
 void ImportDays(const RunSettings& settings, const ImportSource& source,
                 CsvTable& table, const ImportEnvironment& environment);
 

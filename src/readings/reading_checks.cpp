@@ -80,6 +80,16 @@ std::string MisreadNote(const Misread& misread,
   return note;
 }
 
+std::string DaysToCheckText(const std::vector<std::string>& days) {
+  std::string text = std::to_string(days.size()) +
+                     (days.size() == 1 ? " new value" : " new values") +
+                     " to check: ";
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + days[i];
+  }
+  return text;
+}
+
 std::optional<StaleValues> CheckStale(const std::vector<Reading>& readings,
                                       Day today, long long stale_after) {
   const auto after_today = std::upper_bound(

@@ -57,6 +57,10 @@ std::optional<Misread> CheckReadingOn(const std::vector<Reading>& readings,
 std::string MisreadNote(const Misread& misread,
                         std::string_view decimal_separator);
 
+// The last line of a run or an import that added such values:
+// "2 new values to check: 2026-03-04, 2026-03-09".
+std::string DaysToCheckText(const std::vector<std::string>& days);
+
 // The newest good reading is more than the allowed number of days old.
 struct StaleValues {
   std::optional<Day> newest;  // nullopt: no good reading at all

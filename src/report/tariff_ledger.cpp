@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
+
+#include "text/decimal_number.h"
 
 namespace torvalin {
 
@@ -66,9 +69,23 @@ void TariffLedgerReader::ReadHeader(std::string_view line) {
 void TariffLedgerReader::ReadRow(std::string_view line) {
   const std::vector<std::string_view> cells = SplitCells(line);
   if (from_column_ >= cells.size()) return;
+  const std::string_view from_text = TrimBlanks(cells[from_column_]);
+  // Dated as an import's readings may be.
   const std::optional<Day> from =
-      ReadDayCell(TrimBlanks(cells[from_column_]), from_column_);
-  if (!from) return;  // a note
+      ReadDayCell(from_text, from_column_, DayForms::kIsoOrDotted);
+  if (!from) {
+    // Figures beside it make it a row whose date is not understood
+    // ("Okt 2024;0,12"), which would silently price nothing.
+    const bool figures = std::ranges::any_of(cells, [](std::string_view cell) {
+      return ParseDecimalNumber(cell).has_value();
+    });
+    if (figures) {
+      Fail(static_cast<int>(from_column_) + 1,
+           from_text.empty() ? std::string("no From beside the figures")
+                             : "'" + ShownText(from_text) + "' is not a date");
+    }
+    return;  // a note
+  }
   Row row;
   row.from = *from;
   row.line = this->line();
@@ -121,6 +138,35 @@ TariffLedger TariffLedgerReader::Finish() {
   columns.instalment = has_field_[kInstalment];
   rows_.clear();
   return TariffLedger(std::move(tariffs), columns);
+}
+
+std::vector<std::string> TariffNotes(const TariffLedger& ledger) {
+  std::vector<std::string> notes;
+  const Tariff* before = nullptr;
+  const auto note = [&](const Tariff& tariff, double value,
+                        const std::string& looks_like) {
+    notes.push_back("tariff from " + DateText(tariff.from) + ": " +
+                    FormatShortest(value) + looks_like);
+  };
+  for (const Tariff& tariff : ledger.rows()) {
+    // Told on the row that sets it, not on each that keeps it.
+    const bool priced_anew =
+        before == nullptr || before->price != tariff.price ||
+        before->factor.has_value() != tariff.factor.has_value();
+    if (priced_anew) {
+      if (tariff.factor && tariff.price > kMostLikelyPricePerKwh) {
+        note(tariff, tariff.price, " per kWh: a price in cents?");
+      } else if (!tariff.factor && tariff.price > kMostLikelyPricePerUnit) {
+        note(tariff, tariff.price, " per unit of reading: a price in cents?");
+      }
+    }
+    if ((before == nullptr || before->per_day != tariff.per_day) &&
+        tariff.per_day > kMostLikelyPerDay) {
+      note(tariff, tariff.per_day, " per day: a yearly charge?");
+    }
+    before = &tariff;
+  }
+  return notes;
 }
 
 TariffLedger LoadTariffLedger(const std::string& path) {

@@ -60,10 +60,12 @@ class TariffLedger {
 // Reads a ledger line by line: the first line names the columns (in any
 // order, case-insensitive: From, Factor or CalorificValue and ZNumber,
 // Price, PerDay, Instalment; only From is required), the others are rows
-// when their From cell holds a date and are skipped like notes otherwise.
+// when their From cell holds a date (yyyy-mm-dd or dd.mm.yyyy) and are
+// skipped like notes when it holds none and no cell holds a number.
 // Throws DatedFileError naming |file| for a bad header, a bad number, a
 // value outside 0 to 10^6, a From that looks like a date and is none
-// ("2024-02-30", "01.09.2024") or a cell in a column without a name;
+// ("2024-02-30", "2024-09-01 00:00"), a From that is no date beside
+// figures ("Okt 2024;0,12") or a cell in a column without a name;
 // Finish throws it for two rows with one From.
 class TariffLedgerReader : public DatedFileReader {
  public:
@@ -101,6 +103,17 @@ class TariffLedgerReader : public DatedFileReader {
   bool has_field_[kFieldCount] = {};
   std::vector<Row> rows_;
 };
+
+// Above these a price or a standing charge is most likely typed in another
+// unit: cents for euros, a year's charge for a day's.
+inline constexpr double kMostLikelyPricePerKwh = 2;
+inline constexpr double kMostLikelyPricePerUnit = 20;
+inline constexpr double kMostLikelyPerDay = 10;
+
+// Sentences for the report's notes on the rows of |ledger| that set a
+// price or a standing charge above those: "tariff from 2024-10-01: 11.89
+// per kWh: a price in cents?", "... 150 per day: a yearly charge?".
+std::vector<std::string> TariffNotes(const TariffLedger& ledger);
 
 // The ledger of the file at |path|, read with the text-file line reader as
 // the CSV file is (a Ctrl-Z is an ordinary byte); messages name the file

@@ -387,6 +387,9 @@ UseReport BuildReport(const std::vector<Reading>& file_readings,
   for (std::string& note : applied.notes) {
     report.notes.push_back(std::move(note));
   }
+  for (std::string& note : TariffNotes(options.tariffs)) {
+    report.notes.push_back(std::move(note));
+  }
   report.has_events = options.has_events;
   const PeriodScheme scheme(options.by, options.billing_start);
   for (const Event& event : options.events.events()) {

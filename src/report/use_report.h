@@ -110,7 +110,7 @@ struct UseReport {
   // Sentences for the user about the readings and the tariffs: "0224-03-15:
   // more than a year from the readings around it; a mistyped year?" for
   // each of LoneReadings, "no tariff before 2024-01-01: 31 days without
-  // cost".
+  // cost", and the ledger's TariffNotes.
   std::vector<std::string> notes;
   // Every event of ReportOptions::events, in day order.
   std::vector<ReportEvent> events;

@@ -128,8 +128,10 @@ std::vector<int> DatedFileReader::ReadColumnNames(
 }
 
 std::optional<Day> DatedFileReader::ReadDayCell(std::string_view text,
-                                                size_t column) const {
-  const std::optional<Day> day = ParseDateText(text);
+                                                size_t column,
+                                                DayForms forms) const {
+  const std::optional<Day> day =
+      forms == DayForms::kIso ? ParseDateText(text) : ParseDayText(text);
   if (!day && LooksLikeADate(text)) {
     Fail(static_cast<int>(column) + 1,
          "'" + ShownText(text) + "' is not a date");

@@ -92,9 +92,13 @@ class DatedFileReader {
   std::vector<int> ReadColumnNames(std::string_view header,
                                    std::span<const ColumnName> names) const;
 
+  // How a date cell may be written: yyyy-mm-dd alone, or dd.mm.yyyy too.
+  enum class DayForms { kIso, kIsoOrDotted };
+
   // The day of the date cell |text| of column |column| (from 0): none for
   // a note; fails for a text like "2024-02-30".
-  std::optional<Day> ReadDayCell(std::string_view text, size_t column) const;
+  std::optional<Day> ReadDayCell(std::string_view text, size_t column,
+                                 DayForms forms = DayForms::kIso) const;
 
   // The number of the cell |text| of column |column| (from 1); fails for
   // one that is none or lies outside |bounds|.

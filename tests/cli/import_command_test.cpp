@@ -67,6 +67,36 @@ TEST_F(ImportTest, ReadingsAddOnlyTheMissingDates) {
        {"--date-format", "%d/%m/%y"},
        "2025-12-31;99.00\r\n2026-03-02;101.50\r\n",
        "2025-12-31  imported  99.00\n2026-03-02  imported  101.50\n"},
+      {"a spreadsheet's header in another language, a third column",
+       "Datum;Z\xC3\xA4hlerstand;Notiz\r\n02.03.2026;101,5;abgelesen\r\n",
+       {},
+       "2026-03-02;101.50\r\n",
+       "2026-03-02  imported  101.50\n"},
+      {"the columns given, the others not read",
+       "Notiz;Datum;x;Stand\nnachts;2026-03-02;;101.5\n",
+       {"--columns", "2,4"},
+       "2026-03-02;101.50\r\n",
+       "2026-03-02  imported  101.50\n"},
+      {"the value before the date",
+       "Value;Date\n101.5;2026-03-02\n",
+       {"--columns", "2,1"},
+       "2026-03-02;101.50\r\n",
+       "2026-03-02  imported  101.50\n"},
+      {"both marks: the last one is the decimal mark",
+       "2026-03-02;1.101,5\n2026-03-04;1,104.25\n",
+       {},
+       "2026-03-02;1101.50\r\n2026-03-04;1104.25\r\n",
+       "2026-03-02  imported  1101.50\n2026-03-04  imported  1104.25\n"},
+      {"a decimal comma given: the point separates thousands",
+       "2026-03-02;1.101\n2026-03-04;1.104,5\n",
+       {"--decimal", ","},
+       "2026-03-02;1101.00\r\n2026-03-04;1104.50\r\n",
+       "2026-03-02  imported  1101.00\n2026-03-04  imported  1104.50\n"},
+      {"a decimal point given: the comma separates thousands",
+       "2026-03-02;1,101\n2026-03-04;1,104.5\n",
+       {"--decimal", "."},
+       "2026-03-02;1101.00\r\n2026-03-04;1104.50\r\n",
+       "2026-03-02  imported  1101.00\n2026-03-04  imported  1104.50\n"},
       {"a conflict keeps its row, the same value is present",
        "2026-03-03;999\n2026-03-01;100,00\n2026-03-02;101\n",
        {},
@@ -146,6 +176,26 @@ TEST_F(ImportTest, BadRowNamesFileLineAndColumnAndWritesNothing) {
        {},
        "1:12: '" + std::string(40, '9') + "…' " + kPastTheLongDouble},
       {"a negative reading", "2026-03-02;-5\n", {}, "1:12: '-5' is negative"},
+      {"a first line with a date is a row, not a header",
+       "2026-03-02;Stand\n",
+       {},
+       "1:12: 'Stand' is not a number"},
+      {"a first line with a number is a row, not a header",
+       "Mo 2.3.;101\n",
+       {},
+       "1:1: 'Mo 2.3.' is not a date"},
+      {"a line without the value's column",
+       "Datum;x;Stand\n2026-03-02;101\n",
+       {"--columns", "1,3"},
+       "2:15: no column 3"},
+      {"a value's column that is no number",
+       "2026-03-02;1;x;101\n",
+       {"--columns", "1,3"},
+       "1:14: 'x' is not a number"},
+      {"a thousands separator after the decimal mark",
+       "2026-03-02;1.101,5\n",
+       {"--decimal", "."},
+       "1:12: '1.101,5' is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,6 +208,80 @@ TEST_F(ImportTest, BadRowNamesFileLineAndColumnAndWritesNothing) {
     EXPECT_EQ(err_.str(), "torvalin-cli: " + readings + ":" + c.message + "\n");
     EXPECT_EQ(out_.str(), "");
     EXPECT_EQ(ReadBytes(csv()), kValues);
+  }
+}
+
+TEST_F(ImportTest, ALayoutThatIsNoneIsBadUsageNamingItsOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--logs", "--columns", "1,2"}, "--columns goes with --readings"},
+      {{"--logs", "--decimal", ","}, "--decimal goes with --readings"},
+      {{"--readings", "r.csv", "--columns", "2"},
+       "--columns takes the date's and the value's column, such as 1,3"},
+      {{"--readings", "r.csv", "--columns", "0,2"},
+       "--columns takes the date's and the value's column, such as 1,3"},
+      {{"--readings", "r.csv", "--columns", "2,2"},
+       "--columns takes the date's and the value's column, such as 1,3"},
+      {{"--readings", "r.csv", "--columns", "1,x"},
+       "--columns takes the date's and the value's column, such as 1,3"},
+      {{"--readings", "r.csv", "--decimal", ";"},
+       "--decimal takes \",\" or \".\""},
+      {{"--readings", "r.csv", "--decimal", ",."},
+       "--decimal takes \",\" or \".\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    WriteBytes(csv(), kValues);
+    EXPECT_EQ(Import(c.args), kExitUsage);
+    const std::string err = err_.str();
+    EXPECT_EQ(err.substr(0, err.find('\n')), "torvalin-cli: " + c.message);
+    EXPECT_EQ(ReadBytes(csv()), kValues);
+  }
+}
+
+// A jump or a fall among the readings a file brings is told on its day's
+// line and in a last line, as a run tells a fetched value; an event the
+// report applies for it keeps it from being told.
+TEST_F(ImportTest, AReadingThatLooksMisreadIsToldAsARunTellsIt) {
+  struct Case {
+    const char* name;
+    std::string events;  // Events.csv beside the CSV file; none when empty
+    std::string err;
+  };
+  const std::string kDays =
+      "2026-03-02  imported  101.00\n"
+      "2026-03-04  imported  104.00\n"
+      "2026-03-05  imported  105.00\n"
+      "2026-03-06  imported  106.00\n";
+  const Case cases[] = {
+      {"a jump and a fall", "",
+       kDays +
+           "2026-03-07  imported  11906.00  (check: 11800 \u00D7 the usual "
+           "day; mark it with an 'ignore' or 'correct' event)\n"
+           "2026-03-08  imported  107.00  (check: lower than 11906.00 on "
+           "2026-03-07; mark it with a 'meter-change', 'ignore' or 'correct' "
+           "event)\n"
+           "2 new values to check: 2026-03-07, 2026-03-08\n"},
+      {"the jump marked 'ignore'", "Date;Event\n2026-03-07;ignore\n",
+       kDays + "2026-03-07  imported  11906.00\n"
+               "2026-03-08  imported  107.00\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(csv(), kValues);
+    fs::remove(root_ / "Events.csv");
+    if (!c.events.empty()) WriteBytes(root_ / "Events.csv", c.events);
+    WriteBytes(root_ / "readings.csv",
+               "Datum;Stand\n02.03.2026;101\n04.03.2026;104\n"
+               "05.03.2026;105\n06.03.2026;106\n07.03.2026;11.906\n"
+               "08.03.2026;107\n");
+    EXPECT_EQ(Import({"--readings", (root_ / "readings.csv").string(),
+                      "--decimal", ","}),
+              kExitSuccess);
+    EXPECT_EQ(err_.str(), c.err);
   }
 }
 
@@ -181,7 +305,8 @@ TEST_F(ImportTest, BadOptionsAreBadUsage) {
 
 // Each log file of a day without a row gives its value as after a run's
 // download: no good line is 0, a value that does not convert is no row and
-// the run's exit 1 once the others are saved.
+// the run's exit 1 once the others are saved; a value below the one before
+// is told as a run tells it.
 TEST_F(ImportTest, LogsAddTheDaysWithoutARowInDateOrder) {
   WriteBytes(csv(), kValues);
   const fs::path logs = root_ / "logs";
@@ -206,8 +331,11 @@ TEST_F(ImportTest, LogsAddTheDaysWithoutARowInDateOrder) {
   EXPECT_EQ(err_.str(),
             "2026-03-02  imported  100.70\n"
             "2026-03-04  no value  '1x' is not a valid floating point value\n"
-            "2026-03-05  imported  101.50\n"
+            "2026-03-05  imported  101.50  (check: lower than 103.50 on "
+            "2026-03-03; mark it with a 'meter-change', 'ignore' or 'correct' "
+            "event)\n"
             "2026-03-06  imported  0.00\n"
+            "1 new value to check: 2026-03-05\n"
             "'1x' is not a valid floating point value.\n");
 
   // Every day has its row now: nothing more to add.

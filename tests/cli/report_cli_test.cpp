@@ -790,6 +790,28 @@ TEST(ReportCliTest, NotesAReadingFarFromTheOthers) {
             nlohmann::json::array());
 }
 
+// A price typed in cents is told in the notes of every format, and a
+// ledger dated as spreadsheets date prices the days.
+TEST(ReportCliTest, NotesAPriceThatLooksTypedInCents) {
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Values.csv", "2024-10-01;100\r\n2024-10-03;104\r\n");
+  folder.Write("Tariffs.csv", "From;Factor;Price\r\n01.10.2024;10;11,89\r\n");
+  const std::string note =
+      "tariff from 2024-10-01: 11.89 per kWh: a price in cents?";
+  ProcessResult json = Report(folder, {"--csv", csv, "--format", "json"});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.err, note + "\n");
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(parsed.at("notes"), nlohmann::json::array({note}));
+  EXPECT_DOUBLE_EQ(parsed.at("total").at("cost").get<double>(), 4 * 10 * 11.89);
+  for (const char* format : {"table", "csv"}) {
+    ProcessResult result = Report(folder, {"--csv", csv, "--format", format});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, note + "\n");
+  }
+}
+
 #ifdef TORVALIN_TEST_LOCALES
 TEST(ReportCliTest, TheCommaLocaleWritesTheComma) {
   const std::vector<std::string> comma = {"LC_ALL=de_DE.UTF-8",
@@ -952,7 +974,8 @@ TEST(ReportCliTest, ABadLedgerRowIsExitTwoNamingItsPlaceAndWritesNothing) {
        ":3:1: 2024-01-01 is the From of line 2 too"},
       {"From;Price\r\n2024-01-01;1e308\r\n",
        ":2:2: '1e308' is more than 1000000"},
-      {"From;Price\r\n01.09.2024;1\r\n", ":2:1: '01.09.2024' is not a date"},
+      {"From;Price\r\n31.09.2024;1\r\n", ":2:1: '31.09.2024' is not a date"},
+      {"From;Price\r\nOkt 2024;0,12\r\n", ":2:1: 'Okt 2024' is not a date"},
   };
   const Case temperature_cases[] = {
       {"Date;Temperature\n2024-03-02;warm\n", ":2:2: 'warm' is not a number"},

@@ -55,12 +55,16 @@ TEST_F(TariffLedgerFileTest, ReadsRowsInDayOrderFillingEmptyCells) {
        "Prices from the letter of 2023-12-01;\n"
        "2024-01-01;0,1\n"
        "   \n"
-       ";0,2\n"
-       "Total;5\n"
+       "Total;see the bill\n"
        "2024-01-01 was a Monday\n"
        "2024-02-01;0.3\n",
        {{"2024-01-01", std::nullopt, 0.1, 0, 0, 4},
-        {"2024-02-01", std::nullopt, 0.3, 0, 0, 9}}},
+        {"2024-02-01", std::nullopt, 0.3, 0, 0, 8}}},
+      {"From as an import's readings are dated",
+       "From;Price\n01.10.2024;0,12\n1.1.2025;0,13\n2025-02-01;0,14\n",
+       {{"2024-10-01", std::nullopt, 0.12, 0, 0, 2},
+        {"2025-01-01", std::nullopt, 0.13, 0, 0, 3},
+        {"2025-02-01", std::nullopt, 0.14, 0, 0, 4}}},
       {"only From: no factor and every charge 0",
        "From\n2024-01-01\n",
        {{"2024-01-01", std::nullopt, 0, 0, 0, 2}}},
@@ -125,6 +129,12 @@ TEST_F(TariffLedgerFileTest, ABadFileNamesLineAndColumn) {
        ":2:3: 'x' is in a column without a name", 2, 3},
       {"From;;Price\n2024-01-01;x;1\n",
        ":2:2: 'x' is in a column without a name", 2, 2},
+      // Figures beside a From that is no date would price nothing.
+      {"From;Price\nOkt 2024;0,12\n", ":2:1: 'Okt 2024' is not a date", 2, 1},
+      {"Price;From\n0,12;Total\n", ":2:2: 'Total' is not a date", 2, 2},
+      {"From;Price\n;0,2\n", ":2:1: no From beside the figures", 2, 1},
+      {"From;Price\n31.09.2024;0,12\n", ":2:1: '31.09.2024' is not a date", 2,
+       1},
   };
   ExpectBadFiles(cases,
                  [](const std::string& path) { LoadTariffLedger(path); });
@@ -155,6 +165,38 @@ TEST_F(TariffLedgerFileTest, AValueNoTariffHasNamesItsPlace) {
   EXPECT_EQ(ledger.rows()[0].factor, 1e6);
   EXPECT_EQ(ledger.rows()[0].price, 1e6);
   EXPECT_EQ(ledger.rows()[0].instalment, 1e6);
+}
+
+// A price typed in cents or a year's standing charge typed as a day's is
+// told on the row that sets it, not on each that keeps it.
+TEST_F(TariffLedgerFileTest, NotesAPriceOrChargeInAnotherUnit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"likely prices and charges",
+       "From;Factor;Price;PerDay\n2024-01-01;10;2;10\n",
+       {}},
+      {"a price per kWh in cents",
+       "From;Factor;Price\n2024-01-01;10;0,12\n01.10.2024;;11,89\n"
+       "2024-11-01;11;\n",
+       {"tariff from 2024-10-01: 11.89 per kWh: a price in cents?"}},
+      {"a price per unit of reading in cents",
+       "From;Price\n2024-01-01;20\n2024-02-01;120,5\n",
+       {"tariff from 2024-02-01: 120.5 per unit of reading: a price in "
+        "cents?"}},
+      {"a year's standing charge per day",
+       "From;Price;PerDay\n2024-01-01;0,12;150\n2024-02-01;0,13;\n"
+       "2024-03-01;;0,4\n2024-04-01;;10,01\n",
+       {"tariff from 2024-01-01: 150 per day: a yearly charge?",
+        "tariff from 2024-04-01: 10.01 per day: a yearly charge?"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TariffNotes(LoadTariffLedger(Write(c.text))), c.notes);
+  }
 }
 
 TEST(TariffLedgerTest, FindsTheRowHoldingOnADay) {
