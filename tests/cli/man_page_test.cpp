@@ -137,6 +137,48 @@ TEST(ManPageTest, TheOptionsSectionDescribesEveryOptionOfTheTable) {
   }
 }
 
+// Each entry of the OPTIONS section but the help's and the version's
+// starts its text with the commands that take it ("*settings*, *report*,
+// *serve*: the tariffs' file", "*import --readings*: the form"): those
+// of the table, each one.
+TEST(ManPageTest, EachOptionNamesTheCommandsThatTakeIt) {
+  static const std::regex kList(R"(^\t((?:\*[a-z][a-z -]*\*(?:, )?)+): )");
+  static const std::regex kCommand(R"(\*([a-z]+))");
+  std::istringstream lines(Section(ManPage(), "OPTIONS"));
+  std::string head;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("*-")) {
+      head = line;
+      continue;
+    }
+    if (head.empty()) continue;
+    SCOPED_TRACE(head);
+    Names listed;
+    std::smatch list;
+    if (std::regex_search(line, list, kList)) {
+      const std::string commands = list[1].str();
+      for (std::sregex_iterator it(commands.begin(), commands.end(), kCommand),
+           end;
+           it != end; ++it) {
+        listed.insert((*it)[1].str());
+      }
+    }
+    for (const std::string& name : OptionNames(head)) {
+      if (FindCommand(name) != nullptr) continue;  // --help, --version
+      Names taking;
+      for (const Command* command : Commands()) {
+        for (const Option* option : command->options) {
+          if (option->name == name || option->short_name == name) {
+            taking.insert(std::string(command->name));
+          }
+        }
+      }
+      EXPECT_EQ(listed, taking) << name;
+    }
+    head.clear();
+  }
+}
+
 // The paragraph of |command|'s entry in the COMMANDS section that starts
 // "Reads ": what it reads and writes.
 std::string FilesParagraph(const std::string& page, std::string_view command) {
