@@ -37,7 +37,11 @@ struct UseSpan {
 // ApplyEvents gives them), in day order. The first reading's day has no
 // use. The days from the reading before a new meter's first to the day
 // before its first day have no use and no fall (the old meter's last
-// reading is unknown).
+// reading is unknown). With the old meter's final reading
+// (Reading::old_meter_final) its rise is shared by the days after its
+// reading before up to the new meter's first day, which adds the new
+// meter's use to its share: one measured day when the old meter was read
+// the day before and the new one on the day.
 std::vector<UseSpan> SpreadUse(const std::vector<Reading>& readings);
 
 // The median of |values|, which it reorders; nullopt when there is none.

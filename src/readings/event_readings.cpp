@@ -27,13 +27,24 @@ EventReadings ApplyEvents(const std::vector<Reading>& readings,
       case EventKind::kCorrect:
         result.readings.push_back({event.day, event.value.value_or(0), false});
         break;
-      case EventKind::kMeterChange:
+      case EventKind::kMeterChange: {
         // After the old meter's last reading, which is in by now even
         // when it shares the day.
-        result.readings.push_back(
-            {event.day - std::chrono::days(1), event.value.value_or(0), true});
+        Reading first{event.day - std::chrono::days(1), event.value.value_or(0),
+                      true};
+        if (event.old_value && !result.readings.empty()) {
+          if (*event.old_value >= result.readings.back().value) {
+            first.old_meter_final = event.old_value;
+          } else {
+            result.notes.push_back(
+                DateText(event.day) +
+                ": the old meter's final reading is below its reading before");
+          }
+        }
+        result.readings.push_back(first);
         if (has_reading) result.readings.push_back(*reading);
         break;
+      }
     }
     if (has_reading) ++reading;
   }

@@ -27,7 +27,12 @@ struct EventReadings {
 //   file has one for that day;
 // - meter-change: the event's value is the new meter's first reading, a
 //   reading with Reading::new_meter on the day before, so that the day's
-//   use counts from it and the drop is no fall.
+//   use counts from it and the drop is no fall. With the old meter's final
+//   reading (Event::old_value) and a reading before the change, that
+//   reading is its Reading::old_meter_final, so that the old meter's rise
+//   up to it counts too; one below the reading before is no final reading
+//   of that meter: it is left out, with the note "2024-03-04: the old
+//   meter's final reading is below its reading before".
 EventReadings ApplyEvents(const std::vector<Reading>& readings,
                           const EventList& events);
 

@@ -50,10 +50,8 @@ EventsReader::EventsReader(std::string file)
 
 void EventsReader::ReadHeader(std::string_view line) {
   static constexpr ColumnName kNames[] = {
-      {"Date", kDate},
-      {"Event", kEvent},
-      {"Value", kValue},
-      {"Note", kNote},
+      {"Date", kDate},         {"Event", kEvent}, {"Value", kValue},
+      {"OldValue", kOldValue}, {"Note", kNote},
   };
   column_fields_ = ReadColumnNames(line, kNames);
   for (size_t i = 0; i < column_fields_.size(); ++i) {
@@ -111,6 +109,10 @@ void EventsReader::ReadRow(std::string_view line) {
         if (text.empty()) break;
         event.value = ReadNumberCell(text, column, kMeterReadingBounds);
         break;
+      case kOldValue:
+        if (text.empty()) break;
+        event.old_value = ReadNumberCell(text, column, kMeterReadingBounds);
+        break;
       case kNote:
         event.note = std::string(text);
         break;
@@ -129,6 +131,10 @@ void EventsReader::ReadRow(std::string_view line) {
   if (event.kind != EventKind::kIgnore && !event.value) {
     Fail(value_column,
          std::string(EventKindName(event.kind)) + " needs a Value");
+  }
+  if (event.kind != EventKind::kMeterChange && event.old_value) {
+    Fail(static_cast<int>(column_of_[kOldValue]) + 1,
+         std::string(EventKindName(event.kind)) + " takes no OldValue");
   }
   events_.push_back(std::move(event));
 }

@@ -1,6 +1,7 @@
 // The events file (Events.csv): one dated row per thing that happened to
-// the meter or its readings, "Date;Event;Value;Note": a new meter, a
-// reading to leave out, a reading's true value.
+// the meter or its readings, "Date;Event;Value;OldValue;Note": a new meter
+// (and the old one's final reading), a reading to leave out, a reading's
+// true value.
 #ifndef TORVALIN_READINGS_EVENTS_H_
 #define TORVALIN_READINGS_EVENTS_H_
 
@@ -33,6 +34,9 @@ struct Event {
   std::optional<double> value = std::nullopt;
   std::string note;
   int line = 0;  // of the file, from 1; 0 for an event not from a file
+  // For kMeterChange: the old meter's final reading, taken at the change,
+  // when it was read; none for the other kinds.
+  std::optional<double> old_value = std::nullopt;
 };
 
 // The events in day order, one a day.
@@ -51,14 +55,15 @@ class EventList {
 };
 
 // Reads an events file line by line: the first line names the columns
-// (in any order, case-insensitive: Date, Event, Value, Note; Date and
-// Event required), the others are rows when their Date cell holds a date
-// and are skipped like notes otherwise. The Note, when it is the last
+// (in any order, case-insensitive: Date, Event, Value, OldValue, Note;
+// Date and Event required), the others are rows when their Date cell holds a
+// date and are skipped like notes otherwise. The Note, when it is the last
 // column, keeps the semicolons of the rest of its line. Throws
 // DatedFileError naming |file| for a bad header, a Date that looks like a
 // date and is none ("2024-02-30", "01.09.2024"), an event that is none, a
-// meter-change or correct without a Value, an ignore with one, a bad Value
-// or one outside a meter's 0 to 10^12, or a cell in a column without a
+// meter-change or correct without a Value, an ignore with one, an OldValue
+// on another event than meter-change, a bad Value or OldValue or one
+// outside a meter's 0 to 10^12, or a cell in a column without a
 // name; Finish throws it for two events on one day.
 class EventsReader : public DatedFileReader {
  public:
@@ -67,13 +72,13 @@ class EventsReader : public DatedFileReader {
   EventList Finish();
 
  private:
-  enum Field { kDate, kEvent, kValue, kNote };
+  enum Field { kDate, kEvent, kValue, kOldValue, kNote, kFieldCount };
 
   void ReadHeader(std::string_view line) override;
   void ReadRow(std::string_view line) override;
 
-  size_t column_of_[4] = {};  // of each Field, from 0, where named
-  bool named_[4] = {};
+  size_t column_of_[kFieldCount] = {};  // of each Field, from 0, where named
+  bool named_[kFieldCount] = {};
   std::vector<int> column_fields_;  // the Field of each column, or unnamed
   std::vector<Event> events_;
 };

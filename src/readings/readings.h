@@ -20,6 +20,10 @@ struct Reading {
   // no use and is no fall. Only ApplyEvents makes such readings, and such a
   // reading may share its day with the old meter's last one, after it.
   bool new_meter = false;
+  // For a new meter's first reading: the old meter's final reading, taken
+  // at the change on the new meter's first day, when it is known. The old
+  // meter's rise up to it is that day's use too, beside the new meter's.
+  std::optional<double> old_meter_final = std::nullopt;
 };
 
 // The reading |line| holds: a date text before its first ";" and a number

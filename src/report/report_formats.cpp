@@ -250,13 +250,18 @@ std::string FormatJson(const UseReport& report) {
       const ReportEvent& shown = report.events[i];
       const Event& event = shown.event;
       out += i == 0 ? "\n  " : ",\n  ";
-      out += "{\"date\": " + JsonString(DateText(event.day)) +
-             ", \"event\": " + JsonString(EventKindName(event.kind)) +
-             ", \"value\": " + JsonNumber(event.value) +
-             ", \"note\": " + JsonString(event.note) + ", \"period\": " +
-             (shown.period ? JsonString(report.periods[*shown.period].name)
-                           : std::string("null")) +
-             "}";
+      out +=
+          "{\"date\": " + JsonString(DateText(event.day)) +
+          ", \"event\": " + JsonString(EventKindName(event.kind)) +
+          ", \"value\": " + JsonNumber(event.value) +
+          // Only where it was read, so that the other rows stay as
+          // they always were.
+          (event.old_value ? ", \"old_value\": " + JsonNumber(event.old_value)
+                           : std::string()) +
+          ", \"note\": " + JsonString(event.note) + ", \"period\": " +
+          (shown.period ? JsonString(report.periods[*shown.period].name)
+                        : std::string("null")) +
+          "}";
     }
     out += report.events.empty() ? "]" : "\n]";
   }

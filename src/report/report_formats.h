@@ -31,8 +31,9 @@ std::string FormatCsv(const UseReport& report,
 // {"by": "month", "periods": [{"period": "2024-03", "use": 42.5, …}],
 // "total": {"use": …}, "notes": ["0224-03-15: …"]}, numbers unrounded,
 // "energy" and "cost" only when asked; with an events file, "events":
-// [{"date": …, "event": "ignore", "value": null, "note": …, "period": …}].
-// Ends in LF.
+// [{"date": …, "event": "ignore", "value": null, "note": …, "period": …}],
+// with "old_value" after "value" for a meter change that has one. Ends in
+// LF.
 std::string FormatJson(const UseReport& report);
 
 std::string FormatReport(const UseReport& report, ReportFormat format,

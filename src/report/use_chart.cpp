@@ -300,10 +300,15 @@ bool AddEventMarks(std::string& svg, const UseReport& report,
     const std::string kind(EventKindName(event.kind));
     const std::string value =
         event.value ? " " + FormatTwoDecimals(*event.value, separator) : "";
+    const std::string old_value =
+        event.old_value ? ", the old meter's final " +
+                              FormatTwoDecimals(*event.old_value, separator)
+                        : "";
     const std::string note = event.note.empty() ? "" : " (" + event.note + ")";
     svg += "<g class=\"event\" data-date=\"" + date + "\" data-event=\"" +
            kind + "\">\n<title>" +
-           XmlEscape(date + ": " + kind + value + note) + "</title>\n";
+           XmlEscape(date + ": " + kind + value + old_value + note) +
+           "</title>\n";
     svg += "<line class=\"event-line\" x1=\"" + Num(middle) + "\" y1=\"" +
            Num(y + 4) + "\" x2=\"" + Num(middle) + "\" y2=\"" + Num(bar_top) +
            "\" stroke=\"" + kEventColour +

@@ -123,6 +123,18 @@ TEST(EventsCliTest, TheEventsMendTheUseInAllThreeFormats) {
        "\"events\": [\n  {\"date\": \"2024-03-03\", \"event\": "
        "\"meter-change\", \"value\": 0, \"note\": \"new meter\", \"period\": "
        "\"2024-03-03\"}\n]}\n"},
+      {"a meter change with the old meter's final reading",
+       "Date;Value\r\n2024-03-01;1000.00\r\n2024-03-02;1010.00\r\n"
+       "2024-03-03;5.00\r\n2024-03-04;12.00\r\n",
+       "Date;Event;Value;OldValue;Note\r\n"
+       "2024-03-03;meter-change;0;1025,5;new meter\r\n",
+       {{"2024-03-02", "10.00", 1, 0, 0},
+        {"2024-03-03", "20.50", 1, 0, 0},
+        {"2024-03-04", "7.00", 1, 0, 0},
+        {"Total", "37.50", 3, 0, 0}},
+       "\"events\": [\n  {\"date\": \"2024-03-03\", \"event\": "
+       "\"meter-change\", \"value\": 0, \"old_value\": 1025.5, \"note\": "
+       "\"new meter\", \"period\": \"2024-03-03\"}\n]}\n"},
       {"an ignored spike",
        "2024-03-01;100.00\r\n2024-03-02;102.00\r\n2024-03-03;11111.00\r\n"
        "2024-03-04;106.00\r\n2024-03-05;108.00\r\n",
@@ -255,6 +267,8 @@ TEST(EventsCliTest, ABadEventRowIsExitTwoNamingItsPlaceAndWritesNothing) {
        ":2:3: 'x' is not a number"},
       {"Date;Event;Value\r\n2024-03-02;ignore\r\n2024-03-02;correct;3\r\n",
        ":3:1: 2024-03-02 is the Date of line 2 too"},
+      {"Date;Event;Value;OldValue\r\n2024-03-02;correct;3;2\r\n",
+       ":2:4: correct takes no OldValue"},
       {"Date;Happened\r\n", ":1:2: unknown column 'Happened'"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // The manual page of torvalin-cli against the command table: each
 // command's synopsis there names the options of its synopsis in the table,
-// and its OPTIONS section describes every option, so that neither drifts.
+// its OPTIONS section describes every option, and each command's entry
+// says what it reads and writes of every file or folder its options name,
+// so that neither drifts.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -132,6 +134,91 @@ TEST(ManPageTest, TheOptionsSectionDescribesEveryOptionOfTheTable) {
   for (const std::string& name : table) {
     EXPECT_TRUE(described.contains(name))
         << name << " is in the command table but not in the manual page";
+  }
+}
+
+// Each entry of the OPTIONS section but the help's and the version's
+// starts its text with the commands that take it ("*settings*, *report*,
+// *serve*: the tariffs' file", "*import --readings*: the form"): those
+// of the table, each one.
+TEST(ManPageTest, EachOptionNamesTheCommandsThatTakeIt) {
+  static const std::regex kList(R"(^\t((?:\*[a-z][a-z -]*\*(?:, )?)+): )");
+  static const std::regex kCommand(R"(\*([a-z]+))");
+  std::istringstream lines(Section(ManPage(), "OPTIONS"));
+  std::string head;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("*-")) {
+      head = line;
+      continue;
+    }
+    if (head.empty()) continue;
+    SCOPED_TRACE(head);
+    Names listed;
+    std::smatch list;
+    if (std::regex_search(line, list, kList)) {
+      const std::string commands = list[1].str();
+      for (std::sregex_iterator it(commands.begin(), commands.end(), kCommand),
+           end;
+           it != end; ++it) {
+        listed.insert((*it)[1].str());
+      }
+    }
+    for (const std::string& name : OptionNames(head)) {
+      if (FindCommand(name) != nullptr) continue;  // --help, --version
+      Names taking;
+      for (const Command* command : Commands()) {
+        for (const Option* option : command->options) {
+          if (option->name == name || option->short_name == name) {
+            taking.insert(std::string(command->name));
+          }
+        }
+      }
+      EXPECT_EQ(listed, taking) << name;
+    }
+    head.clear();
+  }
+}
+
+// The paragraph of |command|'s entry in the COMMANDS section that starts
+// "Reads ": what it reads and writes.
+std::string FilesParagraph(const std::string& page, std::string_view command) {
+  std::istringstream lines(Section(page, "COMMANDS"));
+  const std::string head = "*" + std::string(command) + "*";
+  bool in_entry = false;
+  std::string paragraph;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != '\t') in_entry = line == head;
+    if (!in_entry) continue;
+    if (line.starts_with("\tReads ")) {
+      paragraph = line;
+    } else if (!paragraph.empty() && line.starts_with("\t")) {
+      paragraph += '\n' + line;
+    } else if (!paragraph.empty()) {
+      break;
+    }
+  }
+  return paragraph;
+}
+
+// The table does not say whether a command reads or writes a file, nor
+// knows the files read without an option of their own (collect's events
+// file): it holds that the page's paragraph names each file or folder
+// option the command takes, and no option it does not take.
+TEST(ManPageTest, EachCommandSaysWhatItDoesWithEveryFileItsOptionsName) {
+  const std::string page = ManPage();
+  for (const Command* command : Commands()) {
+    if (command->summary.empty()) continue;
+    SCOPED_TRACE(command->name);
+    const std::string paragraph = FilesParagraph(page, command->name);
+    ASSERT_FALSE(paragraph.empty())
+        << "no paragraph \"Reads ...\" in the entry of " << command->name;
+    Names files;
+    for (const Option* option : command->options) {
+      if (option->value == "FILE" || option->value == "FOLDER") {
+        files.insert(std::string(option->name));
+      }
+    }
+    EXPECT_EQ(OptionNames(paragraph), files) << paragraph;
   }
 }
 

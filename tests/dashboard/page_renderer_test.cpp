@@ -138,6 +138,56 @@ TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
       << empty;
 }
 
+// A meter change on the page: its figures and the change day's row count
+// the old meter's rise up to its final reading where the event gives one.
+TEST(RenderFigures, AMeterChangeCountsTheOldMetersFinalRiseWhereItIsGiven) {
+  // 2 a day from 1000 on April 1; a new meter from 0 on April 11.
+  std::vector<Reading> readings;
+  const Day first = *ParseDateText("2024-04-01");
+  for (int i = 0; i < 10; ++i) {
+    readings.push_back({first + std::chrono::days(i), 1000.0 + 2 * i});
+  }
+  readings.push_back({*ParseDateText("2024-04-11"), 4});
+  readings.push_back({*ParseDateText("2024-04-12"), 6});
+  struct Case {
+    const char* name;
+    std::optional<double> old_value;
+    const char* month_use;  // April 2 to 12
+    const char* change_day;
+    const char* event_title;
+  };
+  const Case cases[] = {
+      {"without the old meter's final reading", std::nullopt,
+       "<span class=\"use\">use <b>24,00</b></span>",
+       "<th scope=\"row\">2024-04-11</th><td>4,00</td>",
+       "<title>2024-04-11: meter-change 0,00</title>"},
+      {"with it", 1021, "<span class=\"use\">use <b>27,00</b></span>",
+       "<th scope=\"row\">2024-04-11</th><td>7,00</td>",
+       "<title>2024-04-11: meter-change 0,00, the old meter&apos;s final "
+       "1021,00</title>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event change;
+    change.day = *ParseDateText("2024-04-11");
+    change.kind = EventKind::kMeterChange;
+    change.value = 0;
+    change.old_value = c.old_value;
+    ReportOptions options;
+    options.events = EventList({change});
+    options.has_events = true;
+    const Overview overview =
+        BuildOverview(readings, options, *ParseDateText("2024-04-12"));
+    const std::string month =
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+    EXPECT_EQ(Count(month, c.month_use), 3) << month;  // each range
+    const std::string by_day =
+        RenderFigures(overview, PeriodKind::kDay, "Log.csv", ",");
+    EXPECT_NE(by_day.find(c.change_day), std::string::npos) << by_day;
+    EXPECT_NE(by_day.find(c.event_title), std::string::npos) << by_day;
+  }
+}
+
 // The table of periods as the page writes it, with each set of columns:
 // two periods, the second without the year before and with figures a
 // double cannot hold, and the total.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ namespace {
 
 using testing::D;
 
-// "2024-03-02 110" or, for a new meter's first reading, "2024-03-02 5 new".
+// "2024-03-02 110" or, for a new meter's first reading, "2024-03-02 5 new",
+// and with the old meter's final reading "2024-03-02 5 new after 125".
 std::vector<std::string> Texts(const std::vector<Reading>& readings) {
   std::vector<std::string> texts;
   for (const Reading& reading : readings) {
@@ -24,6 +26,9 @@ std::vector<std::string> Texts(const std::vector<Reading>& readings) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
     if (reading.new_meter) text += " new";
+    if (reading.old_meter_final) {
+      text += " after " + std::to_string(std::lround(*reading.old_meter_final));
+    }
     texts.push_back(text);
   }
   return texts;
@@ -42,11 +47,13 @@ Event Correct(const char* day, double value) {
   event.value = value;
   return event;
 }
-Event MeterChange(const char* day, double value) {
+Event MeterChange(const char* day, double value,
+                  std::optional<double> old_value = std::nullopt) {
   Event event;
   event.day = D(day);
   event.kind = EventKind::kMeterChange;
   event.value = value;
+  event.old_value = old_value;
   return event;
 }
 
@@ -97,6 +104,22 @@ TEST(EventReadingsTest, EachEventChangesTheReadingsOfItsDay) {
        {}},
       {"a new meter before the first reading comes first",
        {MeterChange("2024-02-20", 7)},
+       {"2024-02-19 7 new", "2024-03-01 100", "2024-03-02 110",
+        "2024-03-04 130"},
+       {}},
+      {"the old meter's final reading goes with the new meter's first",
+       {MeterChange("2024-03-04", 5, 125)},
+       {"2024-03-01 100", "2024-03-02 110", "2024-03-03 5 new after 125",
+        "2024-03-04 130"},
+       {}},
+      {"a final reading below the old meter's reading before is left out",
+       {MeterChange("2024-03-04", 5, 105)},
+       {"2024-03-01 100", "2024-03-02 110", "2024-03-03 5 new",
+        "2024-03-04 130"},
+       {"2024-03-04: the old meter's final reading is below its reading "
+        "before"}},
+      {"a final reading with no reading before has no rise to end",
+       {MeterChange("2024-02-20", 7, 50)},
        {"2024-02-19 7 new", "2024-03-01 100", "2024-03-02 110",
         "2024-03-04 130"},
        {}},

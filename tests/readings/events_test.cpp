@@ -21,6 +21,7 @@ struct ExpectedEvent {
   std::optional<double> value;
   std::string note;
   int line;
+  std::optional<double> old_value = std::nullopt;
 };
 
 TEST_F(EventsFileTest, ReadsEventsInDayOrder) {
@@ -51,6 +52,13 @@ TEST_F(EventsFileTest, ReadsEventsInDayOrder) {
       {"a Note before the last column ends at its semicolon",
        "Date;Note;Event\n2024-03-05;misread;ignore\n",
        {{"2024-03-05", EventKind::kIgnore, std::nullopt, "misread", 2}}},
+      {"a meter change with the old meter's final reading",
+       "Date;Event;Value;OldValue;Note\n"
+       "2024-03-01;meter-change;0,5;4210,75;swapped at noon\n"
+       "2024-03-05;meter-change;3;;\n",
+       {{"2024-03-01", EventKind::kMeterChange, 0.5, "swapped at noon", 2,
+         4210.75},
+        {"2024-03-05", EventKind::kMeterChange, 3, "", 3}}},
       {"a header alone", "Date;Event;Value;Note\n", {}},
   };
   for (const Case& c : cases) {
@@ -65,6 +73,7 @@ TEST_F(EventsFileTest, ReadsEventsInDayOrder) {
       EXPECT_EQ(event.value, e.value);
       EXPECT_EQ(event.note, e.note);
       EXPECT_EQ(event.line, e.line);
+      EXPECT_EQ(event.old_value, e.old_value);
     }
   }
 }
@@ -84,6 +93,14 @@ TEST_F(EventsFileTest, ABadRowNamesLineAndColumn) {
        2, 3},
       {"Date;Event\n2024-03-01;ignore;x\n",
        ":2:3: 'x' is in a column without a name", 2, 3},
+      {"Date;Event;Value;OldValue\n2024-03-01;correct;5;7\n",
+       ":2:4: correct takes no OldValue", 2, 4},
+      {"Date;Event;OldValue\n2024-03-01;ignore;7\n",
+       ":2:3: ignore takes no OldValue", 2, 3},
+      {"Date;Event;Value;OldValue\n2024-03-01;meter-change;0;many\n",
+       ":2:4: 'many' is not a number", 2, 4},
+      {"Date;Event;Value;OldValue\n2024-03-01;meter-change;0;1e13\n",
+       ":2:4: '1e13' is more than 1000000000000", 2, 4},
       {"Event;Value\n", ":1: no column Date", 1, 0},
       {"Date;Value\n", ":1: no column Event", 1, 0},
   };
