@@ -391,50 +391,38 @@ TEST_F(DownloadTest, DownloaderSaysWhyADownloadFailed) {
   struct Case {
     const char* name;
     std::string url;
-    Reply reply;
+    // The reply's parts, made into a Reply in the loop: GCC 12 at -O3 takes
+    // the bytes of a Reply within the table for uninitialized.
+    std::string bytes;
+    Ending ending;
     std::string reason;
     bool reason_is_prefix = false;  // the TLS library's words follow
   };
   const std::string log_url = server.BaseUrl() + "/log.txt";
   const Case cases[] = {
-      {"success has none", log_url, {Ok("day")}, ""},
-      {"a status with its words",
-       log_url,
-       {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
+      {"success has none", log_url, Ok("day"), Ending::kClose, ""},
+      {"a status with its words", log_url,
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", Ending::kClose,
        "HTTP 404 Not Found"},
-      {"a status without words",
-       log_url,
-       {"HTTP/1.1 503\r\nContent-Length: 0\r\n\r\n"},
-       "HTTP 503"},
-      {"a port nobody listens on",
-       refused_url,
-       {Ok("day")},
+      {"a status without words", log_url,
+       "HTTP/1.1 503\r\nContent-Length: 0\r\n\r\n", Ending::kClose, "HTTP 503"},
+      {"a port nobody listens on", refused_url, Ok("day"), Ending::kClose,
        "connection refused"},
-      {"a name that does not resolve",
-       "http://device.invalid/log.txt",
-       {Ok("day")},
-       "no such host"},
-      {"a device that never answers",
-       log_url,
-       {"", Ending::kStall},
+      {"a name that does not resolve", "http://device.invalid/log.txt",
+       Ok("day"), Ending::kClose, "no such host"},
+      {"a device that never answers", log_url, "", Ending::kStall,
        "no answer within 1 s"},
-      {"an answer that stops",
-       log_url,
-       {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nab", Ending::kStall},
+      {"an answer that stops", log_url,
+       "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nab", Ending::kStall,
        "the answer stopped coming for 1 s"},
-      {"a chunked body cut short",
-       log_url,
-       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab",
-        Ending::kReset},
-       "the answer was cut short"},
+      {"a chunked body cut short", log_url,
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab",
+       Ending::kReset, "the answer was cut short"},
       {"TLS against a plain server",
        "https://127.0.0.1:" + std::to_string(plain.port()) + "/log.txt",
-       {Ok("day")},
-       "TLS failure: ",
-       true},
-      {"no scheme",
-       "127.0.0.1:" + std::to_string(server.port()) + "/log.txt",
-       {Ok("day")},
+       Ok("day"), Ending::kClose, "TLS failure: ", true},
+      {"no scheme", "127.0.0.1:" + std::to_string(server.port()) + "/log.txt",
+       Ok("day"), Ending::kClose,
        "not a URL that starts with http:// or https:// and a host"},
   };
   DownloadOptions options;
@@ -443,7 +431,7 @@ TEST_F(DownloadTest, DownloaderSaysWhyADownloadFailed) {
   Downloader downloader(options);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server.SetReply(c.reply);
+    server.SetReply(Reply{c.bytes, c.ending});
     downloader.DownloadFile(c.url, target_.string());
     if (c.reason_is_prefix) {
       EXPECT_TRUE(downloader.LastFailure().starts_with(c.reason))
