@@ -3,6 +3,9 @@
 // every day failed (with --quiet too), and the warnings about a URL or a
 // download folder without its separator.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <chrono>
 #include <string>
@@ -11,6 +14,7 @@
 #include "calendar/calendar.h"
 #include "collection/log_file_name.h"
 #include "loopback/loopback_server.h"
+#include "platform/file_system.h"
 #include "platform/local_clock.h"
 #include "support/meter_server.h"
 #include "support/run_process.h"
@@ -61,6 +65,14 @@ TEST(CliCollectReasonsTest, EachFailedDaySaysWhyAndARunOfNoneSaysSoOnce) {
   };
   const std::string no_slash =
       missing.FolderUrl().substr(0, missing.FolderUrl().size() - 1);
+  // A file where a folder should be, in the system's own words (Windows
+  // and Wine word it differently).
+#ifdef _WIN32
+  const std::string not_a_folder =
+      SystemErrorText(SystemError(ERROR_PATH_NOT_FOUND));
+#else
+  const std::string not_a_folder = "Not a directory.";
+#endif
   struct Case {
     const char* name;
     std::string url;
@@ -101,7 +113,7 @@ TEST(CliCollectReasonsTest, EachFailedDaySaysWhyAndARunOfNoneSaysSoOnce) {
       {"a folder that cannot be written ends the run", meter.FolderUrl(),
        "Values.csv/logs/", true,
        "Cannot create file \"" + folder.Path("Values.csv/logs/") + first +
-           "\". Not a directory.\n",
+           "\". " + not_a_folder + "\n",
        1},
   };
   for (const Case& c : cases) {
