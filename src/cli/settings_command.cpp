@@ -77,10 +77,13 @@ std::vector<std::string> RunSettingFaults(const ResolvedSettings& resolved) {
   }
   const SettingChoice& csv = resolved.items[kCsvFileItem];
   const std::string csv_folder = ExtractFileDir(csv.value);
-  const bool made_by_the_run = !csv_folder.empty() &&
-                               folder.starts_with(csv_folder) &&
-                               (folder.size() == csv_folder.size() ||
-                                IsFolderSeparator(folder[csv_folder.size()]));
+  // The default lies in the default download folder, which the run
+  // makes; only a CSV file the user named is held to its folder.
+  const bool made_by_the_run =
+      csv.source == SettingSource::kDefault ||
+      (!csv_folder.empty() && folder.starts_with(csv_folder) &&
+       (folder.size() == csv_folder.size() ||
+        IsFolderSeparator(folder[csv_folder.size()])));
   try {
     if (!made_by_the_run) CheckCsvPath(csv.value);
   } catch (const std::exception& failure) {
