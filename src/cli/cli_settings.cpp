@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "settings/ini_file.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 #include "settings/stale_after.h"
 
@@ -76,6 +77,13 @@ ResolvedSettings ResolveSettings(const CommandLine& line) {
   }
   resolved.stale_after =
       ResolveSetting(setting::kStaleAfter, line.stale_after, ini, "");
+  resolved.warnings = UnknownSettingWarnings(ini.Names(), resolved.config_path);
+  return resolved;
+}
+
+ResolvedSettings ResolveSettings(const CommandLine& line, std::ostream& err) {
+  ResolvedSettings resolved = ResolveSettings(line);
+  for (const std::string& warning : resolved.warnings) err << warning << '\n';
   return resolved;
 }
 

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "collection/collection_run.h"
@@ -20,6 +22,9 @@ struct ResolvedSettings {
   std::array<SettingChoice, 4> items;  // in key order
   // [COLLECT] StaleAfter, as given; empty: the run's age is not checked.
   SettingChoice stale_after;
+  // The settings file's sections and keys that no command reads
+  // (UnknownSettingWarnings).
+  std::vector<std::string> warnings;
 
   RunSettings ToRunSettings() const;
 
@@ -43,6 +48,10 @@ struct ResolvedSettings {
 // it, the settings file the window uses too (ConfigFilePath); keys missing
 // there take their defaults. Only reads the file.
 ResolvedSettings ResolveSettings(const CommandLine& line);
+
+// The same, its warnings printed on |err| first: what every command that
+// reads the settings calls, once.
+ResolvedSettings ResolveSettings(const CommandLine& line, std::ostream& err);
 
 }  // namespace torvalin::cli
 

@@ -107,7 +107,7 @@ void PrintDaysToCheck(const std::vector<std::string>& days, std::ostream& err) {
 }  // namespace
 
 int RunCollect(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const ResolvedSettings resolved = ResolveSettings(line);
+  const ResolvedSettings resolved = ResolveSettings(line, err);
   const RunSettings settings = resolved.ToRunSettings();
   resolved.CheckDayCountOption();
   const std::optional<long long> stale_after = resolved.StaleAfterDays();

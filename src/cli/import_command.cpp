@@ -86,7 +86,7 @@ ImportSource ImportSourceOf(const CommandLine& line) {
 
 int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const ImportSource source = ImportSourceOf(line);
-  const ResolvedSettings resolved = ResolveSettings(line);
+  const ResolvedSettings resolved = ResolveSettings(line, err);
   const RunSettings settings = resolved.ToRunSettings();
   ImportEnvironment environment;
   environment.events = RunEvents(line, resolved, settings.csv_file, err);

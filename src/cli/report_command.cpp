@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/cli_settings.h"
@@ -219,9 +220,63 @@ ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
   return request;
 }
 
+std::vector<std::string> ReportSettingFaults(const CommandLine& line,
+                                             const TIniFile& ini,
+                                             const std::string& config_path,
+                                             const std::string& csv_file) {
+  const ReportChoices choices = ResolveReportChoices(line, ini, csv_file);
+  std::vector<std::string> faults;
+  // Each through the reader MakeReportRequest calls, so that each says
+  // what the report would.
+  const auto check = [&faults](const auto& read) {
+    try {
+      read();
+    } catch (const UsageError& fault) {
+      faults.push_back(fault.what());
+    }
+  };
+  check([&] {
+    AmountOption(choices.factor, "--factor", config_path,
+                 /*zero_allowed=*/false);
+  });
+  check([&] {
+    AmountOption(choices.price, "--price", config_path, /*zero_allowed=*/true);
+  });
+  check([&] { BillingStartOf(choices.billing_start, config_path); });
+  ReportRequest request;
+  check([&] { ReadFileChoices(choices, request); });
+  check([&] { HeatingLimitOf(choices.heating_limit, config_path); });
+  // The files the report would read, read as it reads them; a message
+  // that names its file and line is the report's as it stands.
+  const std::tuple<const SettingChoice*, const char*,
+                   void (*)(const std::string&)>
+      files[] = {{&choices.tariffs, "--tariffs",
+                  [](const std::string& path) { LoadTariffLedger(path); }},
+                 {&choices.temperatures, "--temperatures",
+                  [](const std::string& path) { LoadTemperatures(path); }},
+                 {&choices.events, "--events",
+                  [](const std::string& path) { LoadEvents(path); }}};
+  const std::string* read[] = {
+      &request.tariffs_file, &request.temperatures_file, &request.events_file};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    const auto& [choice, option, load] = files[i];
+    if (read[i]->empty()) continue;
+    try {
+      load(*read[i]);
+    } catch (const DatedFileError& failure) {
+      faults.push_back(SettingOrigin(*choice, option, config_path) + ": " +
+                       failure.what());
+    } catch (const std::exception& failure) {
+      faults.push_back(SettingOrigin(*choice, option, config_path) + ": " +
+                       FailureTextNamingFile(failure));
+    }
+  }
+  return faults;
+}
+
 int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const std::string decimal_separator = LocaleDecimalSeparator();
-  const ResolvedSettings resolved = ResolveSettings(line);
+  const ResolvedSettings resolved = ResolveSettings(line, err);
   ReportRequest request = MakeReportRequest(
       line, TIniFile(resolved.config_path), resolved.config_path,
       resolved.ToRunSettings().csv_file);

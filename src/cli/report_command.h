@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/cli_settings.h"
 #include "cli/command_line.h"
@@ -57,6 +58,17 @@ ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
 ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
                                 const std::string& config_path,
                                 const std::string& csv_file);
+
+// What is wrong with the report's settings and options that |line|
+// resolves to, a message each, as MakeReportRequest's readers word it
+// (the factor, the price, the billing start, the heating limit, an empty
+// file option), and each tariffs', temperatures' or events' file it would
+// read that its reader refuses, as the report tells it. Empty when the
+// report would take them all.
+std::vector<std::string> ReportSettingFaults(const CommandLine& line,
+                                             const TIniFile& ini,
+                                             const std::string& config_path,
+                                             const std::string& csv_file);
 
 // The files of |request|, and whether |line| gave the factor and price.
 ReportFiles ReportFilesOf(const ReportRequest& request,

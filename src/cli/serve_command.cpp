@@ -166,6 +166,35 @@ ServePlan PlanServe(const CommandLine& line, const ResolvedSettings& resolved) {
   return plan;
 }
 
+}  // namespace
+
+std::vector<std::string> ServeSettingFaults(const CommandLine& line,
+                                            const ResolvedSettings& resolved) {
+  const TIniFile ini(resolved.config_path);
+  std::vector<std::string> faults;
+  std::optional<ListenAddress> listen;
+  std::string listen_text;
+  try {
+    listen = ListenAddressOf(line, ini, resolved.config_path, listen_text);
+  } catch (const UsageError& fault) {
+    faults.push_back(fault.what());
+  }
+  try {
+    const std::string token = TokenOf(line, ini, resolved.config_path);
+    if (listen) JudgeListenAddress(*listen, listen_text, token);
+  } catch (const ServeRefusal& refusal) {
+    faults.push_back(refusal.what());
+  }
+  try {
+    ScheduleOf(ini, resolved.config_path);
+  } catch (const ServeRefusal& refusal) {
+    faults.push_back(refusal.what());
+  }
+  return faults;
+}
+
+namespace {
+
 // Starts |server| and serves until Ctrl+C or SIGTERM, collecting when
 // |schedule| says so.
 int ServeUntilStopped(DashboardServer& server,
@@ -198,7 +227,7 @@ int ServeUntilStopped(DashboardServer& server,
 int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
   // Before any thread starts: they all inherit the held stop signals.
   StopRequest stop_request;
-  const ResolvedSettings resolved = ResolveSettings(line);
+  const ResolvedSettings resolved = ResolveSettings(line, err);
   if (line.new_token) return StoreNewToken(resolved, out, err);
   resolved.CheckDayCountOption();
   std::optional<ServePlan> plan;

@@ -4,7 +4,10 @@
 #define TORVALIN_CLI_SERVE_COMMAND_H_
 
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "cli/cli_settings.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 
@@ -20,6 +23,13 @@ namespace torvalin::cli {
 // address cannot be listened on; 2 for a bad address, CollectAt, token or
 // token file, and for an address off loopback without a token.
 int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+// What serve would refuse of the settings and options that |line| and
+// |resolved| give, a message each as serve words it: the address, the
+// token or its file, an address off loopback without a token, CollectAt.
+// Empty when serve would start with them.
+std::vector<std::string> ServeSettingFaults(const CommandLine& line,
+                                            const ResolvedSettings& resolved);
 
 extern const Command kServeCommand;
 

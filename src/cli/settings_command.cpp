@@ -2,18 +2,22 @@
 
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_settings.h"
 #include "cli/collect_command.h"
 #include "cli/commands.h"
 #include "cli/report_command.h"
+#include "cli/serve_command.h"
 #include "collection/day_outcome_text.h"
 #include "dashboard/serve_settings.h"
+#include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "settings/ini_file.h"
 #include "settings/setting_resolver.h"
 #include "settings/setting_table.h"
+#include "table/csv_file.h"
 
 namespace torvalin::cli {
 
@@ -25,6 +29,11 @@ struct Listed {
   SettingChoice choice;
   std::string note;
 };
+
+// The places of the download folder and the CSV file among the four,
+// which are in key order.
+constexpr std::size_t kLogItem = 2;
+constexpr std::size_t kCsvFileItem = 3;
 
 bool SameName(const SettingName& a, const SettingName& b) {
   return a.section == b.section && a.key == b.key;
@@ -44,11 +53,51 @@ Listed TokenLine(const SettingChoice& token_file, const SettingChoice& token) {
   return {token, "; none"};
 }
 
+// What a run would fail on of its own settings, as it words it: the day
+// count, StaleAfter, a download folder that is a file, a CSV file the
+// save refuses (but one in the download folder, which the run makes).
+std::vector<std::string> RunSettingFaults(const ResolvedSettings& resolved) {
+  std::vector<std::string> faults;
+  if (std::string fault = resolved.DayCountFault(); !fault.empty()) {
+    faults.push_back(std::move(fault));
+  }
+  try {
+    resolved.StaleAfterDays();
+  } catch (const UsageError& fault) {
+    faults.push_back(fault.what());
+  }
+  // The folder the run's files go into: the text before the name it
+  // appends. A missing one the run creates, with its parents.
+  const SettingChoice& log = resolved.items[kLogItem];
+  const std::string folder = ExtractFileDir(log.value + "log.txt");
+  if (!folder.empty() && FileExists(folder)) {
+    faults.push_back(SettingOrigin(log, "--dir", resolved.config_path) +
+                     " names '" + ShownText(log.value) + "', but " + folder +
+                     " is a file, not a folder");
+  }
+  const SettingChoice& csv = resolved.items[kCsvFileItem];
+  const std::string csv_folder = ExtractFileDir(csv.value);
+  // The default lies in the default download folder, which the run
+  // makes; only a CSV file the user named is held to its folder.
+  const bool made_by_the_run =
+      csv.source == SettingSource::kDefault ||
+      (!csv_folder.empty() && folder.starts_with(csv_folder) &&
+       (folder.size() == csv_folder.size() ||
+        IsFolderSeparator(folder[csv_folder.size()])));
+  try {
+    if (!made_by_the_run) CheckCsvPath(csv.value);
+  } catch (const std::exception& failure) {
+    faults.push_back(SettingOrigin(csv, "--csv", resolved.config_path) + ": " +
+                     FailureTextNamingFile(failure));
+  }
+  return faults;
+}
+
 }  // namespace
 
 int RunSettingsCommand(const CommandLine& line, std::ostream& out,
                        std::ostream& err) {
-  const ResolvedSettings resolved = ResolveSettings(line);
+  const ResolvedSettings resolved = ResolveSettings(line, err);
   for (const std::string& warning :
        SeparatorWarnings(resolved.ToRunSettings())) {
     err << warning << '\n';
@@ -105,6 +154,19 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
           << SourceName(listed.choice.source) << listed.note << ")\n";
     }
   }
+
+  // Each value checked as the command that uses it checks it.
+  std::vector<std::string> faults = RunSettingFaults(resolved);
+  for (std::vector<std::string> more :
+       {ReportSettingFaults(line, ini, resolved.config_path,
+                            resolved.ToRunSettings().csv_file),
+        ServeSettingFaults(line, resolved)}) {
+    faults.insert(faults.end(), more.begin(), more.end());
+  }
+  for (const std::string& fault : faults) {
+    err << "torvalin-cli: " << fault << '\n';
+  }
+  if (!faults.empty()) return kExitRunFailed;
   return kExitSuccess;
 }
 
@@ -127,7 +189,9 @@ constexpr Command kSettingsCommand{
     .summary =
         "Prints the settings file collect would read and why,\n"
         "the four settings it would use and the report's files\n"
-        "and billing start, and where each comes from.",
+        "and billing start, and where each comes from. Checks\n"
+        "each value as the command using it would: exit 1 when\n"
+        "one is wrong, each told on stderr.",
     .options = kOptions,
     .own_options = {},
     .synopsis = kSynopsis,

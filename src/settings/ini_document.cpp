@@ -211,6 +211,22 @@ std::string WithIniValue(std::string_view content, std::string_view section,
   return result;
 }
 
+std::vector<IniName> ListIniNames(std::string_view content) {
+  std::vector<IniName> names;
+  std::string section;
+  std::size_t number = 0;
+  for (const Line& line : ParseLines(content)) {
+    ++number;
+    if (line.kind == LineKind::kSection) {
+      section = DecodeUtf8OrWindows1252(line.name);
+      names.push_back({number, section, ""});
+    } else if (line.kind == LineKind::kEntry && line.has_value) {
+      names.push_back({number, section, DecodeUtf8OrWindows1252(line.name)});
+    }
+  }
+  return names;
+}
+
 std::string CutToUtf16Units(std::string text, std::size_t max_units) {
   text.resize(Utf8PrefixWithinUtf16Units(text, max_units));
   return text;

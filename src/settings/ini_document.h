@@ -7,8 +7,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torvalin {
+
+// A section header or a KEY=VALUE line of an INI file, as the lookups see
+// it: names decoded and trimmed as there, |key| empty for a header,
+// |section| empty for a key above every header.
+struct IniName {
+  std::size_t line = 0;  // from 1
+  std::string section;
+  std::string key;
+};
+
+// Every header and KEY=VALUE line of |content|, in its order; a line
+// without "=", which no lookup finds, and comments are left out.
+std::vector<IniName> ListIniNames(std::string_view content);
 
 // The value of |key| in the first section named |section| of |content|:
 // decoded as UTF-8 (a byte outside valid UTF-8 taken as Windows-1252),

@@ -56,6 +56,18 @@ std::optional<std::string> TIniFile::FindString(const std::string& section,
   return CutToUtf16Units(std::move(*value), kMaxValueUnits);
 }
 
+std::vector<IniName> TIniFile::Names() const {
+  std::error_code error;
+  std::optional<std::string> content =
+      ReadFileBytes(file_name_, kMaxFileBytes, error);
+  if (error == std::errc::file_too_large) {
+    throw EIniFileException("Unable to read " + file_name_ +
+                            ": the file is larger than 16 MB");
+  }
+  if (!content) return {};
+  return ListIniNames(*content);
+}
+
 std::error_code TIniFile::ReadProblem() const {
   std::error_code error;
   if (ReadFileBytes(file_name_, kMaxFileBytes, error) || IsMissing(error)) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "settings/ini_document.h"
 
 namespace torvalin {
 
@@ -49,6 +52,10 @@ class TIniFile {
   // a default). Fails as ReadString does.
   std::optional<std::string> FindString(const std::string& section,
                                         const std::string& key) const;
+
+  // Every header and key line of the file (ListIniNames); none when the
+  // file is missing or cannot be read. Fails as ReadString does.
+  std::vector<IniName> Names() const;
 
   // Why the file, which is there, cannot be read (access denied, no
   // regular file, a read error, too large); no error when it reads or is

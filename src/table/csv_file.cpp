@@ -25,8 +25,8 @@ bool IsInvalidPathCharacter(char c) {
          c == '>' || c == '|';
 }
 
-// The save's path checks alone: throws the EPathError of the first check
-// |path| fails.
+}  // namespace
+
 void CheckCsvPath(const std::string& path) {
   if (ExceedsSystemPathLimit(path)) {
     throw EPathError("The specified path is too long");
@@ -54,8 +54,6 @@ void CheckCsvPath(const std::string& path) {
     throw EPathError("The specified path was not found", path);
   }
 }
-
-}  // namespace
 
 void LoadCSV(CsvTable& table, const std::string& file_name) {
   if (!FileExists(file_name)) {

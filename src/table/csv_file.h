@@ -21,6 +21,10 @@ inline constexpr char kCsvHeader[] = "Date;Value";
 // read or is beyond the bounds; the lines read before stay in |table|.
 void LoadCSV(CsvTable& table, const std::string& file_name);
 
+// The path checks SaveCSV makes first: throws the EPathError of the first
+// one |path| fails, as SaveCSV would.
+void CheckCsvPath(const std::string& path);
+
 // Replaces the content of the CSV file at |file_name| with the table's
 // text. The path is checked first; a refused path throws EPathError ("The
 // specified path is too long", "Invalid characters in path", "The

@@ -100,7 +100,15 @@ TEST_F(CliSettingsTest, SettingsCommandTellsWhereEachValueComesFrom) {
                  "\r\nCountLogfiles=\r\n");
   ProcessResult result =
       RunProcess(cli_.string(), {"settings", "--csv", "/data/gas.csv"});
-  ASSERT_EQ(result.exit_code, 0) << result.err;
+  // An empty count is listed as it stands, and told as wrong, as a run
+  // would refuse it.
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(
+      result.err.find("torvalin-cli: CountLogfiles in section [MAIN] of " +
+                      (root_ / "bin" / "config.ini").string() +
+                      " needs a whole number of days, not ''\n"),
+      std::string::npos)
+      << result.err;
   const std::string expected_head =
       "settings file: " + (root_ / "bin" / "config.ini").string() +
       BesideTheProgram("where it exists") + "URL=" + server_.FolderUrl() +
@@ -204,29 +212,41 @@ TEST_F(CliSettingsTest, SettingsCommandListsTheAmountsAndTheServersKeys) {
     std::string file;  // the settings file's text
     std::string amounts;
     std::string serve;
+    // 1 where serve would refuse the token: in a settings file others may
+    // read, or from a file that is not there.
+    int status;
   };
   const std::string secret = "abcdefghijklmnopqrstuvwxyz";
+  // Windows files take the permissions of the user's own profile.
+#ifdef _WIN32
+  constexpr int kOthersMayReadStatus = 0;
+#else
+  constexpr int kOthersMayReadStatus = 1;
+#endif
   const Case cases[] = {
       {"[MAIN]\r\n",
        "\nFactor=  (default; none)\nPrice=  (default; none)\nTariffs=",
        "\nListen=127.0.0.1:8080  (default)\nTokenFile=  (default; none)\n"
-       "Token=  (default; none)\nCollectAt=  (default; none)\n"},
+       "Token=  (default; none)\nCollectAt=  (default; none)\n",
+       0},
       {"[REPORT]\r\nFactor=10.5\r\nPrice=0\r\n[SERVE]\r\nListen=0.0.0.0:80"
        "\r\nToken=" +
            secret + "\r\nCollectAt=06:00\r\n",
        "\nFactor=10.5  (file)\nPrice=0  (file)\nTariffs=",
        "\nListen=0.0.0.0:80  (file)\nTokenFile=  (default; none)\n"
-       "Token=(set)  (file)\nCollectAt=06:00  (file)\n"},
+       "Token=(set)  (file)\nCollectAt=06:00  (file)\n",
+       kOthersMayReadStatus},
       {"[SERVE]\r\nToken=" + secret + "\r\nTokenFile=/etc/token\r\n",
        "\nFactor=  (default; none)\nPrice=  (default; none)\nTariffs=",
        "\nTokenFile=/etc/token  (file)\n"
-       "Token=(set, from /etc/token)  (file)\nCollectAt=  (default; none)\n"},
+       "Token=(set, from /etc/token)  (file)\nCollectAt=  (default; none)\n",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     WriteBytes(root_ / "bin" / "config.ini", c.file);
     ProcessResult result = RunProcess(cli_.string(), {"settings"});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(result.exit_code, c.status) << result.err;
     const std::size_t amounts = result.out.find(c.amounts);
     EXPECT_EQ(amounts,
               result.out.find('\n', result.out.find("\nStaleAfter=") + 1))

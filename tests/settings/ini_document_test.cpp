@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace torvalin {
 namespace {
@@ -113,6 +114,45 @@ TEST(WithIniValue, ChangesOnlyTheKeysLine) {
     EXPECT_EQ(result, c.expected) << c.name;
     std::string stored = c.value.substr(0, c.value.find_first_of("\r\n"));
     EXPECT_EQ(FindIniValue(result, "MAIN", c.key), stored) << c.name;
+  }
+}
+
+// The names as the lookups see them, so that a warning about one is about
+// what FindIniValue would not find.
+TEST(ListIniNames, ListsTheHeadersAndKeysTheLookupsSee) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> expected;  // "LINE [SECTION] KEY"
+  };
+  const Case cases[] = {
+      {"headers and keys, trimmed",
+       "[MAIN]\r\n  URL = x\r\n[ REPORT ]\nPrice=1",
+       {"1 [MAIN] ", "2 [MAIN] URL", "3 [REPORT] ", "4 [REPORT] Price"}},
+      {"a key above every header",
+       "Log=x\n[MAIN]\n",
+       {"1 [] Log", "2 [MAIN] "}},
+      {"comments, blanks and lines without '=' left out",
+       "; [COLECT]\n\n[MAIN]\nno value here\n;URL=x\n",
+       {"3 [MAIN] "}},
+      {"a byte-order mark before the first header",
+       "\xEF\xBB\xBF[MAIN]\n",
+       {"1 [MAIN] "}},
+      {"a name in Windows-1252 decoded",
+       "[Z\xE4hler]\n",
+       {"1 [Z\xC3\xA4hler] "}},
+      {"lines ended by a lone CR",
+       "[MAIN]\rURL=x\r",
+       {"1 [MAIN] ", "2 [MAIN] URL"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> listed;
+    for (const IniName& name : ListIniNames(c.content)) {
+      listed.push_back(std::to_string(name.line) + " [" + name.section + "] " +
+                       name.key);
+    }
+    EXPECT_EQ(listed, c.expected);
   }
 }
 
