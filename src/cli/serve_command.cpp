@@ -158,6 +158,13 @@ ServePlan PlanServe(const CommandLine& line, const ResolvedSettings& resolved) {
   settings.listen = listen;
   settings.token = token;
   settings.report.files = ReportFilesOf(request, line);
+  // The page's marks write the events file, the default one too before
+  // it is there.
+  if (request.events_file.empty()) {
+    const ReportChoices choices = ResolveReportChoices(line, ini, run.csv_file);
+    settings.report.files.events_file = choices.events.value;
+    settings.report.files.events_file_optional = true;
+  }
   settings.report.options = request.options;
   settings.report.decimal_separator = LocaleDecimalSeparator();
   settings.report.stale_after = resolved.StaleAfterDays();

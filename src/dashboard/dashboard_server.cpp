@@ -12,6 +12,7 @@
 #include "dashboard/collection_job.h"
 #include "dashboard/connection_loop.h"
 #include "dashboard/dashboard_assets.h"
+#include "dashboard/event_marks.h"
 #include "dashboard/metrics_text.h"
 #include "dashboard/page_renderer.h"
 #include "dashboard/report_query.h"
@@ -19,6 +20,7 @@
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "report/report_formats.h"
+#include "table/dated_file.h"
 #include "table/text_file_reader.h"
 
 namespace torvalin {
@@ -171,15 +173,21 @@ LoopLimits LoopLimitsOf(const ServerLimits& limits) {
   return loop;
 }
 
+// The figures' source with the token the page's forms carry.
+ReportSource WithCsrfToken(ReportSource source, const std::string& token) {
+  source.csrf_token = token;
+  return source;
+}
+
 struct DashboardServer::Impl final : RequestHandler {
   explicit Impl(DashboardSettings settings)
       : settings(std::move(settings)),
-        cache(this->settings.report),
+        csrf_token(NewSecret()),
+        cache(WithCsrfToken(this->settings.report, csrf_token)),
         job(
             this->settings.run, this->settings.environment,
             [this] { cache.Fresh(); }, [this] { loop.StreamsChanged(); }),
         server(this->settings.limits),
-        csrf_token(NewSecret()),
         loop(LoopLimitsOf(this->settings.limits), *this) {}
 
   Answer Serve(std::string_view request, const PeerAddress& peer,
@@ -200,13 +208,19 @@ struct DashboardServer::Impl final : RequestHandler {
   void Readings(httplib::Response& res);
   void Metrics(httplib::Response& res);
   void Collect(const httplib::Request& req, httplib::Response& res);
+  bool FromOwnPage(const httplib::Request& req, httplib::Response& res) const;
+  void Mark(const httplib::Request& req, httplib::Response& res);
+  void RemoveMark(const httplib::Request& req, httplib::Response& res);
+  // Runs |change| on the events file, then shows the new figures.
+  void ChangeEvents(httplib::Response& res,
+                    const std::function<bool()>& change);
   void Events(httplib::Response& res);
 
   const DashboardSettings settings;
+  const std::string csrf_token;
   ReportCache cache;
   CollectionJob job;
   RoutingServer server;
-  const std::string csrf_token;
   int port = 0;
   std::once_flag stopped;
   ConnectionLoop loop;  // last: its threads end before the rest goes
@@ -378,16 +392,77 @@ void DashboardServer::Impl::Metrics(httplib::Response& res) {
 
 void DashboardServer::Impl::Collect(const httplib::Request& req,
                                     httplib::Response& res) {
+  if (!FromOwnPage(req, res)) return;
+  job.Start();
+  // Started now or already running: either way the page shows the run.
+  res.set_redirect("/", 303);
+}
+
+bool DashboardServer::Impl::FromOwnPage(const httplib::Request& req,
+                                        httplib::Response& res) const {
   const std::string csrf =
       req.has_param("csrf") ? req.get_param_value("csrf") : std::string();
   if (!PostAllowed(req.get_header_value("Origin"), req.get_header_value("Host"),
                    csrf, csrf_token)) {
     Refuse(res, 403, "Forbidden: not from this server's page");
+    return false;
+  }
+  return true;
+}
+
+void DashboardServer::Impl::ChangeEvents(httplib::Response& res,
+                                         const std::function<bool()>& change) {
+  if (settings.report.files.events_file.empty()) {
+    Refuse(res, 409, "No events file is set");
     return;
   }
-  job.Start();
-  // Started now or already running: either way the page shows the run.
+  try {
+    if (!change()) {
+      Refuse(res, 404, "No event the page added on that day");
+      return;
+    }
+  } catch (const DatedFileError& failure) {
+    Refuse(res, 409, FailureText(failure));
+    return;
+  } catch (const std::exception& failure) {
+    Refuse(res, 500, FailureTextNamingFile(failure));
+    return;
+  }
+  // The next page shows the figures of the file as it is now.
+  cache.Fresh();
   res.set_redirect("/", 303);
+}
+
+void DashboardServer::Impl::Mark(const httplib::Request& req,
+                                 httplib::Response& res) {
+  if (!FromOwnPage(req, res)) return;
+  const auto event = ParseMark({.action = Parameter(req, "action"),
+                                .day = Parameter(req, "day"),
+                                .value = Parameter(req, "value")});
+  if (const auto* refusal = std::get_if<QueryRefusal>(&event)) {
+    Refuse(res, refusal->status, refusal->text);
+    return;
+  }
+  const MarkFiles files{settings.report.files.events_file,
+                        settings.report.files.csv_file};
+  ChangeEvents(res, [&] {
+    AddEventRow(files, std::get<Event>(event));
+    return true;
+  });
+}
+
+void DashboardServer::Impl::RemoveMark(const httplib::Request& req,
+                                       httplib::Response& res) {
+  if (!FromOwnPage(req, res)) return;
+  const std::optional<std::string> day_text = Parameter(req, "day");
+  const std::optional<Day> day = ParseDateText(day_text.value_or(""));
+  if (!day) {
+    Refuse(res, 400, "Not a date: '" + ShownText(day_text.value_or("")) + "'");
+    return;
+  }
+  const MarkFiles files{settings.report.files.events_file,
+                        settings.report.files.csv_file};
+  ChangeEvents(res, [&] { return RemovePageEventRow(files, *day); });
 }
 
 void DashboardServer::Impl::Events(httplib::Response& res) {
@@ -445,6 +520,12 @@ void DashboardServer::Impl::RoutePages() {
   server.Post("/collect",
               [this](const httplib::Request& req, httplib::Response& res) {
                 Collect(req, res);
+              });
+  server.Post("/mark", [this](const httplib::Request& req,
+                              httplib::Response& res) { Mark(req, res); });
+  server.Post("/events/remove",
+              [this](const httplib::Request& req, httplib::Response& res) {
+                RemoveMark(req, res);
               });
   server.Get(
       "/collect/events",

@@ -78,8 +78,20 @@ Overview BuildOverview(const std::vector<Reading>& readings,
   if (readings.empty()) return overview;
   overview.last_reading = readings.back();
   overview.days_since_reading = (today - readings.back().day).count();
-  overview.last_reading_check = CheckReadingOn(
-      ApplyEvents(readings, options.events).readings, readings.back().day);
+  const std::vector<Reading> under_events =
+      ApplyEvents(readings, options.events).readings;
+  // A reading kept by an event is the user's word that it is right.
+  const bool kept =
+      std::ranges::any_of(options.events.events(), [&](const Event& event) {
+        return event.kind == EventKind::kKeep &&
+               event.day == readings.back().day;
+      });
+  if (!kept) {
+    overview.last_reading_check =
+        CheckReadingOn(under_events, readings.back().day);
+  }
+  overview.left_out = CountReadings(under_events, options.events).left_out;
+  overview.events = options.events.events();
   // The figures run up to the last reading: a file collected last week
   // still shows its month.
   const Day last = std::min(today, readings.back().day);

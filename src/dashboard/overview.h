@@ -37,8 +37,12 @@ struct Overview {
   std::optional<Reading> last_reading;
   long long days_since_reading = 0;  // from the last reading to today
   // Why the last reading looks misread, as collect tells it, under the
-  // events; none when it fits.
+  // events; none when it fits or a keep event keeps it.
   std::optional<Misread> last_reading_check;
+  // The readings the figures leave out as misread (CountReadings).
+  std::vector<LeftOutReading> left_out;
+  // The events, in day order.
+  std::vector<Event> events;
   // What collect says when no good value came for longer than StaleAfter
   // ("no good value since 2026-03-01 (5 days)"); empty: none is set, or
   // the values are fresh.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "readings/event_rows.h"
 #include "report/report_columns.h"
 #include "report/use_chart.h"
 #include "text/decimal_number.h"
@@ -50,7 +51,76 @@ void Figures(std::string& html, const UseFigures& figures,
   html += "</dd>";
 }
 
-std::string Summary(const Overview& overview, std::string_view separator) {
+// The hidden fields every form of the mark carries.
+std::string MarkFields(std::string_view csrf_token, Day day) {
+  return "<input type=\"hidden\" name=\"csrf\" value=\"" +
+         HtmlEscape(csrf_token) +
+         "\"><input type=\"hidden\" name=\"day\" value=\"" + DateText(day) +
+         "\">";
+}
+
+// Why the last reading looks misread, the readings the figures leave out,
+// and, with a token, the forms that write an event for the last reading:
+// plain forms, so that they work without scripts.
+std::string Mark(const Overview& overview, std::string_view separator,
+                 std::string_view csrf_token) {
+  std::string html;
+  if (overview.last_reading_check) {
+    html += "<p class=\"misread\">The last reading looks misread (" +
+            HtmlEscape(MisreadNote(*overview.last_reading_check, separator)) +
+            ").</p>\n";
+  }
+  bool newest_left_out = false;
+  for (const LeftOutReading& left_out : overview.left_out) {
+    html += "<p class=\"left-out\">" +
+            HtmlEscape(LeftOutNote(left_out, separator)) + "</p>\n";
+    newest_left_out =
+        newest_left_out || left_out.reading.day == overview.last_reading->day;
+  }
+  if (csrf_token.empty() || !(overview.last_reading_check || newest_left_out)) {
+    return html.empty() ? html : "<div id=\"mark\">" + html + "</div>\n";
+  }
+  const std::string fields = MarkFields(csrf_token, overview.last_reading->day);
+  html += "<form class=\"mark\" method=\"post\" action=\"/mark\">" + fields +
+          "<button type=\"submit\" name=\"action\" value=\"ignore\">"
+          "Ignore this reading</button></form>\n";
+  html += "<form class=\"mark\" method=\"post\" action=\"/mark\">" + fields +
+          "<input type=\"hidden\" name=\"action\" value=\"correct\">"
+          "<label>True reading <input name=\"value\" inputmode=\"decimal\" "
+          "required></label> <button type=\"submit\">Correct it</button>"
+          "</form>\n";
+  if (newest_left_out) {
+    html += "<form class=\"mark\" method=\"post\" action=\"/mark\">" + fields +
+            "<button type=\"submit\" name=\"action\" value=\"keep\">"
+            "Keep it</button></form>\n";
+  }
+  return "<div id=\"mark\">" + html + "</div>\n";
+}
+
+// The events, each the page added with the form that takes it out again.
+std::string EventsSection(const Overview& overview,
+                          std::string_view csrf_token) {
+  if (overview.events.empty()) return "";
+  std::string html = "<section id=\"events\"><h2>Events</h2>\n<ul>\n";
+  for (const Event& event : overview.events) {
+    html += "<li><time>" + DateText(event.day) + "</time> " +
+            std::string(EventKindName(event.kind));
+    if (event.value) html += " " + HtmlEscape(FormatShortest(*event.value));
+    if (!event.note.empty()) html += " · " + HtmlEscape(event.note);
+    if (!csrf_token.empty() && event.note == kPageEventNote) {
+      html +=
+          " <form class=\"remove\" method=\"post\" "
+          "action=\"/events/remove\">" +
+          MarkFields(csrf_token, event.day) +
+          "<button type=\"submit\">Remove</button></form>";
+    }
+    html += "</li>\n";
+  }
+  return html + "</ul></section>\n";
+}
+
+std::string Summary(const Overview& overview, std::string_view separator,
+                    std::string_view csrf_token) {
   std::string html = "<section id=\"summary\"><h2>Readings</h2>\n";
   if (!overview.stale.empty()) {
     html += "<p id=\"stale\" class=\"banner\" role=\"alert\">" +
@@ -65,11 +135,7 @@ std::string Summary(const Overview& overview, std::string_view separator) {
           "</time>, " + std::to_string(overview.days_since_reading) +
           (overview.days_since_reading == 1 ? " day" : " days") +
           " since the device last gave a good value.</p>\n";
-  if (overview.last_reading_check) {
-    html += "<p class=\"misread\">The last reading looks misread (" +
-            HtmlEscape(MisreadNote(*overview.last_reading_check, separator)) +
-            ").</p>\n";
-  }
+  html += Mark(overview, separator, csrf_token);
   html += "<div class=\"spans\">";
   for (const RangeFigures& range : overview.ranges) {
     html += "<dl class=\"span\"><dt>" + HtmlEscape(range.name) + " <small>" +
@@ -163,13 +229,14 @@ std::string Table(const UseReport& use, const std::optional<Day>& from,
 
 std::string RenderFigures(const Overview& overview, PeriodKind by,
                           std::string_view subtitle,
-                          std::string_view decimal_separator) {
+                          std::string_view decimal_separator,
+                          std::string_view csrf_token) {
   const UseReport& use = overview.tabs[TabIndex(by)];
   return "<div id=\"figures\">" + Tabs(by) +
-         Summary(overview, decimal_separator) +
+         Summary(overview, decimal_separator, csrf_token) +
          Chart(use, subtitle, decimal_separator) +
          Table(use, overview.tab_from[TabIndex(by)], decimal_separator) +
-         "</div>\n";
+         EventsSection(overview, csrf_token) + "</div>\n";
 }
 
 std::string RenderFailure(PeriodKind by, std::string_view failure) {

@@ -22,11 +22,14 @@ struct CollectionView {
 };
 
 // The part of the page the figures make for the tab |by|: the tabs, the
-// summary, the chart and the table. |subtitle| goes under the chart's
-// title (the CSV file's name).
+// summary, the chart, the table and the events. |subtitle| goes under the
+// chart's title (the CSV file's name). With |csrf_token|, the mark of a
+// misread last reading has the forms that ignore, correct or keep it, and
+// each event the page added the form that removes it.
 std::string RenderFigures(const Overview& overview, PeriodKind by,
                           std::string_view subtitle,
-                          std::string_view decimal_separator);
+                          std::string_view decimal_separator,
+                          std::string_view csrf_token = {});
 
 // The same part when the files could not be read: the tabs and |failure|.
 std::string RenderFailure(PeriodKind by, std::string_view failure);

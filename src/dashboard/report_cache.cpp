@@ -75,9 +75,12 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
     const Overview overview = BuildOverview(
         snapshot->readings, snapshot->options, today, source_.stale_after);
     const std::string subtitle = ExtractFileName(source_.files.csv_file);
+    const std::string_view marks_token = source_.files.events_file.empty()
+                                             ? std::string_view()
+                                             : source_.csrf_token;
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
-      snapshot->figures_html[i] = RenderFigures(overview, kTabs[i], subtitle,
-                                                source_.decimal_separator);
+      snapshot->figures_html[i] = RenderFigures(
+          overview, kTabs[i], subtitle, source_.decimal_separator, marks_token);
     }
     snapshot->last_reading = overview.last_reading;
     if (!snapshot->readings.empty()) {

@@ -32,6 +32,9 @@ struct ReportSource {
   LocalClock clock = SystemLocalClock;
   // [COLLECT] StaleAfter: the banner's days without a good value.
   std::optional<long long> stale_after;
+  // The page's forms carry it; the marks of a reading come only with it
+  // and an events file to write.
+  std::string csrf_token;
 };
 
 // Of the csv, tariffs, temperatures and events files.

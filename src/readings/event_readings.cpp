@@ -24,6 +24,14 @@ EventReadings ApplyEvents(const std::vector<Reading>& readings,
                                  ": no reading to ignore");
         }
         break;
+      case EventKind::kKeep:
+        // The reading counts as it is; CountedReadings reads the event.
+        if (has_reading) {
+          result.readings.push_back(*reading);
+        } else {
+          result.notes.push_back(DateText(event.day) + ": no reading to keep");
+        }
+        break;
       case EventKind::kCorrect:
         result.readings.push_back({event.day, event.value.value_or(0), false});
         break;

@@ -14,8 +14,8 @@ namespace torvalin {
 
 struct EventReadings {
   std::vector<Reading> readings;  // in day order
-  // "2024-03-04: no reading to ignore" for an ignore on a day without a
-  // reading, which is most likely a mistyped date.
+  // "2024-03-04: no reading to ignore" (or "to keep") for an ignore or keep
+  // on a day without a reading, which is most likely a mistyped date.
   std::vector<std::string> notes;
 };
 
@@ -23,6 +23,8 @@ struct EventReadings {
 // them) under |events|:
 // - ignore: the day's reading is left out, so its step is spread over the
 //   gap around it as any gap is;
+// - keep: the day's reading stays (CountedReadings leaves it in), and a
+//   keep of a day without one gets a note as an ignore does;
 // - correct: the day's reading is the event's value, whether or not the
 //   file has one for that day;
 // - meter-change: the event's value is the new meter's first reading, a

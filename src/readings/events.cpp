@@ -14,6 +14,7 @@ constexpr std::pair<std::string_view, EventKind> kKindNames[] = {
     {"meter-change", EventKind::kMeterChange},
     {"ignore", EventKind::kIgnore},
     {"correct", EventKind::kCorrect},
+    {"keep", EventKind::kKeep},
 };
 
 bool EarlierDay(const Event& a, const Event& b) { return a.day < b.day; }
@@ -101,8 +102,9 @@ void EventsReader::ReadRow(std::string_view line) {
           Fail(column, std::string(date_text) + " has no event");
         kind = ParseEventKind(text);
         if (!kind) {
-          Fail(column, "'" + ShownText(text) +
-                           "' is no event (meter-change, ignore or correct)");
+          Fail(column,
+               "'" + ShownText(text) +
+                   "' is no event (meter-change, ignore, correct or keep)");
         }
         break;
       case kValue:
@@ -125,10 +127,14 @@ void EventsReader::ReadRow(std::string_view line) {
   event.kind = *kind;
   const int value_column =
       named_[kValue] ? static_cast<int>(column_of_[kValue]) + 1 : event_column;
-  if (event.kind == EventKind::kIgnore && event.value) {
-    Fail(value_column, "ignore takes no Value");
+  // Ignore and keep say what to do with the file's reading: no Value.
+  const bool takes_value =
+      event.kind != EventKind::kIgnore && event.kind != EventKind::kKeep;
+  if (!takes_value && event.value) {
+    Fail(value_column,
+         std::string(EventKindName(event.kind)) + " takes no Value");
   }
-  if (event.kind != EventKind::kIgnore && !event.value) {
+  if (takes_value && !event.value) {
     Fail(value_column,
          std::string(EventKindName(event.kind)) + " needs a Value");
   }

@@ -19,9 +19,10 @@ enum class EventKind {
   kMeterChange,  // a new meter from the day on; its first reading given
   kIgnore,       // the day's reading is wrong: as if there were none
   kCorrect,      // the day's true reading given, in place of the file's
+  kKeep,         // the day's reading is right, though it looks misread
 };
 
-// "meter-change", "ignore", "correct".
+// "meter-change", "ignore", "correct", "keep".
 std::string_view EventKindName(EventKind kind);
 
 // One of those names in any case; nullopt for another word.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "readings/daily_use.h"
+#include "text/decimal_number.h"
 #include "text/value_text.h"
 
 namespace torvalin {
@@ -11,6 +12,29 @@ namespace torvalin {
 namespace {
 
 constexpr std::string_view kMarkIt = "; mark it with ";
+
+// "30 × the usual day", or where the usual day uses nothing "a rise of 2.00
+// a day where the usual day uses none".
+std::string TooHighText(const Misread& misread,
+                        std::string_view decimal_separator) {
+  if (misread.usual_day > 0) {
+    return std::to_string(
+               std::llround(misread.daily_rise / misread.usual_day)) +
+           " \u00D7 the usual day";
+  }
+  // A summer's usual day may use nothing; a ratio would be infinite.
+  return "a rise of " + FormatValueText(misread.daily_rise, decimal_separator) +
+         " a day where the usual day uses none";
+}
+
+// A reading as the user reads it off the meter: "1241110", "395,5".
+std::string ReadingText(double value, std::string_view decimal_separator) {
+  std::string text = FormatShortest(value);
+  if (const size_t point = text.find('.'); point != std::string::npos) {
+    text.replace(point, 1, decimal_separator);
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -65,19 +89,77 @@ std::string MisreadNote(const Misread& misread,
     note += "a 'meter-change', 'ignore' or 'correct' event";
     return note;
   }
-  if (misread.usual_day > 0) {
-    note +=
-        std::to_string(std::llround(misread.daily_rise / misread.usual_day));
-    note += " \u00D7 the usual day";
-  } else {
-    // A summer's usual day may use nothing; a ratio would be infinite.
-    note += "a rise of " +
-            FormatValueText(misread.daily_rise, decimal_separator) +
-            " a day where the usual day uses none";
-  }
+  note += TooHighText(misread, decimal_separator);
   note += kMarkIt;
   note += "an 'ignore' or 'correct' event";
   return note;
+}
+
+CountedReadings CountReadings(const std::vector<Reading>& readings,
+                              const EventList& events) {
+  std::vector<Day> kept;  // the user has said these readings are right
+  for (const Event& event : events.events()) {
+    if (event.kind == EventKind::kKeep || event.kind == EventKind::kCorrect) {
+      kept.push_back(event.day);
+    }
+  }
+  const auto may_leave_out = [&](const Reading& reading) {
+    return !reading.new_meter && !std::ranges::binary_search(kept, reading.day);
+  };
+  CountedReadings counted;
+  counted.readings.reserve(readings.size());
+  for (size_t i = 0; i < readings.size(); ++i) {
+    const Reading& reading = readings[i];
+    if (i + 1 < readings.size() && !counted.readings.empty() &&
+        may_leave_out(reading)) {
+      const Reading& after = readings[i + 1];
+      // Into a new meter's first reading a drop is no misread. A reading
+      // the check finds fitting is no spike: the one after it is a drop.
+      if (!after.new_meter && reading.value > after.value &&
+          after.value >= counted.readings.back().value) {
+        counted.readings.push_back(reading);
+        const std::optional<Misread> misread =
+            CheckReadingOn(counted.readings, reading.day);
+        if (misread && misread->kind == Misread::Kind::kTooHigh) {
+          counted.readings.pop_back();
+          counted.left_out.push_back({.why = LeftOutReading::Why::kSpike,
+                                      .reading = reading,
+                                      .misread = *misread,
+                                      .after = after});
+        }
+        continue;
+      }
+    }
+    counted.readings.push_back(reading);
+  }
+  if (counted.readings.empty() || !may_leave_out(counted.readings.back())) {
+    return counted;
+  }
+  const Reading newest = counted.readings.back();
+  const std::optional<Misread> misread =
+      CheckReadingOn(counted.readings, newest.day);
+  if (misread && misread->kind == Misread::Kind::kTooHigh) {
+    counted.readings.pop_back();
+    counted.left_out.push_back({.why = LeftOutReading::Why::kTooHigh,
+                                .reading = newest,
+                                .misread = *misread,
+                                .after = {}});
+  }
+  return counted;
+}
+
+std::string LeftOutNote(const LeftOutReading& left_out,
+                        std::string_view decimal_separator) {
+  std::string note = ReadingText(left_out.reading.value, decimal_separator) +
+                     " on " + DateText(left_out.reading.day) + " left out: ";
+  if (left_out.why == LeftOutReading::Why::kTooHigh) {
+    return note + TooHighText(left_out.misread, decimal_separator) +
+           "; it counts once a later reading confirms it";
+  }
+  return note + "higher than " +
+         ReadingText(left_out.after.value, decimal_separator) + " on " +
+         DateText(left_out.after.day) +
+         " after it, where the meter came back to its course";
 }
 
 std::string DaysToCheckText(const std::vector<std::string>& days) {

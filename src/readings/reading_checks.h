@@ -1,6 +1,7 @@
 // The checks a front end makes on the CSV file after a collection run:
 // whether a new reading looks like a misread, and whether the device has
-// given no good value for too long. Pure functions over the readings.
+// given no good value for too long; and the readings the figures leave out
+// as misread until they are confirmed. Pure functions over the readings.
 #ifndef TORVALIN_READINGS_READING_CHECKS_H_
 #define TORVALIN_READINGS_READING_CHECKS_H_
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "readings/events.h"
 #include "readings/readings.h"
 #include "table/csv_table.h"
 
@@ -60,6 +62,47 @@ std::string MisreadNote(const Misread& misread,
 // The last line of a run or an import that added such values:
 // "2 new values to check: 2026-03-04, 2026-03-09".
 std::string DaysToCheckText(const std::vector<std::string>& days);
+
+// A reading the figures do not count (yet).
+struct LeftOutReading {
+  enum class Why {
+    kTooHigh,  // the newest reading, too high for the usual day
+    kSpike,    // too high, and above the next reading, which is on course
+  };
+  Why why = Why::kTooHigh;
+  Reading reading;
+  Misread misread;  // what CheckReadingOn found
+  Reading after;    // kSpike: the reading after it
+};
+
+struct CountedReadings {
+  std::vector<Reading> readings;         // in day order, without left_out
+  std::vector<LeftOutReading> left_out;  // in day order
+};
+
+// |readings| (in day order, under the events: as ApplyEvents gives them)
+// less those a misread most likely made, so that one wrong digit does not
+// make every figure wrong:
+// - a spike: a reading that CheckReadingOn, against the counted readings
+//   before it, finds too high, and that is higher than the one after it,
+//   where the one after it is at or above the counted one before it (the
+//   meter came back to its course);
+// - the newest reading when CheckReadingOn, against the counted readings
+//   before it, finds it too high: it counts once a later reading is at or
+//   above it (and so it is the newest no more).
+// A drop below the reading before stays: a new meter, or a low misread,
+// is the user's to tell. A reading on a day that |events| keep or correct
+// always counts, and so does a new meter's first reading.
+CountedReadings CountReadings(const std::vector<Reading>& readings,
+                              const EventList& events);
+
+// The report's note on |left_out|, with |decimal_separator| in its
+// numbers: "1241110 on 2026-03-04 left out: 30 × the usual day; it counts
+// once a later reading confirms it", or for a spike "5000 on 2026-02-01
+// left out: higher than 410 on 2026-02-02 after it, where the meter came
+// back to its course".
+std::string LeftOutNote(const LeftOutReading& left_out,
+                        std::string_view decimal_separator);
 
 // The newest good reading is more than the allowed number of days old.
 struct StaleValues {

@@ -1,5 +1,6 @@
 #include "report/report_inputs.h"
 
+#include "platform/file_system.h"
 #include "readings/events.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
@@ -20,7 +21,8 @@ std::vector<Reading> LoadReportInputs(const ReportFiles& files,
   if (!files.temperatures_file.empty()) {
     options.temperatures = LoadTemperatures(files.temperatures_file);
   }
-  if (!files.events_file.empty()) {
+  if (!files.events_file.empty() &&
+      !(files.events_file_optional && !FileExists(files.events_file))) {
     options.events = LoadEvents(files.events_file);
     options.has_events = true;
   }

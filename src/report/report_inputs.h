@@ -17,6 +17,9 @@ struct ReportFiles {
   std::string tariffs_file;       // empty: no ledger
   std::string temperatures_file;  // empty: none
   std::string events_file;        // empty: none
+  // The events file may be missing, and then counts as none: the default
+  // one beside the CSV file, which the dashboard's page creates.
+  bool events_file_optional = false;
   // A factor or price given for this report (an option, a what-if) wins
   // over the ledger's; one from the settings file only fills in a column
   // the ledger lacks.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "readings/event_readings.h"
+#include "readings/reading_checks.h"
 #include "report/priced_use.h"
 #include "report/use_forecast.h"
 
@@ -364,7 +365,9 @@ UseReport Build(const std::vector<Reading>& readings,
 UseReport BuildReport(const std::vector<Reading>& file_readings,
                       const ReportOptions& options) {
   EventReadings applied = ApplyEvents(file_readings, options.events);
-  const std::vector<Reading>& readings = applied.readings;
+  const CountedReadings counted =
+      CountReadings(applied.readings, options.events);
+  const std::vector<Reading>& readings = counted.readings;
   const std::vector<UseSpan> spans = SpreadUse(readings);
   std::optional<DegreeDayTable> degree_days;
   if (!options.temperatures.empty()) {
@@ -386,6 +389,9 @@ UseReport BuildReport(const std::vector<Reading>& file_readings,
   }
   for (std::string& note : applied.notes) {
     report.notes.push_back(std::move(note));
+  }
+  for (const LeftOutReading& left_out : counted.left_out) {
+    report.notes.push_back(LeftOutNote(left_out, "."));
   }
   for (std::string& note : TariffNotes(options.tariffs)) {
     report.notes.push_back(std::move(note));
@@ -409,7 +415,9 @@ UseReport BuildReport(const std::vector<Reading>& file_readings,
 long long CountReportPeriods(const std::vector<Reading>& file_readings,
                              const ReportOptions& options) {
   const std::vector<Reading> readings =
-      ApplyEvents(file_readings, options.events).readings;
+      CountReadings(ApplyEvents(file_readings, options.events).readings,
+                    options.events)
+          .readings;
   const std::optional<DayRange> covered =
       CoveredDays(readings, options.from, options.to);
   if (!covered) return 0;

@@ -40,8 +40,8 @@ struct ReportOptions {
   bool compare = false;   // add the same period a year before
   bool forecast = false;  // add the open period's expected whole
   // What happened to the meter and its readings: the readings are taken
-  // through ApplyEvents first. With an events file, even an empty one,
-  // |has_events| is set and the report lists them.
+  // through ApplyEvents first, then CountReadings. With an events file, even an
+  // empty one, |has_events| is set and the report lists them.
   EventList events;
   bool has_events = false;
 };
@@ -110,7 +110,9 @@ struct UseReport {
   // Sentences for the user about the readings and the tariffs: "0224-03-15:
   // more than a year from the readings around it; a mistyped year?" for
   // each of LoneReadings, "no tariff before 2024-01-01: 31 days without
-  // cost", and the ledger's TariffNotes.
+  // cost", the ledger's TariffNotes, and each reading CountReadings leaves
+  // out ("1241110 on 2026-03-04 left out: 30 × the usual day; it counts
+  // once a later reading confirms it").
   std::vector<std::string> notes;
   // Every event of ReportOptions::events, in day order.
   std::vector<ReportEvent> events;

@@ -11,6 +11,7 @@ holds, so that a collection has ten days to fetch.
 
 import argparse
 import contextlib
+import datetime
 import http.server
 import json
 import os
@@ -26,6 +27,7 @@ import unittest
 
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support.expected_conditions import staleness_of
 from selenium.webdriver.support.ui import WebDriverWait
 
 import dashboard_session as session
@@ -409,6 +411,72 @@ class DashboardTest(unittest.TestCase):
         with open(self.dashboard.csv, "rb") as csv:
             self.assertEqual(csv.read(), values)
         self.assertEqual(sorted(os.listdir(self.dashboard.logs)), logs_before)
+
+    def add_misread(self):
+        """Appends to Values.csv a reading the day after its last, far
+        above the usual day; gives its day and the note that leaves it
+        out."""
+        with open(os.path.join(self.folder, "Values.csv"), "rb") as f:
+            lines = f.read().decode().splitlines()
+        day, value = lines[-1].split(";")
+        last = datetime.date.fromisoformat(day)
+        misread = (last + datetime.timedelta(days=1)).isoformat()
+        high = round(float(value.replace(",", ".")) + 100000)
+        with open(os.path.join(self.folder, "Values.csv"), "ab") as f:
+            f.write(f"{misread};{high}\r\n".encode())
+        return misread, f"{high} on {misread} left out:"
+
+    def mark(self, driver, selector, value=None):
+        """Presses the button of the mark's form |selector|, with |value|
+        typed in first, and waits for the page it is sent back to."""
+        form = driver.find_element(By.CSS_SELECTOR, selector)
+        if value is not None:
+            form.find_element(By.NAME, "value").send_keys(value)
+        form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+        self.wait(driver, staleness_of(form),
+                  f"the page stayed after pressing {selector}")
+        self.wait(driver, lambda d: d.find_elements(By.ID, "chart"),
+                  f"no page after pressing {selector}")
+
+    def test_the_mark_ignores_corrects_and_removes_a_misread(self):
+        misread, note = self.add_misread()
+        events = os.path.join(self.folder, "Events.csv")
+        header = "Date;Event;Value;Note\n"
+        ignore = 'button[value="ignore"]'
+        url = self.start_dashboard()
+        for scripts in (True, False):
+            with self.subTest(scripts=scripts):
+                if os.path.exists(events):
+                    os.remove(events)
+                driver = session.start_chromium(self.stack, scripts=scripts)
+                self.open_page(driver, url)
+                self.assertIn(note, driver.find_element(By.ID, "mark").text)
+
+                self.mark(driver, f"form.mark:has({ignore})")
+                with open(events, "rb") as f:
+                    self.assertEqual(
+                        f.read().decode(),
+                        header + f"{misread};ignore;;from the page\n")
+                self.assertNotIn(note, driver.page_source)
+                self.assertFalse(
+                    driver.find_elements(By.CSS_SELECTOR, f"form.mark {ignore}"))
+                self.assertIn(f"{misread} ignore · from the page",
+                              driver.find_element(By.ID, "events").text)
+
+                self.mark(driver, "#events form.remove")
+                with open(events, "rb") as f:
+                    self.assertEqual(f.read().decode(), header)
+                self.assertIn(note, driver.find_element(By.ID, "mark").text)
+                self.assertFalse(driver.find_elements(By.ID, "events"))
+
+                self.mark(driver, 'form.mark:has(input[value="correct"])',
+                          "1234,5")
+                with open(events, "rb") as f:
+                    self.assertEqual(
+                        f.read().decode(),
+                        header + f"{misread};correct;1234.5;from the page\n")
+                self.assertNotIn(note, driver.page_source)
+                self.assertEqual(session.console_errors(driver), [])
 
     def test_nothing_runs_off_a_phone_screen(self):
         url = self.start_dashboard()

@@ -182,6 +182,93 @@ TEST(EventsCliTest, TheEventsMendTheUseInAllThreeFormats) {
   }
 }
 
+// A misread the readings' check finds is left out of every figure until a
+// later reading confirms it or a keep event keeps it, with a note on
+// stderr and in the JSON's notes; a drop stays as it always was. A reading
+// that counts though it is far above the usual day stays an anomaly.
+TEST(EventsCliTest, AMisreadIsLeftOutWithANoteInAllThreeFormats) {
+  const std::string days =
+      "2024-03-01;100.00\r\n2024-03-02;102.00\r\n2024-03-03;104.00\r\n";
+  struct Case {
+    const char* name;
+    std::string values;
+    std::string events;  // empty: no events file
+    std::vector<Row> expected;
+    std::string note;  // empty: none
+  };
+  const Case cases[] = {
+      {"the newest reading too high",
+       days + "2024-03-04;1241110\r\n",
+       "",
+       {{"2024-03-02", "2.00", 1, 0, 0},
+        {"2024-03-03", "2.00", 1, 0, 0},
+        {"Total", "4.00", 2, 0, 0}},
+       "1241110 on 2024-03-04 left out: 620503 \u00D7 the usual day; it "
+       "counts once a later reading confirms it"},
+      {"confirmed by a later reading",
+       days + "2024-03-04;1241110\r\n2024-03-05;1241112\r\n",
+       "",
+       {{"2024-03-02", "2.00", 1, 0, 0},
+        {"2024-03-03", "2.00", 1, 0, 0},
+        {"2024-03-04", "1241006.00", 1, 0, 1},
+        {"2024-03-05", "2.00", 1, 0, 0},
+        {"Total", "1241012.00", 4, 0, 1}},
+       ""},
+      {"kept by an event",
+       days + "2024-03-04;1241110\r\n",
+       "Date;Event\r\n2024-03-04;keep\r\n",
+       {{"2024-03-02", "2.00", 1, 0, 0},
+        {"2024-03-03", "2.00", 1, 0, 0},
+        {"2024-03-04", "1241006.00", 1, 0, 1},
+        {"Total", "1241010.00", 3, 0, 1}},
+       ""},
+      {"a spike the meter came back from",
+       days + "2024-03-04;11111\r\n2024-03-05;108\r\n",
+       "",
+       {{"2024-03-02", "2.00", 1, 0, 0},
+        {"2024-03-03", "2.00", 1, 0, 0},
+        {"2024-03-04", "2.00", 1, 1, 0},
+        {"2024-03-05", "2.00", 1, 1, 0},
+        {"Total", "8.00", 4, 2, 0}},
+       "11111 on 2024-03-04 left out: higher than 108 on 2024-03-05 after it, "
+       "where the meter came back to its course"},
+      {"a drop stays",
+       days + "2024-03-04;50\r\n2024-03-05;52\r\n",
+       "",
+       {{"2024-03-02", "2.00", 1, 0, 0},
+        {"2024-03-03", "2.00", 1, 0, 0},
+        {"2024-03-04", "0.00", 0, 0, 1},
+        {"2024-03-05", "2.00", 1, 0, 0},
+        {"Total", "6.00", 3, 0, 1}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string csv = folder.Write("Values.csv", c.values);
+    if (!c.events.empty()) folder.Write("Events.csv", c.events);
+    const std::string stderr_note = c.note.empty() ? "" : c.note + "\n";
+
+    ProcessResult table = Report(folder, csv, "table");
+    ASSERT_EQ(table.exit_code, 0) << table.err;
+    EXPECT_EQ(table.err, stderr_note);
+    EXPECT_EQ(FromTable(table.out), c.expected) << table.out;
+
+    ProcessResult spreadsheet = Report(folder, csv, "csv");
+    ASSERT_EQ(spreadsheet.exit_code, 0) << spreadsheet.err;
+    EXPECT_EQ(spreadsheet.err, stderr_note);
+    EXPECT_EQ(FromCsv(spreadsheet.out), c.expected) << spreadsheet.out;
+
+    ProcessResult json = Report(folder, csv, "json");
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(FromJson(json.out), c.expected) << json.out;
+    const std::string notes = c.note.empty()
+                                  ? "\"notes\": []"
+                                  : "\"notes\": [\n  \"" + c.note + "\"\n]";
+    EXPECT_NE(json.out.find(notes), std::string::npos) << json.out;
+  }
+}
+
 TEST(EventsCliTest,
      TheEventsFileComesFromBesideTheCsvFileTheSettingsOrTheOption) {
   TempFolder folder;
@@ -258,7 +345,7 @@ TEST(EventsCliTest, ABadEventRowIsExitTwoNamingItsPlaceAndWritesNothing) {
   };
   const Case cases[] = {
       {"Date;Event;Value\r\n2024-03-02;swap;1\r\n",
-       ":2:2: 'swap' is no event (meter-change, ignore or correct)"},
+       ":2:2: 'swap' is no event (meter-change, ignore, correct or keep)"},
       {"Date;Event;Value\r\n2024-03-02;meter-change\r\n",
        ":2:3: meter-change needs a Value"},
       {"Date;Event;Value\r\n2024-03-02;ignore;5\r\n",

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -53,6 +54,10 @@ class DashboardServerTest : public ::testing::Test {
     settings.listen = {host, 0};
     settings.token = std::move(token);
     settings.report.files.csv_file = csv_;
+    if (!events_.empty()) {
+      settings.report.files.events_file = events_;
+      settings.report.files.events_file_optional = true;
+    }
     settings.run = {meter_.FolderUrl(), "3", folder_.Path(""), csv_};
     settings.limits = limits;
     server_ = std::make_unique<DashboardServer>(std::move(settings));
@@ -78,6 +83,7 @@ class DashboardServerTest : public ::testing::Test {
   testing::TempFolder folder_;
   testing::MeterServer meter_;
   std::string csv_;
+  std::string events_;  // empty: none
   std::unique_ptr<DashboardServer> server_;
   std::unique_ptr<httplib::Client> client_;
   int port_ = 0;
@@ -203,6 +209,162 @@ TEST_F(DashboardServerTest, APostFromElsewhereStartsNothing) {
   EXPECT_NE(
       client_->Get("/")->body.find("No collection since the server started."),
       std::string::npos);
+}
+
+// The CSV file of 31 days rising by 10 from 100 on 2026-01-01, and a newest
+// reading of 11111 on 2026-02-01 that the figures leave out.
+std::string MisreadValues() {
+  std::string values = "Date;Value\r\n";
+  for (int i = 0; i < 31; ++i) {
+    values += DateText(*ParseDateText("2026-01-01") + std::chrono::days(i)) +
+              ";" + std::to_string(100 + 10 * i) + "\r\n";
+  }
+  return values + "2026-02-01;11111\r\n";
+}
+
+constexpr char kLeftOut[] = "11111 on 2026-02-01 left out";
+
+// Each mark of the page adds its row to the events file, or takes out one
+// it added, every other byte as it was, and the figures follow at once.
+TEST_F(DashboardServerTest, TheMarksWriteTheEventsFileAndTheFiguresFollow) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no events file
+    const char* path;
+    std::string form;
+    std::string after;
+    bool left_out;  // after it
+  };
+  const std::string users_row =
+      "Date;Event;Value;Note\r\n2026-01-05;correct;140;camera";
+  const Case cases[] = {
+      {"ignore, the file not there yet", std::nullopt, "/mark",
+       "action=ignore&day=2026-02-01",
+       "Date;Event;Value;Note\n2026-02-01;ignore;;from the page\n", false},
+      {"correct, after a last line without its end", users_row, "/mark",
+       "action=correct&day=2026-02-01&value=412%2C5",
+       users_row + "\r\n2026-02-01;correct;412.5;from the page\r\n", false},
+      {"keep", users_row + "\r\n", "/mark", "action=keep&day=2026-02-01",
+       users_row + "\r\n2026-02-01;keep;;from the page\r\n", false},
+      {"remove the row the page added",
+       users_row + "\r\n2026-02-01;ignore;;from the page\r\n# a note\r\n",
+       "/events/remove", "day=2026-02-01", users_row + "\r\n# a note\r\n",
+       true},
+  };
+  csv_ = folder_.Write("Values.csv", MisreadValues());
+  events_ = folder_.Path("Events.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(testing::FsPath(events_));
+    if (c.before) testing::WriteBytes(events_, *c.before);
+    Start();
+    const bool left_out_before =
+        client_->Get("/")->body.find(kLeftOut) != std::string::npos;
+    EXPECT_NE(left_out_before, c.left_out);
+    const auto answer = client_->Post(c.path, {{"Origin", "http://" + Host()}},
+                                      "csrf=" + Csrf() + "&" + c.form,
+                                      "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 303) << answer->body;
+    EXPECT_EQ(answer->get_header_value("Location"), "/");
+    EXPECT_EQ(testing::ReadBytes(events_), c.after);
+    const std::string page = client_->Get("/")->body;
+    EXPECT_EQ(page.find(kLeftOut) != std::string::npos, c.left_out) << page;
+    const std::string report = client_->Get("/api/report?by=day")->body;
+    EXPECT_EQ(report.find(kLeftOut) != std::string::npos, c.left_out) << report;
+    server_.reset();
+  }
+}
+
+TEST_F(DashboardServerTest, ARefusedMarkLeavesTheEventsFileAsItWas) {
+  csv_ = folder_.Write("Values.csv", MisreadValues());
+  const std::string before =
+      "Date;Event;Value;Note\r\n2026-01-05;correct;140;camera\r\n";
+  events_ = folder_.Write("Events.csv", before);
+  Start();
+  const std::string csrf = Csrf();
+  ASSERT_FALSE(csrf.empty());
+  const std::string own = "http://" + Host();
+  struct Case {
+    const char* name;
+    const char* path;
+    httplib::Headers headers;
+    std::string body;
+    int status;
+    std::string text;  // the start of the refusal's
+  };
+  const Case cases[] = {
+      {"no token",
+       "/mark",
+       {{"Origin", own}},
+       "action=ignore&day=2026-02-01",
+       403,
+       "Forbidden"},
+      {"a foreign Origin",
+       "/mark",
+       {{"Origin", "http://evil.example"}},
+       "csrf=" + csrf + "&action=ignore&day=2026-02-01",
+       403,
+       "Forbidden"},
+      {"no Origin",
+       "/events/remove",
+       {},
+       "csrf=" + csrf + "&day=2026-01-05",
+       403,
+       "Forbidden"},
+      {"a value that is not a number",
+       "/mark",
+       {{"Origin", own}},
+       "csrf=" + csrf + "&action=correct&day=2026-02-01&value=12a",
+       400,
+       "Not a reading: '12a'"},
+      {"a correct without a value",
+       "/mark",
+       {{"Origin", own}},
+       "csrf=" + csrf + "&action=correct&day=2026-02-01",
+       400,
+       "Not a reading: ''"},
+      {"a value no meter reads",
+       "/mark",
+       {{"Origin", own}},
+       "csrf=" + csrf + "&action=correct&day=2026-02-01&value=-3",
+       400,
+       "Not a reading: '-3'"},
+      {"a meter change",
+       "/mark",
+       {{"Origin", own}},
+       "csrf=" + csrf + "&action=meter-change&day=2026-02-01&value=0",
+       400,
+       "Unknown action: 'meter-change'"},
+      {"a day that is none",
+       "/mark",
+       {{"Origin", own}},
+       "csrf=" + csrf + "&action=ignore&day=2026-02-30",
+       400,
+       "Not a date: '2026-02-30'"},
+      {"a day that has an event",
+       "/mark",
+       {{"Origin", own}},
+       "csrf=" + csrf + "&action=ignore&day=2026-01-05",
+       409,
+       events_ + ":3:1:"},
+      {"the user's own row",
+       "/events/remove",
+       {{"Origin", own}},
+       "csrf=" + csrf + "&day=2026-01-05",
+       404,
+       "No event the page added"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = client_->Post(c.path, c.headers, c.body,
+                                      "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+    EXPECT_TRUE(answer->body.starts_with(c.text)) << answer->body;
+    EXPECT_EQ(testing::ReadBytes(events_), before);
+  }
+  EXPECT_NE(client_->Get("/")->body.find(kLeftOut), std::string::npos);
 }
 
 TEST_F(DashboardServerTest, CollectNowStreamsTheDaysAndRefreshesTheFigures) {

@@ -140,6 +140,94 @@ TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
 
 // A meter change on the page: its figures and the change day's row count
 // the old meter's rise up to its final reading where the event gives one.
+// The mark of a misread last reading: the note of what the figures leave
+// out, and with a token the forms that ignore, correct or keep it; the
+// events listed, those the page added with the form that removes them.
+TEST(RenderFigures, TheMarkOffersItsFormsAndTheEventsTheirRemoval) {
+  std::vector<Reading> readings = Readings();
+  const Day spike_day = *ParseDateText("2024-05-01");
+  readings.push_back({spike_day, 5000});
+  const Day today = *ParseDateText("2024-05-02");
+  const auto event_on = [&](EventKind kind, const std::string& note) {
+    Event event;
+    event.day = spike_day;
+    event.kind = kind;
+    event.note = note;
+    return event;
+  };
+  const std::string left_out =
+      "<p class=\"left-out\">5000 on 2024-05-01 left out: 1840 \u00D7 the "
+      "usual day; it counts once a later reading confirms it</p>";
+  const std::string fields =
+      "<input type=\"hidden\" name=\"csrf\" value=\"c0ffee\"><input "
+      "type=\"hidden\" name=\"day\" value=\"2024-05-01\">";
+  const std::string ignore =
+      "<form class=\"mark\" method=\"post\" action=\"/mark\">" + fields +
+      "<button type=\"submit\" name=\"action\" value=\"ignore\">Ignore this "
+      "reading</button></form>";
+  const std::string correct =
+      "<form class=\"mark\" method=\"post\" action=\"/mark\">" + fields +
+      "<input type=\"hidden\" name=\"action\" value=\"correct\"><label>True "
+      "reading <input name=\"value\" inputmode=\"decimal\" "
+      "required></label> <button type=\"submit\">Correct it</button></form>";
+  const std::string keep =
+      "<button type=\"submit\" name=\"action\" value=\"keep\">Keep "
+      "it</button>";
+  const std::string remove =
+      "<form class=\"remove\" method=\"post\" action=\"/events/remove\">" +
+      fields + "<button type=\"submit\">Remove</button></form>";
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    std::string token;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"left out, with a token",
+       {},
+       "c0ffee",
+       {left_out, ignore, correct, keep},
+       {"<section id=\"events\">"}},
+      {"left out, no events file to write",
+       {},
+       "",
+       {left_out},
+       {"<form class=\"mark\"", remove}},
+      {"ignored on the page",
+       {event_on(EventKind::kIgnore, "from the page")},
+       "c0ffee",
+       {"<section id=\"events\"><h2>Events</h2>\n<ul>\n<li><time>2024-05-01"
+        "</time> ignore · from the page " +
+        remove + "</li>"},
+       {left_out, ignore, "<p class=\"misread\">"}},
+      {"kept by the user's own row",
+       {event_on(EventKind::kKeep, "it was cold")},
+       "c0ffee",
+       {"<li><time>2024-05-01</time> keep · it was cold</li>"},
+       {left_out, "<p class=\"misread\">", ignore, keep, remove}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportOptions options;
+    options.events = EventList(c.events);
+    const std::string html =
+        RenderFigures(BuildOverview(readings, options, today),
+                      PeriodKind::kMonth, "Log.csv", ".", c.token);
+    for (const std::string& text : c.present) {
+      EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(html.find(text), std::string::npos) << text << "\n" << html;
+    }
+  }
+  // A last reading that fits has no mark.
+  const std::string usual =
+      RenderFigures(BuildOverview(Readings(), ReportOptions{}, today),
+                    PeriodKind::kMonth, "Log.csv", ".", "c0ffee");
+  EXPECT_EQ(usual.find("<div id=\"mark\">"), std::string::npos) << usual;
+}
+
 TEST(RenderFigures, AMeterChangeCountsTheOldMetersFinalRiseWhereItIsGiven) {
   // 2 a day from 1000 on April 1; a new meter from 0 on April 11.
   std::vector<Reading> readings;

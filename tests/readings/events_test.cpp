@@ -59,6 +59,10 @@ TEST_F(EventsFileTest, ReadsEventsInDayOrder) {
        {{"2024-03-01", EventKind::kMeterChange, 0.5, "swapped at noon", 2,
          4210.75},
         {"2024-03-05", EventKind::kMeterChange, 3, "", 3}}},
+      {"a keep, in any case",
+       "Date;Event;Value;Note\n2024-03-05;Keep;;the meter did run fast\n",
+       {{"2024-03-05", EventKind::kKeep, std::nullopt, "the meter did run fast",
+         2}}},
       {"a header alone", "Date;Event;Value;Note\n", {}},
   };
   for (const Case& c : cases) {
@@ -81,7 +85,8 @@ TEST_F(EventsFileTest, ReadsEventsInDayOrder) {
 TEST_F(EventsFileTest, ABadRowNamesLineAndColumn) {
   const BadFile cases[] = {
       {"Date;Event;Value\n2024-03-01;swap;1\n",
-       ":2:2: 'swap' is no event (meter-change, ignore or correct)", 2, 2},
+       ":2:2: 'swap' is no event (meter-change, ignore, correct or keep)", 2,
+       2},
       {"Date;Event;Value\n2024-03-01;;1\n", ":2:2: 2024-03-01 has no event", 2,
        2},
       {"Date;Value;Event\n2024-03-01;1\n", ":2:3: 2024-03-01 has no event", 2,
@@ -91,6 +96,8 @@ TEST_F(EventsFileTest, ABadRowNamesLineAndColumn) {
       {"Date;Event\n2024-03-01;correct\n", ":2:2: correct needs a Value", 2, 2},
       {"Date;Event;Value\n2024-03-01;ignore;5\n", ":2:3: ignore takes no Value",
        2, 3},
+      {"Date;Event;Value\n2024-03-01;keep;5\n", ":2:3: keep takes no Value", 2,
+       3},
       {"Date;Event\n2024-03-01;ignore;x\n",
        ":2:3: 'x' is in a column without a name", 2, 3},
       {"Date;Event;Value;OldValue\n2024-03-01;correct;5;7\n",
@@ -129,8 +136,8 @@ TEST(EventListTest, RefusesTwoEventsOnOneDay) {
 }
 
 TEST(EventKindTest, NamesAndParsesEachKind) {
-  for (const EventKind kind :
-       {EventKind::kMeterChange, EventKind::kIgnore, EventKind::kCorrect}) {
+  for (const EventKind kind : {EventKind::kMeterChange, EventKind::kIgnore,
+                               EventKind::kCorrect, EventKind::kKeep}) {
     EXPECT_EQ(ParseEventKind(EventKindName(kind)), kind);
   }
   EXPECT_EQ(ParseEventKind("Meter-Change"), EventKind::kMeterChange);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "readings/event_readings.h"
 #include "table/csv_table.h"
 
 namespace torvalin {
@@ -154,6 +157,120 @@ TEST(ReadingChecksTest, ANewMetersFirstReadingIsNoUse) {
   EXPECT_EQ(MisreadNote(*misread, "."),
             "check: 20 \u00D7 the usual day; mark it with an 'ignore' or "
             "'correct' event");
+}
+
+Event EventOn(const char* day, EventKind kind,
+              std::optional<double> value = std::nullopt) {
+  Event event;
+  event.day = *ParseDateText(day);
+  event.kind = kind;
+  event.value = value;
+  return event;
+}
+
+// A misread left out of the figures: the newest reading too high until a
+// later one confirms it or an event keeps it, and a spike the meter came
+// back from; a drop stays for the user to tell.
+TEST(ReadingChecksTest, TheFiguresLeaveOutAMisreadUntilItIsConfirmed) {
+  // 31 readings from 100 to 400 on 2026-01-01 to 2026-01-31: the usual day
+  // is 10.
+  const std::vector<std::string> month = Rising(100, 10, 31);
+  const auto kKeep = EventKind::kKeep;
+  struct Case {
+    const char* name;
+    std::vector<std::string> values;  // from 2026-01-01 on
+    std::vector<Event> events;
+    std::vector<std::string> notes;  // of the readings left out
+  };
+  const Case cases[] = {
+      {"the newest too high",
+       Joined(month, {"11111"}),
+       {},
+       {"11111 on 2026-02-01 left out: 1071 \u00D7 the usual day; it counts "
+        "once a later reading confirms it"}},
+      {"the newest too high over a gap",
+       Joined(month, {"", "", "1000,5"}),
+       {},
+       {"1000,5 on 2026-02-03 left out: 20 \u00D7 the usual day; it counts "
+        "once a later reading confirms it"}},
+      {"confirmed by a later reading at it",
+       Joined(month, {"11111", "11111"}),
+       {},
+       {}},
+      {"confirmed by a later reading above it",
+       Joined(month, {"11111", "11121"}),
+       {},
+       {}},
+      {"kept", Joined(month, {"11111"}), {EventOn("2026-02-01", kKeep)}, {}},
+      {"corrected to itself",
+       Joined(month, {"11111"}),
+       {EventOn("2026-02-01", EventKind::kCorrect, 11111)},
+       {}},
+      {"a keep of another day keeps nothing",
+       Joined(month, {"11111"}),
+       {EventOn("2026-01-31", kKeep)},
+       {"11111 on 2026-02-01 left out: 1071 \u00D7 the usual day; it counts "
+        "once a later reading confirms it"}},
+      {"a spike",
+       Joined(month, {"11111", "410"}),
+       {},
+       {"11111 on 2026-02-01 left out: higher than 410 on 2026-02-02 after "
+        "it, where the meter came back to its course"}},
+      {"a spike back to the reading before",
+       Joined(month, {"4000,5", "400"}),
+       {},
+       {"4000,5 on 2026-02-01 left out: higher than 400 on 2026-02-02 after "
+        "it, where the meter came back to its course"}},
+      // Not too high: the reading after it is the drop, and stays.
+      {"a small step back is no spike",
+       Joined(month, {"400,5", "400"}),
+       {},
+       {}},
+      {"a spike within the readings",
+       Joined(month, {"5000", "410", "420", "430"}),
+       {},
+       {"5000 on 2026-02-01 left out: higher than 410 on 2026-02-02 after it, "
+        "where the meter came back to its course"}},
+      {"a spike then a newest too high",
+       Joined(month, {"5000", "410", "9999"}),
+       {},
+       {"5000 on 2026-02-01 left out: higher than 410 on 2026-02-02 after it, "
+        "where the meter came back to its course",
+        "9999 on 2026-02-03 left out: 959 \u00D7 the usual day; it counts once "
+        "a later reading confirms it"}},
+      {"a kept spike stays",
+       Joined(month, {"11111", "410"}),
+       {EventOn("2026-02-01", kKeep)},
+       {}},
+      {"a drop stays", Joined(month, {"395"}), {}, {}},
+      {"a drop below the reading before a high one stays",
+       Joined(month, {"11111", "300"}),
+       {},
+       {}},
+      {"a new meter's first reading stays",
+       Joined(month, {"15", "25"}),
+       {EventOn("2026-02-01", EventKind::kMeterChange, 5)},
+       {}},
+      {"a usual newest reading", Joined(month, {"410"}), {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EventList events(c.events);
+    const std::vector<Reading> under_events =
+        ApplyEvents(TableReadings(DailyRows(c.values)), events).readings;
+    const CountedReadings counted = CountReadings(under_events, events);
+    std::vector<std::string> notes;
+    for (const LeftOutReading& left_out : counted.left_out) {
+      notes.push_back(LeftOutNote(left_out, ","));
+      // Gone from the counted readings, and nothing else is.
+      EXPECT_FALSE(std::ranges::any_of(counted.readings, [&](const Reading& r) {
+        return r.day == left_out.reading.day;
+      })) << notes.back();
+    }
+    EXPECT_EQ(notes, c.notes);
+    EXPECT_EQ(counted.readings.size() + counted.left_out.size(),
+              under_events.size());
+  }
 }
 
 TEST(ReadingChecksTest, StaleWhenTheNewestGoodReadingIsOlderThanAllowed) {

@@ -66,19 +66,23 @@ TEST(UseReportTest, AFallMarksItsDayAndTheNextStepStartsFromTheLowerValue) {
 TEST(UseReportTest, FlagsDaysFarAboveTheMedianOfMeasuredDaysButKeepsTheirUse) {
   ReportOptions by_day;
   by_day.by = PeriodKind::kDay;
-  // Measured days: 2, 2, 2, 25 (median 2, so more than 20 is too high);
-  // the gap's days get 22 each, estimated, and are flagged too. Then 0.8
-  // on a day is more than 10 times a median of 0.05 but not more than 1.
+  // Measured days: 2, 2, 2, 25, 2 (median 2, so more than 20 is too high);
+  // the gap's days get 22 each, estimated, and are flagged too (a reading
+  // after them confirms the gap's: the newest too high would not count).
+  // Then 0.8 on a day is more than 10 times a median of 0.05 but not more
+  // than 1.
   ExpectPeriods(BuildReport(Readings({"2024-03-01;0,1", "2024-03-02;2,1",
                                       "2024-03-03;4,1", "2024-03-04;6,1",
-                                      "2024-03-05;31,1", "2024-03-07;75,1"}),
+                                      "2024-03-05;31,1", "2024-03-07;75,1",
+                                      "2024-03-08;77,1"}),
                             by_day),
                 {{"2024-03-02", 2, 1, 0, 0},
                  {"2024-03-03", 2, 1, 0, 0},
                  {"2024-03-04", 2, 1, 0, 0},
                  {"2024-03-05", 25, 1, 0, 1},
                  {"2024-03-06", 22, 1, 1, 1},
-                 {"2024-03-07", 22, 1, 1, 1}});
+                 {"2024-03-07", 22, 1, 1, 1},
+                 {"2024-03-08", 2, 1, 0, 0}});
 
   ExpectPeriods(BuildReport(Readings({"2024-03-01;1", "2024-03-02;1,05",
                                       "2024-03-03;1,1", "2024-03-04;1,9"}),
@@ -264,6 +268,8 @@ TEST(UseReportTest, EventsPutTheReadingsRight) {
         {"2024-03-04", 1, 1, 1, 0},
         {"2024-03-05", 1, 1, 1, 0}},
        {{"2024-03-02", 1, 1, 0, 0}, {"2024-03-05", 0, 0, 0, 1}}},
+      // The meter came back to its course after the spike: the report
+      // leaves it out by itself too.
       {"an ignored spike: its days estimated, no anomaly",
        {"2024-03-01;100", "2024-03-02;102", "2024-03-03;11111",
         "2024-03-04;106", "2024-03-05;108"},
@@ -273,8 +279,20 @@ TEST(UseReportTest, EventsPutTheReadingsRight) {
         {"2024-03-04", 2, 1, 1, 0},
         {"2024-03-05", 2, 1, 0, 0}},
        {{"2024-03-02", 2, 1, 0, 0},
-        {"2024-03-03", 11009, 1, 0, 1},
-        {"2024-03-04", 0, 0, 0, 1},
+        {"2024-03-03", 2, 1, 1, 0},
+        {"2024-03-04", 2, 1, 1, 0},
+        {"2024-03-05", 2, 1, 0, 0}}},
+      {"an ignored drop: its days estimated, no anomaly",
+       {"2024-03-01;100", "2024-03-02;102", "2024-03-03;11", "2024-03-04;106",
+        "2024-03-05;108"},
+       {E("2024-03-03", kIgnore)},
+       {{"2024-03-02", 2, 1, 0, 0},
+        {"2024-03-03", 2, 1, 1, 0},
+        {"2024-03-04", 2, 1, 1, 0},
+        {"2024-03-05", 2, 1, 0, 0}},
+       {{"2024-03-02", 2, 1, 0, 0},
+        {"2024-03-03", 0, 0, 0, 1},
+        {"2024-03-04", 95, 1, 0, 1},
         {"2024-03-05", 2, 1, 0, 0}}},
       {"a correction inside a gap splits it",
        {"2024-03-01;100", "2024-03-05;108"},

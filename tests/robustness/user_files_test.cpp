@@ -217,7 +217,7 @@ TEST_F(UserFilesTest, LongTextsAreQuotedCutToFortyCharacters) {
        {"report", "--csv", Csv(), "--events", file},
        2,
        file + ":2:2: '" + shown +
-           "' is no event (meter-change, ignore or correct)"},
+           "' is no event (meter-change, ignore, correct or keep)"},
       {"a temperature",
        "Date;Temperature\n2024-01-01;" + long_text + "\n",
        {"report", "--csv", Csv(), "--temperatures", file},
