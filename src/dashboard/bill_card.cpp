@@ -91,8 +91,10 @@ std::string RenderBillCard(const BillCard& card, std::string_view separator) {
             Figure("expected-balance", expected.balance, separator) +
             "</span></dd>";
     if (expected.balance && std::isfinite(*expected.balance)) {
-      html += "<dd class=\"settlement\">Expected: " +
-              SettlementWords(*expected.balance) + ".</dd>";
+      std::string words = SettlementWords(*expected.balance);
+      // The sum and its currency on one line.
+      if (words.ends_with(" €")) words.replace(words.size() - 4, 1, "&nbsp;");
+      html += "<dd class=\"settlement\">Expected: " + words + ".</dd>";
     }
   }
   if (card.readings_from) {

@@ -102,7 +102,8 @@ TEST(BillCard, ShowsTheOpenBillingYearSoFarAndAtItsEnd) {
            "all instalments <b data-figure=\"instalments-due\">680,00</b> (12 "
            "instalments)",
            "balance <b data-figure=\"expected-balance\">-315,00</b>",
-           "<dd class=\"settlement\">Expected: a refund of about 315 €.</dd>",
+           "<dd class=\"settlement\">Expected: a refund of about "
+           "315&nbsp;€.</dd>",
        }) {
     EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
   }
