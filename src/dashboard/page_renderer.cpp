@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <variant>
 
+#include "dashboard/bill_card.h"
+#include "dashboard/page_dates.h"
 #include "readings/event_rows.h"
 #include "report/report_columns.h"
 #include "report/use_chart.h"
@@ -149,6 +151,10 @@ std::string Summary(const Overview& overview, std::string_view separator,
     }
     html += "</dl>";
   }
+  if (const auto bill =
+          BillCardOf(overview.tabs[TabIndex(PeriodKind::kBill)])) {
+    html += RenderBillCard(*bill, separator);
+  }
   html += "</div>\n";
   if (overview.forecast) {
     html += "<p class=\"forecast\">Forecast for " +
@@ -188,7 +194,14 @@ std::string Row(const PeriodUse& period, const UseReport& use,
     if (column.page_label.empty() || !column.shown(use)) continue;
     const ColumnValue value = column.value(period);
     if (const auto* name = std::get_if<std::string_view>(&value)) {
-      html += "<th scope=\"row\">" + HtmlEscape(*name) + "</th>";
+      html += "<th scope=\"row\">" + HtmlEscape(*name);
+      // The open period counts up to its last reading, its year before
+      // the same days.
+      if (period.open_until) {
+        html += " <small class=\"open\">to " +
+                DayMonthText(*period.open_until) + "</small>";
+      }
+      html += "</th>";
     } else if (is_total && column.of_periods_only) {
       html += "<td></td>";
     } else if (const auto* count = std::get_if<long long>(&value)) {

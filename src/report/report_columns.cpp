@@ -28,6 +28,9 @@ bool WithForecastEnergy(const UseReport& report) {
 bool WithForecastCost(const UseReport& report) {
   return report.has_forecast && report.has_cost;
 }
+bool WithForecastPaid(const UseReport& report) {
+  return report.has_forecast && report.has_paid;
+}
 
 // A figure of the year before or of the forecast, none without them.
 template <std::optional<double> UseFigures::*kFigure>
@@ -60,9 +63,9 @@ constexpr ReportColumn kColumns[] = {
      [](const PeriodUse& p) -> ColumnValue { return p.energy; }, false},
     {"Cost", "cost", "", "Cost", "", WithCost,
      [](const PeriodUse& p) -> ColumnValue { return p.cost; }, false},
-    {"Paid", "paid", "", "", "", WithPaid,
+    {"Paid", "paid", "", "Paid", "", WithPaid,
      [](const PeriodUse& p) -> ColumnValue { return p.paid; }, false},
-    {"Balance", "balance", "", "", "", WithPaid,
+    {"Balance", "balance", "", "Balance", "", WithPaid,
      [](const PeriodUse& p) -> ColumnValue { return p.balance; }, false},
     {"Previous", "use", "previous", "Year before", "", WithPrevious,
      [](const PeriodUse& p) -> ColumnValue {
@@ -98,6 +101,10 @@ constexpr ReportColumn kColumns[] = {
      Forecast<&UseFigures::energy>, false},
     {"ForecastCost", "cost", "forecast", "", "", WithForecastCost,
      Forecast<&UseFigures::cost>, false},
+    {"ForecastPaid", "paid", "forecast", "", "", WithForecastPaid,
+     Forecast<&UseFigures::paid>, false},
+    {"ForecastBalance", "balance", "forecast", "", "", WithForecastPaid,
+     Forecast<&UseFigures::balance>, false},
 };
 
 }  // namespace

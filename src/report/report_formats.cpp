@@ -17,6 +17,15 @@ namespace {
 // table a dash, so that every line has a word in each column.
 constexpr std::string_view kNoFigure = "-";
 
+// After the name of the period still open in the table, and before the
+// line under the table that tells what it means.
+constexpr std::string_view kOpenMark = "*";
+
+std::string OpenPeriodLine(Day open_until) {
+  return std::string(kOpenMark) + " open: up to " + DateText(open_until) +
+         ", beside the same days a year before\n";
+}
+
 // |value| with two decimals, or kNoFigure for none.
 std::string Amount(const std::optional<double>& value,
                    std::string_view separator) {
@@ -146,6 +155,12 @@ void AppendJsonObject(std::string& out, const PeriodUse& period,
       // The total is under "total": it needs no name.
       if (is_total && std::holds_alternative<std::string_view>(value)) continue;
       add(column.json_key, JsonValue(value));
+      // The open period says up to which day it counts, beside its name;
+      // a closed one stays as it was.
+      if (period.open_until &&
+          std::holds_alternative<std::string_view>(value)) {
+        add("open_until", JsonString(DateText(*period.open_until)));
+      }
       continue;
     }
     if (std::find(objects.begin(), objects.end(), column.json_in) !=
@@ -175,8 +190,13 @@ std::optional<ReportFormat> ParseReportFormat(std::string_view name) {
 std::string FormatTable(const UseReport& report,
                         std::string_view decimal_separator) {
   std::vector<std::vector<std::string>> rows = {Header(report)};
+  std::optional<Day> open_until;
   for (const PeriodUse& period : report.periods) {
     rows.push_back(Cells(period, report, decimal_separator));
+    if (period.open_until) {
+      rows.back().front() += kOpenMark;
+      open_until = period.open_until;
+    }
   }
   rows.push_back(Cells(report.total, report, decimal_separator));
 
@@ -202,6 +222,7 @@ std::string FormatTable(const UseReport& report,
     }
     out += '\n';
   }
+  if (open_until) out += OpenPeriodLine(*open_until);
   return out;
 }
 

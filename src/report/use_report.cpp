@@ -138,19 +138,25 @@ TariffLedger PricingLedger(const ReportOptions& options, Day first_day) {
 }
 
 // The instalments falling due in the billing year of |period| (one a month
-// from its first day) on or before |last_paid|, each that of the row
-// holding on its day.
-double PaidIn(const PeriodUse& period, const TariffLedger& ledger,
-              const DayRange& paid_days) {
-  double paid = 0;
+// from its first day) within |paid_days|, each that of the row holding on
+// its day, and how many of them are more than nothing.
+struct Instalments {
+  double amount = 0;
+  long long count = 0;
+};
+
+Instalments InstalmentsIn(const PeriodUse& period, const TariffLedger& ledger,
+                          const DayRange& paid_days) {
+  Instalments due;
   for (int month = 0; month < 12; ++month) {
-    const Day due = MonthsOn(period.start, month);
-    if (due < paid_days.first || due > paid_days.last) continue;
-    if (const Tariff* tariff = ledger.HoldingOn(due)) {
-      paid += tariff->instalment;
+    const Day day = MonthsOn(period.start, month);
+    if (day < paid_days.first || day > paid_days.last) continue;
+    if (const Tariff* tariff = ledger.HoldingOn(day)) {
+      due.amount += tariff->instalment;
+      if (tariff->instalment > 0) ++due.count;
     }
   }
-  return paid;
+  return due;
 }
 
 UseFigures FiguresOf(const PeriodUse& period) {
@@ -280,17 +286,49 @@ void AddPeriods(UseReport& report, std::vector<OpenPeriod>& periods) {
 }
 
 // The instalments paid in each billing year and the balance, over
-// |paid_days|.
+// |paid_days|. A year whose instalments count from a day before
+// |first_reading| has no balance: its cost lacks those days, and the
+// instalments alone would make a large overpayment up. The total then has
+// none either.
 void AddPaid(UseReport& report, const TariffLedger& ledger,
-             const DayRange& paid_days) {
+             const DayRange& paid_days, Day first_reading) {
   report.total.paid = 0;
+  bool whole = true;  // every year has its balance
   for (PeriodUse& period : report.periods) {
-    period.paid = PaidIn(period, ledger, paid_days);
+    const Instalments due = InstalmentsIn(period, ledger, paid_days);
+    period.paid = due.amount;
+    period.instalments = due.count;
+    *report.total.paid += due.amount;
+    report.total.instalments += due.count;
+    if (std::max(period.start, paid_days.first) < first_reading) {
+      period.readings_from = first_reading;
+      whole = false;
+      report.notes.push_back("billing year " + period.name +
+                             ": readings only from " + DateText(first_reading) +
+                             " on, so no balance");
+      continue;
+    }
     if (period.cost) period.balance = *period.cost - *period.paid;
-    *report.total.paid += *period.paid;
   }
-  if (report.total.cost) {
+  if (report.total.cost && whole) {
     report.total.balance = *report.total.cost - *report.total.paid;
+  }
+}
+
+// The open billing year's forecast gains every instalment due in the year
+// (from |first_paid| on) and the expected cost less them: what the bill
+// at the year's end will settle.
+void AddForecastPaid(UseReport& report, const TariffLedger& ledger,
+                     Day first_paid, const PeriodScheme& scheme) {
+  if (report.periods.empty() || !report.periods.back().forecast) return;
+  PeriodUse& open = report.periods.back();
+  UseFigures& forecast = *open.forecast;
+  const Instalments due =
+      InstalmentsIn(open, ledger, {first_paid, PeriodLast(open.start, scheme)});
+  forecast.paid = due.amount;
+  forecast.instalments = due.count;
+  if (forecast.cost && !open.readings_from) {
+    forecast.balance = *forecast.cost - due.amount;
   }
 }
 
@@ -347,7 +385,8 @@ UseReport Build(const std::vector<Reading>& readings,
     // Instalments fall due up to the last reading, within --from/--to.
     AddPaid(report, ledger,
             {from.value_or(Day::min()),
-             std::min(readings.back().day, to.value_or(Day::max()))});
+             std::min(readings.back().day, to.value_or(Day::max()))},
+            readings.front().day);
   }
   if (degree_days) AddTemperatures(report, *degree_days, *covered, scheme);
   if (auto note = NoTariffNote(options, ledger, *covered)) {
@@ -356,8 +395,63 @@ UseReport Build(const std::vector<Reading>& readings,
   if (options.forecast) {
     AddForecast(report, spans, ledger, degree_days, *covered,
                 readings.back().day, scheme);
+    if (report.has_paid) {
+      AddForecastPaid(report, ledger, from.value_or(Day::min()), scheme);
+    }
   }
   return report;
+}
+
+// The day of the period a year before that matches |day| of the period
+// beginning on |start|: the same weekday of the week of the same number,
+// else the same date (February 28 for February 29).
+Day SameDayAYearBefore(Day day, Day start, Day previous_start,
+                       PeriodKind kind) {
+  if (kind == PeriodKind::kWeek) return previous_start + (day - start);
+  return YearBefore(day);
+}
+
+// The open period's year before holds the same days as the period counts
+// so far: beside the whole period a year before, any open period would
+// look far below it (December's first 16 days against all of December).
+// A closed period keeps the whole one that AddPrevious gave it.
+void AddOpenPrevious(UseReport& report, const std::vector<Reading>& readings,
+                     const std::vector<UseSpan>& spans,
+                     const ReportOptions& options,
+                     const DegreeDayTable* degree_days) {
+  if (report.periods.empty() || !report.last_day) return;
+  const Day last_reading = readings.back().day;
+  const PeriodScheme scheme(options.by, options.billing_start);
+  PeriodUse& open = report.periods.back();
+  if (*report.last_day != last_reading ||
+      open.start != PeriodStart(last_reading, scheme) ||
+      PeriodLast(last_reading, scheme) == last_reading) {
+    return;
+  }
+  open.open_until = last_reading;
+  open.previous.reset();
+  open.change.reset();
+  const std::optional<Day> previous_start =
+      PreviousPeriodStart(open.start, scheme);
+  const std::optional<DayRange> covered =
+      CoveredDays(readings, options.from, options.to);
+  if (!previous_start || !covered) return;
+  const Day first = std::max(open.start, covered->first);
+  ReportOptions same_days = options;
+  same_days.compare = false;
+  same_days.forecast = false;
+  const UseReport before =
+      Build(readings, spans, same_days, degree_days,
+            SameDayAYearBefore(first, open.start, *previous_start, scheme.kind),
+            SameDayAYearBefore(last_reading, open.start, *previous_start,
+                               scheme.kind));
+  if (before.periods.empty()) return;
+  open.previous = FiguresOf(before.total);
+  if (before.total.use > 0) {
+    const double change =
+        (open.use - before.total.use) / before.total.use * 100;
+    if (std::isfinite(change)) open.change = change;
+  }
 }
 
 }  // namespace
@@ -380,6 +474,7 @@ UseReport BuildReport(const std::vector<Reading>& file_readings,
     // A year before counts whatever --from and --to say.
     AddPrevious(report, Build(readings, spans, options, table, {}, {}),
                 PeriodScheme(options.by, options.billing_start));
+    AddOpenPrevious(report, readings, spans, options, table);
     report.has_previous = true;
   }
   for (const Day day : LoneReadings(readings)) {

@@ -59,6 +59,12 @@ struct UseFigures {
   std::optional<double> energy;
   std::optional<double> cost;
   std::optional<double> use_per_degree_day;  // of a period a year before
+  // Of a billing year's forecast with instalments: every instalment due in
+  // the whole year, how many they are, and the expected cost less them
+  // (positive: a back-payment is due at the year's end).
+  std::optional<double> paid = std::nullopt;
+  long long instalments = 0;
+  std::optional<double> balance = std::nullopt;
 };
 
 struct PeriodUse {
@@ -73,14 +79,22 @@ struct PeriodUse {
   std::optional<double> energy;
   std::optional<double> cost;
   // Of a billing year with instalments: what fell due in it up to the last
-  // reading, and the cost less that (positive: a payment is due).
+  // reading, how many instalments that is, and the cost less that
+  // (positive: a payment is due). A year that began before the first
+  // reading has no balance, as its cost lacks the days before it:
+  // |readings_from| is that reading's day.
   std::optional<double> paid;
+  long long instalments = 0;
   std::optional<double> balance;
+  std::optional<Day> readings_from;
   // With ReportOptions::compare: the same period a year before, none when
   // no day of it is covered, and the change of use in percent, none
-  // without a previous use.
+  // without a previous use. Of the open period (the last reading lies
+  // within it, before its last day), the year before holds only the same
+  // days as it counts so far, and |open_until| is the last reading's day.
   std::optional<UseFigures> previous;
   std::optional<double> change;
+  std::optional<Day> open_until;
   // Of the open period with ReportOptions::forecast: its expected whole.
   std::optional<UseFigures> forecast;
   // With temperatures: the heating degree days of the covered days, the
@@ -110,9 +124,10 @@ struct UseReport {
   // Sentences for the user about the readings and the tariffs: "0224-03-15:
   // more than a year from the readings around it; a mistyped year?" for
   // each of LoneReadings, "no tariff before 2024-01-01: 31 days without
-  // cost", the ledger's TariffNotes, and each reading CountReadings leaves
-  // out ("1241110 on 2026-03-04 left out: 30 × the usual day; it counts
-  // once a later reading confirms it").
+  // cost", "billing year 2025-09-01: readings only from 2025-12-19 on, so
+  // no balance", the ledger's TariffNotes, and each reading CountReadings
+  // leaves out ("1241110 on 2026-03-04 left out: 30 × the usual day; it
+  // counts once a later reading confirms it").
   std::vector<std::string> notes;
   // Every event of ReportOptions::events, in day order.
   std::vector<ReportEvent> events;

@@ -63,7 +63,9 @@ def page_periods(driver):
         const table = document.getElementById('periods');
         const rows = table.querySelectorAll('tbody tr');
         return [document.querySelectorAll('#chart svg g.period').length,
-                [...rows].map(r => r.querySelector('th, td').textContent.trim()),
+                // The name alone: the open period adds up to which day.
+                [...rows].map(r => r.querySelector('th, td').firstChild
+                                    .textContent.trim()),
                 table.getAttribute('data-from')];""")
 
 
@@ -512,6 +514,147 @@ class DashboardTest(unittest.TestCase):
                 self.assertGreater(chart_width, width, "the chart fits a phone")
                 self.assertGreaterEqual(shown_to + 1, chart_width,
                                         "the chart does not show its newest period")
+
+
+    def prepare_bill_year(self):
+        """A billing year begun ten days before the last reading, with
+        instalments, and readings of the same days a year before."""
+        values = os.path.join(self.folder, "Values.csv")
+        with open(values, encoding="utf-8") as csv:
+            lines = csv.read().splitlines()
+        rows = [line.split(";") for line in lines[1:] if line]
+        days = [datetime.date.fromisoformat(day) for day, _ in rows]
+        self.last = days[-1]
+        self.start = self.last - datetime.timedelta(days=10)
+        if (self.start.month, self.start.day) == (2, 29):
+            self.start -= datetime.timedelta(days=1)
+        # The same days a year before and a few around them, below the
+        # readings that follow, rising 0.7 a day.
+        first_value = float(rows[0][1].replace(",", "."))
+        before = []
+        day = year_before(self.start) - datetime.timedelta(days=3)
+        while day <= year_before(self.last) + datetime.timedelta(days=3):
+            value = first_value / 2 + 0.7 * len(before)
+            before.append(f"{day.isoformat()};{value:.2f}".replace(".", ","))
+            day += datetime.timedelta(days=1)
+        with open(values, "w", encoding="utf-8", newline="") as csv:
+            csv.write("\r\n".join([lines[0]] + before + lines[1:]) + "\r\n")
+        with open(os.path.join(self.folder, "Tariffs.csv"), "w",
+                  encoding="utf-8") as tariffs:
+            tariffs.write("From;Instalment\n2000-01-01;45\n")
+        with open(os.path.join(self.folder, "config.ini"), "a",
+                  encoding="utf-8") as config:
+            config.write(f"BillingStart={self.start.strftime('%m-%d')}\n")
+
+    def cli_report(self, *options):
+        answer = subprocess.run([
+            PROGRAMS["cli"], "report", "--format", "json", "--csv",
+            os.path.join(self.folder, "Values.csv"), "--config",
+            os.path.join(self.folder, "config.ini"), *options
+        ], check=True, capture_output=True, text=True)
+        return json.loads(answer.stdout)
+
+    def api_report(self, driver, query):
+        return json.loads(driver.execute_async_script(
+            "fetch(arguments[0]).then(a => a.text())"
+            ".then(arguments[arguments.length - 1]);", "/api/report?" + query))
+
+    def test_the_bill_card_holds_the_reports_figures(self):
+        self.prepare_bill_year()
+        url = self.start_dashboard()
+        driver = session.start_chromium(self.stack)
+        self.open_page(driver, url)
+        report = self.api_report(driver, "by=bill&forecast=1")
+        year = report["periods"][-1]
+        self.assertEqual(year["period"], self.start.isoformat())
+        figures = driver.execute_script("""
+            return Object.fromEntries([...document.querySelectorAll(
+                '#bill b[data-figure]')].map(b => [b.dataset.figure,
+                                                   b.textContent]));""")
+        expected = {
+            "cost": year["cost"],
+            "paid": year["paid"],
+            "balance": year["balance"],
+            "expected-cost": year["forecast"]["cost"],
+            "instalments-due": year["forecast"]["paid"],
+            "expected-balance": year["forecast"]["balance"],
+        }
+        self.assertEqual(sorted(figures), sorted(expected))
+        for name, figure in expected.items():
+            with self.subTest(figure=name):
+                self.assertIsNotNone(figure)
+                self.assertAlmostEqual(page_figure(figures[name]), figure,
+                                       places=2)
+        # 45 on the year's first day so far, twelve of them in the year.
+        self.assertEqual(year["paid"], 45)
+        self.assertEqual(year["forecast"]["paid"], 12 * 45)
+        card = driver.find_element(By.ID, "bill").text
+        year_last = (self.start.replace(year=self.start.year + 1) -
+                     datetime.timedelta(days=1))
+        balance = year["forecast"]["balance"]
+        words = ("a refund" if balance < 0 else "a back-payment") + \
+            f" of about {round(abs(balance))} €"
+        for part in (f"so far to {short_date(self.last)}",
+                     "(1 instalment)", "(12 instalments)",
+                     f"At the year's end, {short_date(year_last, True)}",
+                     f"Expected: {words}."):
+            self.assertIn(part, card)
+
+    def test_the_open_period_is_compared_with_the_same_days(self):
+        self.prepare_bill_year()
+        url = self.start_dashboard()
+        driver = session.start_chromium(self.stack)
+        self.open_page(driver, f"{url}?by=bill")
+        report = self.api_report(driver, "by=bill&compare=1&forecast=1")
+        year = report["periods"][-1]
+        self.assertEqual(year["open_until"], self.last.isoformat())
+        # The year before holds the same days, as the report of those
+        # days alone counts them.
+        same_days = self.cli_report("--from", year_before(self.start).isoformat(),
+                                    "--to", year_before(self.last).isoformat())
+        self.assertAlmostEqual(year["previous"]["use"],
+                               same_days["total"]["use"], places=6)
+        self.assertAlmostEqual(
+            year["change"],
+            (year["use"] - same_days["total"]["use"]) /
+            same_days["total"]["use"] * 100, places=6)
+        header, row = driver.execute_script("""
+            const table = document.getElementById('periods');
+            const rows = table.querySelectorAll('tbody tr');
+            const cells = r => [...r.children].map(c => c.textContent.trim());
+            return [cells(table.querySelector('thead tr')),
+                    cells(rows[rows.length - 1])];""")
+        cells = dict(zip(header, row))
+        self.assertEqual(cells["Period"],
+                         f"{year['period']} to {short_date(self.last)}")
+        self.assertAlmostEqual(page_figure(cells["Year before"]),
+                               year["previous"]["use"], places=2)
+        self.assertAlmostEqual(page_figure(cells["Change"]), year["change"],
+                               places=2)
+        self.assertAlmostEqual(page_figure(cells["Paid"]), year["paid"],
+                               places=2)
+        self.assertAlmostEqual(page_figure(cells["Balance"]), year["balance"],
+                               places=2)
+
+def year_before(day):
+    """The same date a year before |day|; February 28 for February 29."""
+    try:
+        return day.replace(year=day.year - 1)
+    except ValueError:
+        return day.replace(year=day.year - 1, day=28)
+
+
+def short_date(day, with_year=False):
+    """"16 Dec", "31 Aug 2027": a date as the page's sentences write it."""
+    text = f"{day.day} {day.strftime('%b')}"
+    return f"{text} {day.year}" if with_year else text
+
+
+def page_figure(text):
+    """A figure as the page writes it ("-184.00", "12.5 %"), or None for
+    none ("–")."""
+    text = text.replace("%", "").strip()
+    return None if text in ("", "–") else float(text.replace(",", "."))
 
 
 def main():

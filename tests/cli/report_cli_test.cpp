@@ -91,6 +91,10 @@ std::vector<Row> FromTable(const std::string& out) {
         cells[0].find_first_not_of('-') == std::string::npos) {
       continue;  // the rule above the totals
     }
+    // The line under the table that says what the open period's mark
+    // means, and the mark after its name.
+    if (line.starts_with("* ")) break;
+    if (!cells.empty() && cells[0].ends_with('*')) cells[0].pop_back();
     EXPECT_EQ(cells.size(), header.size()) << line;
     if (cells.size() != header.size()) return rows;
     rows.push_back(RowOf(header, cells));
@@ -164,6 +168,11 @@ std::vector<Row> FromJson(const std::string& out) {
       row.figures["Forecast"] = figure(object["forecast"].at("use"));
       if (object["forecast"].contains("cost")) {
         row.figures["ForecastCost"] = figure(object["forecast"]["cost"]);
+      }
+      if (object["forecast"].contains("paid")) {
+        row.figures["ForecastPaid"] = figure(object["forecast"]["paid"]);
+        row.figures["ForecastBalance"] =
+            figure(object["forecast"].at("balance"));
       }
     }
     return row;
@@ -433,6 +442,75 @@ std::vector<Case> Cases() {
          20,
          {{"Forecast", 20 + 21 * 2}, {"ForecastCost", 62}}},
         {"Total", 20, 10, 0, 0, std::nullopt, 20}}},
+      {"--compare while December is open: 1 to 16 December beside 1 to 16 "
+       "December",
+       Daily("2023-11-30", "2023-12-31", 100, 1) +
+           Daily("2024-11-30", "2024-12-16", 500, 2),
+       {"--compare", "--from", "2024-12-01", "--price", "0,5"},
+       {{"2024-12",
+         32,
+         16,
+         0,
+         0,
+         std::nullopt,
+         16,
+         {{"Previous", 16}, {"PreviousCost", 8}, {"Change", 100}}},
+        {"Total", 32, 16, 0, 0, std::nullopt, 16}}},
+      {"--by bill --forecast with instalments: every one due in the year "
+       "against the expected cost",
+       Daily("2024-08-31", "2025-03-15", 1000, 10),
+       {"--by", "bill", "--billing-start", "09-01", "--forecast"},
+       // 196 days of 10 at 0.1 so far, the 169 left at 10 a day; 50 due
+       // on each first up to December, 60 from January on.
+       {{"2024-09-01",
+         1960,
+         196,
+         0,
+         0,
+         std::nullopt,
+         196,
+         {{"Paid", 380},
+          {"Balance", 196 - 380},
+          {"Forecast", 3650},
+          {"ForecastCost", 365},
+          {"ForecastPaid", 680},
+          {"ForecastBalance", 365 - 680}}},
+        {"Total",
+         1960,
+         196,
+         0,
+         0,
+         std::nullopt,
+         196,
+         {{"Paid", 380}, {"Balance", 196 - 380}}}},
+       "From;Price;Instalment\n2024-09-01;0,1;50\n2025-01-01;;60\n"},
+      {"a first billing year begun before the readings has no balance",
+       Daily("2024-10-15", "2025-03-15", 1000, 10),
+       {"--by", "bill", "--billing-start", "09-01", "--forecast"},
+       {{"2024-09-01",
+         1510,
+         151,
+         0,
+         0,
+         std::nullopt,
+         151,
+         {{"Paid", 380},
+          {"Balance", std::nullopt},
+          {"ForecastCost", 320},
+          {"ForecastPaid", 680},
+          {"ForecastBalance", std::nullopt}}},
+        {"Total",
+         1510,
+         151,
+         0,
+         0,
+         std::nullopt,
+         151,
+         {{"Paid", 380}, {"Balance", std::nullopt}}}},
+       "From;Price;Instalment\n2024-09-01;0,1;50\n2025-01-01;;60\n",
+       "",
+       "billing year 2024-09-01: readings only from 2024-10-15 on, so no "
+       "balance\n"},
   };
 }
 
@@ -503,6 +581,67 @@ TEST(ReportCliTest, GivesTheRightUseInAllThreeFormats) {
     ProcessResult json = Report(folder, options);
     ASSERT_EQ(json.exit_code, 0) << json.err;
     ExpectRows(FromJson(json.out), c.expected, 1e-9);
+  }
+}
+
+TEST(ReportCliTest, TheOpenPeriodIsMarkedUpToItsLastReading) {
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Values.csv", Daily("2023-11-30", "2023-12-31", 100, 1) +
+                                     Daily("2024-11-30", "2024-12-16", 500, 2));
+  const std::vector<std::string> options = {"--csv", csv, "--from",
+                                            "2024-11-01"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    const char* format;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"the table marks December and says so under it",
+       {"--compare"},
+       "table",
+       {"\n2024-11 ", "\n2024-12*",
+        "\n* open: up to 2024-12-16, beside the same days a year before\n"},
+       {"2024-11*"}},
+      {"the JSON says up to which day, of the open period only",
+       {"--compare"},
+       "json",
+       {"{\"period\": \"2024-12\", \"open_until\": \"2024-12-16\", "
+        "\"use\": "},
+       {"{\"period\": \"2024-11\", \"open_until\""}},
+      {"the CSV file keeps the names as they are",
+       {"--compare"},
+       "csv",
+       {"\r\n2024-12;"},
+       {"*", "open"}},
+      {"without the year before nothing is marked",
+       {"--forecast"},
+       "table",
+       {"\n2024-12 "},
+       {"*", "open"}},
+      {"nor in the JSON",
+       {"--forecast"},
+       "json",
+       {"{\"period\": \"2024-12\", \"use\": "},
+       {"open_until"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = options;
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--format", c.format});
+    const ProcessResult result = Report(folder, args);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    for (const std::string& part : c.present) {
+      EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n"
+                                                          << result.out;
+    }
+    for (const std::string& part : c.absent) {
+      EXPECT_EQ(result.out.find(part), std::string::npos) << part << "\n"
+                                                          << result.out;
+    }
   }
 }
 

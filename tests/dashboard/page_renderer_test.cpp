@@ -55,10 +55,19 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
     const std::string body = html.substr(
         html.find("<tbody>"), html.find("</tbody>") - html.find("<tbody>"));
     EXPECT_EQ(Count(body, "<tr>"), periods);
-    // The rows in the report's order, each named as the report names it.
+    // The rows in the report's order, each named as the report names it;
+    // the period still open says up to which day it counts (the last
+    // reading, 2024-04-30, a Tuesday: April is closed, its week is not).
+    const bool open = by == PeriodKind::kWeek || by == PeriodKind::kYear ||
+                      by == PeriodKind::kBill;
+    EXPECT_EQ(Count(body, "<small class=\"open\">to 30 Apr</small>"),
+              open ? 1 : 0);
     std::string names;
     for (const auto& period : overview.tabs[TabIndex(by)].periods) {
-      names += "<tr><th scope=\"row\">" + period.name + "</th>[\\s\\S]*";
+      names += "<tr><th scope=\"row\">" + period.name +
+               (period.open_until ? " <small class=\"open\">to 30 Apr</small>"
+                                  : "") +
+               "</th>[\\s\\S]*";
     }
     EXPECT_TRUE(std::regex_search(body, std::regex(names)));
     const auto& from = overview.tab_from[TabIndex(by)];

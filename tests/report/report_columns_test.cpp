@@ -25,7 +25,8 @@ struct Columns {
 };
 
 // Two periods and the total, each figure its columns ask for filled in;
-// the second period lacks the year before, the first the forecast.
+// the second period lacks the year before, the first the forecast; with
+// the year before, the second is the open one.
 UseReport ReportWith(const Columns& columns) {
   UseReport report;
   report.by = columns.by;
@@ -66,11 +67,19 @@ UseReport ReportWith(const Columns& columns) {
     if (columns.temperatures) before.use_per_degree_day = 0.125;
     report.periods[0].previous = before;
     report.periods[0].change = 24.5;
+    // The second is still open: the year before, had it one, would hold
+    // the same days.
+    report.periods[1].open_until = *ParseDateText("2024-02-12");
   }
   if (columns.forecast) {
     UseFigures whole{29.75, std::nullopt, std::nullopt, std::nullopt};
     if (columns.energy) whole.energy = 304.9375;
     if (columns.cost) whole.cost = 29.03125;
+    if (columns.paid) {
+      whole.paid = 480;
+      whole.instalments = 12;
+      if (whole.cost) whole.balance = *whole.cost - 480;
+    }
     report.periods[1].forecast = whole;
   }
   if (columns.events) {

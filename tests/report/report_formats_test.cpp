@@ -210,6 +210,9 @@ UseReport BillReport() {
   second.previous = UseFigures{10, 100, std::nullopt, std::nullopt};
   second.change = 50;
   second.forecast = UseFigures{30.25, 302.5, 35, std::nullopt};
+  second.forecast->paid = 240;
+  second.forecast->instalments = 12;
+  second.forecast->balance = 35 - 240;
   report.total.name = "Total";
   report.total.use = 20;
   report.total.days = 15;
@@ -225,11 +228,11 @@ TEST(ReportFormatsTest, BillsComparisonsAndForecastsHaveColumnsOfTheirOwn) {
   EXPECT_EQ(FormatCsv(report, ","),
             "Period;Use;Days;Estimated;Anomalies;Energy;Cost;Paid;Balance;"
             "Previous;PreviousCost;Change;Forecast;ForecastEnergy;"
-            "ForecastCost\r\n"
-            "2024-09-01;5,00;5;0;0;;;0,00;;;;;;;\r\n"
+            "ForecastCost;ForecastPaid;ForecastBalance\r\n"
+            "2024-09-01;5,00;5;0;0;;;0,00;;;;;;;;;\r\n"
             "2025-09-01;15,00;10;0;0;150,00;17,50;20,00;-2,50;10,00;;50,00;"
-            "30,25;302,50;35,00\r\n"
-            "Total;20,00;15;0;0;150,00;17,50;20,00;-2,50;;;;;;\r\n");
+            "30,25;302,50;35,00;240,00;-205,00\r\n"
+            "Total;20,00;15;0;0;150,00;17,50;20,00;-2,50;;;;;;;;\r\n");
 
   // Every line of the table has a word in each column: a dash for none.
   const std::vector<std::string> lines = Lines(FormatTable(report, "."));
@@ -240,12 +243,13 @@ TEST(ReportFormatsTest, BillsComparisonsAndForecastsHaveColumnsOfTheirOwn) {
     for (std::string word; in >> word;) all.push_back(word);
     return all;
   };
-  EXPECT_EQ(words(lines[0]).size(), 15u);
-  EXPECT_EQ(words(lines[1]), (std::vector<std::string>{
-                                 "2024-09-01", "5.00", "5", "0", "0", "-", "-",
-                                 "0.00", "-", "-", "-", "-", "-", "-", "-"}));
-  EXPECT_EQ(words(lines[2]).size(), 15u);
-  EXPECT_EQ(words(lines[4]).size(), 15u);
+  EXPECT_EQ(words(lines[0]).size(), 17u);
+  EXPECT_EQ(words(lines[1]),
+            (std::vector<std::string>{"2024-09-01", "5.00", "5", "0", "0", "-",
+                                      "-", "0.00", "-", "-", "-", "-", "-", "-",
+                                      "-", "-", "-"}));
+  EXPECT_EQ(words(lines[2]).size(), 17u);
+  EXPECT_EQ(words(lines[4]).size(), 17u);
 
   const nlohmann::json json = nlohmann::json::parse(FormatJson(report));
   EXPECT_EQ(json["by"], "bill");
@@ -262,9 +266,10 @@ TEST(ReportFormatsTest, BillsComparisonsAndForecastsHaveColumnsOfTheirOwn) {
       second.at("previous"),
       nlohmann::json::parse(R"({"use": 10, "energy": 100, "cost": null})"));
   EXPECT_EQ(second.at("change"), 50);
-  EXPECT_EQ(
-      second.at("forecast"),
-      nlohmann::json::parse(R"({"use": 30.25, "energy": 302.5, "cost": 35})"));
+  EXPECT_EQ(second.at("forecast"),
+            nlohmann::json::parse(R"({"use": 30.25, "energy": 302.5,
+                                      "cost": 35, "paid": 240,
+                                      "balance": -205})"));
   EXPECT_EQ(second.at("balance"), -2.5);
   const nlohmann::json& total = json["total"];
   EXPECT_EQ(total.at("paid"), 20);

@@ -417,5 +417,177 @@ TEST(TariffReportTest, WithoutAYearBeforeTheForecastFollowsItsDegreeDays) {
       31.5 + 21 * 3.5, 1e-6);
 }
 
+TEST(TariffReportTest, TheOpenBillingYearsForecastSettlesEveryInstalmentDue) {
+  // 10 units a day at 0.1 up to 2025-03-15, measured each day, in the
+  // billing year from 2024-09-01 to 2025-08-31; no year before, so the 169
+  // days left are forecast at the recent mean, 10 a day. 50 fall due on
+  // the first of each month up to December, 60 from January on.
+  struct Case {
+    const char* what;
+    const char* first_reading;
+    std::optional<Day> from;
+    double cost;
+    double paid;
+    long long instalments;
+    std::optional<double> balance;
+    double forecast_cost;
+    double forecast_paid;
+    long long forecast_instalments;
+    std::optional<double> forecast_balance;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"the whole year: 196 days so far, 365 at its end",
+       "2024-08-31",
+       std::nullopt,
+       196 * 1.0,
+       4 * 50 + 3 * 60,
+       7,
+       196 - (4 * 50 + 3 * 60.0),
+       365 * 1.0,
+       4 * 50 + 8 * 60,
+       12,
+       365 - (4 * 50 + 8 * 60.0),
+       {}},
+      {"--from 2024-12-01: the cost and the instalments from then on",
+       "2024-08-31",
+       D("2024-12-01"),
+       105 * 1.0,
+       50 + 3 * 60,
+       4,
+       105 - (50 + 3 * 60.0),
+       (105 + 169) * 1.0,
+       50 + 8 * 60,
+       9,
+       (105 + 169) - (50 + 8 * 60.0),
+       {}},
+      {"readings from 2024-10-15 only: the instalments of September and "
+       "October stand against no cost, so no balance",
+       "2024-10-15",
+       std::nullopt,
+       151 * 1.0,
+       4 * 50 + 3 * 60,
+       7,
+       std::nullopt,
+       (151 + 169) * 1.0,
+       4 * 50 + 8 * 60,
+       12,
+       std::nullopt,
+       {"billing year 2024-09-01: readings only from 2024-10-15 on, so no "
+        "balance"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReportOptions options;
+    options.by = PeriodKind::kBill;
+    options.billing_start = std::chrono::September / 1;
+    options.forecast = true;
+    options.from = c.from;
+    options.tariffs = Ledger(
+        {"From;Price;Instalment", "2024-09-01;0,1;50", "2025-01-01;;60"});
+    const double start =
+        1000 + 10 * (D(c.first_reading) - D("2024-08-31")).count();
+    const UseReport report = BuildReport(
+        Readings(Daily(c.first_reading, "2025-03-15", start, 10)), options);
+    ASSERT_TRUE(report.has_paid);
+    ASSERT_EQ(report.periods.size(), 1u);
+    const PeriodUse& year = report.periods[0];
+    ExpectAmount(year.cost, c.cost, "cost so far");
+    ExpectAmount(year.paid, c.paid, "paid so far");
+    EXPECT_EQ(year.instalments, c.instalments);
+    ExpectAmount(year.balance, c.balance, "balance now");
+    ExpectAmount(report.total.balance, c.balance, "the total's balance");
+    ASSERT_TRUE(year.forecast);
+    ExpectAmount(year.forecast->cost, c.forecast_cost, "expected cost");
+    ExpectAmount(year.forecast->paid, c.forecast_paid, "every instalment");
+    EXPECT_EQ(year.forecast->instalments, c.forecast_instalments);
+    ExpectAmount(year.forecast->balance, c.forecast_balance, "settlement");
+    EXPECT_EQ(report.notes, c.notes);
+  }
+}
+
+// Readings that rise 1 a day through 2023, 2 a day through 2024 and 3 a
+// day in 2025, up to |last|.
+std::vector<Reading> RisingYearByYear(const char* last) {
+  std::vector<std::string> lines = Daily("2022-12-31", "2023-12-31", 1000, 1);
+  const auto add = [&lines](const char* first, const char* end, double start,
+                            double daily) {
+    for (std::string& line : Daily(first, end, start, daily)) {
+      lines.push_back(std::move(line));
+    }
+  };
+  if (D(last) <= D("2024-12-31")) {
+    add("2024-01-01", last, 1365 + 2, 2);
+  } else {
+    add("2024-01-01", "2024-12-31", 1365 + 2, 2);
+    add("2025-01-01", last, 1365 + 2 * 366 + 3, 3);
+  }
+  return Readings(lines);
+}
+
+TEST(TariffReportTest, AnOpenPeriodIsComparedWithTheSameDaysAYearBefore) {
+  struct Case {
+    const char* what;
+    PeriodKind by;
+    const char* last_reading;
+    std::optional<Day> from;
+    const char* period;
+    double use;
+    double previous;
+    std::optional<Day> open_until;
+  };
+  const Case cases[] = {
+      {"1 to 16 December beside 1 to 16 December", PeriodKind::kMonth,
+       "2024-12-16", std::nullopt, "2024-12", 16 * 2, 16 * 1, D("2024-12-16")},
+      {"--from 2024-12-05: 5 to 16 December beside the same days",
+       PeriodKind::kMonth, "2024-12-16", D("2024-12-05"), "2024-12", 12 * 2,
+       12 * 1, D("2024-12-16")},
+      {"Monday to Wednesday of 2024-W51 beside those of 2023-W51",
+       PeriodKind::kWeek, "2024-12-18", std::nullopt, "2024-W51", 3 * 2, 3 * 1,
+       D("2024-12-18")},
+      {"up to 29 February beside up to 28 February", PeriodKind::kYear,
+       "2024-02-29", std::nullopt, "2024", 60 * 2, 59 * 1, D("2024-02-29")},
+      {"up to 1 March beside up to 1 March, 29 February among them",
+       PeriodKind::kYear, "2025-03-01", std::nullopt, "2025", 60 * 3, 61 * 2,
+       D("2025-03-01")},
+      {"a billing year that ends with the last reading is closed: the whole "
+       "one before, as far as it has readings (from 2023-01-01)",
+       PeriodKind::kBill, "2024-02-29", std::nullopt, "2023-03-01",
+       306 * 1 + 60 * 2, 59 * 1, std::nullopt},
+      {"a day is never open", PeriodKind::kDay, "2024-12-16", std::nullopt,
+       "2024-12-16", 2, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReportOptions options;
+    options.by = c.by;
+    options.billing_start = std::chrono::March / 1;
+    options.from = c.from;
+    options.compare = true;
+    options.price = 0.5;
+    const UseReport report =
+        BuildReport(RisingYearByYear(c.last_reading), options);
+    const PeriodUse& open = report.periods.back();
+    EXPECT_EQ(open.name, c.period);
+    EXPECT_NEAR(open.use, c.use, 1e-6);
+    ASSERT_TRUE(open.previous);
+    EXPECT_NEAR(open.previous->use, c.previous, 1e-6);
+    ExpectAmount(open.previous->cost, c.previous * 0.5, "cost a year before");
+    ExpectAmount(open.change, (c.use - c.previous) / c.previous * 100,
+                 "change");
+    EXPECT_EQ(open.open_until, c.open_until);
+    for (size_t i = 0; i + 1 < report.periods.size(); ++i) {
+      EXPECT_FALSE(report.periods[i].open_until) << report.periods[i].name;
+    }
+  }
+
+  // Without the year before, nothing is marked open.
+  ReportOptions plain;
+  plain.forecast = true;
+  EXPECT_FALSE(BuildReport(RisingYearByYear("2024-12-16"), plain)
+                   .periods.back()
+                   .open_until);
+}
+
 }  // namespace
 }  // namespace torvalin

@@ -240,8 +240,9 @@ TEST(UseChartTest,
   ASSERT_EQ(chart.bars.size(), 3u);
   // The year before used half as much a day (February 2023 had a day
   // less): its bar stands left of each bar, half as high; March's ten
-  // days so far are followed by 21 forecast at twice the year before's.
-  const double previous_use[] = {31, 28, 31};
+  // days so far stand beside the same ten days of 2023 and are followed
+  // by 21 forecast at twice the year before's.
+  const double previous_use[] = {31, 28, 10};
   for (size_t i = 0; i < chart.bars.size(); ++i) {
     const testing::ChartBar& bar = chart.bars[i];
     SCOPED_TRACE(bar.period);
