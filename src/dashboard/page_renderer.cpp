@@ -168,6 +168,16 @@ std::string Summary(const Overview& overview, std::string_view separator,
   return html + "</section>\n";
 }
 
+// The chart's frame drawn again over the chart's own, where a narrow
+// screen scrolls the bars under it (the stylesheet shows it there only),
+// so that the title, the use axis and the legend stay in view. A picture
+// of what the chart already says: hidden from screen readers.
+std::string ChartPin() {
+  return "<svg class=\"chart-pin\" aria-hidden=\"true\" focusable=\"false\" "
+         "width=\"100%\" height=\"400\"><use href=\"#" +
+         std::string(kChartFrameId) + "\"/></svg>";
+}
+
 std::string Chart(const UseReport& use, std::string_view subtitle,
                   std::string_view separator) {
   std::string html = "<figure id=\"chart\">";
@@ -176,12 +186,17 @@ std::string Chart(const UseReport& use, std::string_view subtitle,
         UseChartSvg(use, {std::string(subtitle), std::string(separator)});
     // Inline in HTML the XML declaration has no place.
     if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);
-    html += svg;
+    html += "<div class=\"chart-scroll\">" + svg + "</div>" + ChartPin();
   } catch (const std::length_error&) {
     html += "<p>Too many periods for a chart.</p>";
   }
   html += "<figcaption id=\"chart-detail\" aria-live=\"polite\"></figcaption>";
   return html + "</figure>\n";
+}
+
+// A figure's cell of the column |label|, which it names.
+std::string DataCell(std::string_view label) {
+  return "<td data-label=\"" + HtmlEscape(label) + "\">";
 }
 
 // The cells of |period|'s row in the columns the page has: its name as
@@ -193,6 +208,9 @@ std::string Row(const PeriodUse& period, const UseReport& use,
   for (const ReportColumn& column : ReportColumns()) {
     if (column.page_label.empty() || !column.shown(use)) continue;
     const ColumnValue value = column.value(period);
+    // Each cell names its column for a narrow screen, which stacks a
+    // row's cells instead of hiding the columns that do not fit.
+    const std::string cell = DataCell(column.page_label);
     if (const auto* name = std::get_if<std::string_view>(&value)) {
       html += "<th scope=\"row\">" + HtmlEscape(*name);
       // The open period counts up to its last reading, its year before
@@ -205,11 +223,11 @@ std::string Row(const PeriodUse& period, const UseReport& use,
     } else if (is_total && column.of_periods_only) {
       html += "<td></td>";
     } else if (const auto* count = std::get_if<long long>(&value)) {
-      html += "<td>" + std::to_string(*count) +
-              std::string(column.page_suffix) + "</td>";
+      html += cell + std::to_string(*count) + std::string(column.page_suffix) +
+              "</td>";
     } else {
       const auto& amount = std::get<std::optional<double>>(value);
-      html += "<td>" + Amount(amount, separator) +
+      html += cell + Amount(amount, separator) +
               (amount ? std::string(column.page_suffix) : std::string()) +
               "</td>";
     }
@@ -221,7 +239,11 @@ std::string Row(const PeriodUse& period, const UseReport& use,
 // reader ask the report for the same periods.
 std::string Table(const UseReport& use, const std::optional<Day>& from,
                   std::string_view separator) {
-  std::string html = "<div class=\"table-wrap\"><table id=\"periods\"";
+  // A region of its own that the keyboard can scroll, when a table wider
+  // than its box scrolls.
+  std::string html =
+      "<div class=\"table-wrap\" role=\"region\" "
+      "aria-label=\"Table of periods\" tabindex=\"0\"><table id=\"periods\"";
   if (from) html += " data-from=\"" + DateText(*from) + "\"";
   html += "><thead><tr>";
   for (const ReportColumn& column : ReportColumns()) {

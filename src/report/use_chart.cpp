@@ -17,17 +17,29 @@ namespace {
 constexpr double kWidth = 800;
 constexpr double kHeight = 400;
 constexpr double kPlotLeft = 72;
-constexpr double kPlotRight = 764;
+constexpr double kPlotRight = 788;
 constexpr double kPlotTop = 64;
 constexpr double kPlotBottom = 322;
-constexpr double kLabelFontSize = 11;
-constexpr double kLabelGap = 8;
+// The labels' size: 12 px where the chart is drawn at its own size, as
+// the page draws it on a phone.
+constexpr double kLabelFontSize = 12;
+constexpr double kLabelGap = 4;
+// Where the title starts: over the use axis, so that it is seen with the
+// axis when a narrow screen shows the left part of the chart.
+constexpr double kTitleLeft = 12;
+constexpr double kTitleBandBottom = 50;   // above the event marks
+constexpr double kLegendBandTop = 364;    // below the time axis's title
+constexpr std::size_t kLegendPerRow = 3;  // a phone's width at most
+constexpr double kLegendEntryWidth = 85;
 
-constexpr char kMeasuredColour[] = "#2f6aa6";
-constexpr char kEstimatedColour[] = "#a8c6e8";
-constexpr char kAnomalyColour[] = "#d03a2a";
+// The colours of the file, on white: a text at least 4.5 : 1 against the
+// ground, a bar or mark at least 3 : 1, the estimated part as well. The
+// page sets each class's colour from its own scheme, light or dark.
+constexpr char kMeasuredColour[] = "#24548a";
+constexpr char kEstimatedColour[] = "#5f8fc4";
+constexpr char kAnomalyColour[] = "#c0392b";
 constexpr char kPreviousColour[] = "#6b6b6b";
-constexpr char kEventColour[] = "#e08a00";
+constexpr char kEventColour[] = "#a86400";
 constexpr char kForecastFill[] = "url(#forecast-hatch)";
 
 // A coordinate with at most two decimals, "." whatever the locale.
@@ -99,17 +111,77 @@ std::string AxisTitle(PeriodKind kind) {
   return "";
 }
 
-std::string Title(const UseReport& report, std::string_view separator) {
-  std::string title = "Use per " + std::string(PeriodKindName(report.by)) +
-                      ": total " +
-                      FormatTwoDecimals(report.total.use, separator);
+// The title's lines: the use, then energy and cost when there are any.
+std::vector<std::string> TitleLines(const UseReport& report,
+                                    std::string_view separator) {
+  std::vector<std::string> lines = {
+      "Use per " + std::string(PeriodKindName(report.by)) + ": total " +
+      FormatTwoDecimals(report.total.use, separator)};
+  std::string figures;
   if (report.total.energy) {
-    title += ", energy " + FormatTwoDecimals(*report.total.energy, separator);
+    figures = "energy " + FormatTwoDecimals(*report.total.energy, separator);
   }
   if (report.total.cost) {
-    title += ", cost " + FormatTwoDecimals(*report.total.cost, separator);
+    figures += (figures.empty() ? "" : ", ") + std::string("cost ") +
+               FormatTwoDecimals(*report.total.cost, separator);
+  }
+  if (!figures.empty()) lines.push_back(figures);
+  return lines;
+}
+
+std::string Title(const UseReport& report, std::string_view separator) {
+  std::string title;
+  for (const std::string& line : TitleLines(report, separator)) {
+    title += (title.empty() ? "" : ", ") + line;
   }
   return title;
+}
+
+// What the chart shows, for a screen reader: the periods it spans and how
+// each kind of mark is drawn.
+std::string Description(const UseReport& report) {
+  if (report.periods.empty()) return "No use in this range.";
+  std::string text =
+      "A bar per " + std::string(PeriodKindName(report.by)) + " from " +
+      report.periods.front().name + " to " + report.periods.back().name + ", " +
+      std::to_string(report.periods.size()) +
+      " in all: the measured use, the estimated use lighter above it";
+  if (report.has_forecast) text += ", the forecast hatched on top";
+  if (report.has_previous) text += ", the year before outlined to the left";
+  return text +
+         ", anomalies marked by a triangle. Each bar can be focused and "
+         "names its figures.";
+}
+
+// A period's figures as its bar names them, the tooltip and the name a
+// screen reader gives the focused bar alike.
+std::string BarName(const UseReport& report, const PeriodUse& period,
+                    double use, std::string_view separator) {
+  std::string name = period.name + ": use " + FormatTwoDecimals(use, separator);
+  if (period.energy) {
+    name += ", energy " + FormatTwoDecimals(*period.energy, separator) + " kWh";
+  }
+  if (period.cost) {
+    name += ", cost " + FormatTwoDecimals(*period.cost, separator);
+  }
+  if (report.has_previous) {
+    if (period.previous && std::isfinite(period.previous->use)) {
+      name += "; the year before " +
+              FormatTwoDecimals(period.previous->use, separator);
+      if (period.previous->cost) {
+        name +=
+            ", cost " + FormatTwoDecimals(*period.previous->cost, separator);
+      }
+      if (period.change && std::isfinite(*period.change)) {
+        name += ", change " + std::string(*period.change > 0 ? "+" : "") +
+                FormatTwoDecimals(*period.change, separator) + " %";
+      }
+    } else {
+      name += "; no year before";
+    }
+  }
+  return name + "; " + std::to_string(period.estimated) + " estimated days, " +
+         std::to_string(period.anomalies) + " anomalies";
 }
 
 void Text(std::string& svg, std::string_view css_class, double x, double y,
@@ -118,6 +190,25 @@ void Text(std::string& svg, std::string_view css_class, double x, double y,
   svg += "<text class=\"" + std::string(css_class) + "\" x=\"" + Num(x) +
          "\" y=\"" + Num(y) + "\" text-anchor=\"" + std::string(anchor) + "\"" +
          std::string(extra) + ">" + XmlEscape(text) + "</text>\n";
+}
+
+// The title's lines as one text, so that it reads as the one title it is:
+// the ", " that ends a line keeps the text whole when read as one.
+void TitleText(std::string& svg, const std::vector<std::string>& lines) {
+  svg += "<text class=\"title\" x=\"" + Num(kTitleLeft) +
+         "\" y=\"22\" font-size=\"16\" font-weight=\"bold\" "
+         "fill=\"#222222\">";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = lines[i] + (i + 1 < lines.size() ? ", " : "");
+    if (i == 0) {
+      svg += "<tspan>" + XmlEscape(line) + "</tspan>";
+    } else {
+      svg += "<tspan class=\"title-figures\" x=\"" + Num(kTitleLeft) +
+             "\" dy=\"18\" font-size=\"" + Num(kLabelFontSize) +
+             "\" font-weight=\"normal\">" + XmlEscape(line) + "</tspan>";
+    }
+  }
+  svg += "</text>\n";
 }
 
 void Rect(std::string& svg, std::string_view css_class, double x, double y,
@@ -182,38 +273,55 @@ BarSlots SlotsOf(const UseReport& report) {
   return slots;
 }
 
-// The document's start, the forecast's hatching, the white ground, the
-// title and the subtitle.
-void AddHead(std::string& svg, const UseReport& report, const ChartText& text) {
+// The document's start with its name and description for screen readers
+// (a group, as its bars can be focused one by one), the forecast's
+// hatching and the white ground. Each part has a class that a page's
+// stylesheet colours by its scheme.
+void AddHead(std::string& svg, const UseReport& report,
+             std::string_view separator) {
   svg +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"use-chart\" "
+      "width=\"" +
       Num(kWidth) + "\" height=\"" + Num(kHeight) + "\" viewBox=\"0 0 " +
       Num(kWidth) + " " + Num(kHeight) +
-      "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n"
+      "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\" "
+      "role=\"group\" aria-labelledby=\"chart-title\" "
+      "aria-describedby=\"chart-desc\">\n"
+      "<title id=\"chart-title\">" +
+      XmlEscape(Title(report, separator)) +
+      "</title>\n<desc id=\"chart-desc\">" + XmlEscape(Description(report)) +
+      "</desc>\n"
       "<defs><pattern id=\"forecast-hatch\" width=\"6\" height=\"6\" "
       "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
-      "<rect width=\"6\" height=\"6\" fill=\"#ffffff\"/>"
-      "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"" +
+      "<rect class=\"hatch-back\" width=\"6\" height=\"6\" "
+      "fill=\"#ffffff\"/>"
+      "<line class=\"hatch-line\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" "
+      "stroke=\"" +
       std::string(kMeasuredColour) +
       "\" stroke-width=\"3\"/></pattern></defs>\n"
-      "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  Text(svg, "title", kPlotLeft, 26, "start",
-       Title(report, text.decimal_separator),
-       " font-size=\"16\" font-weight=\"bold\" fill=\"#222222\"");
-  Text(svg, "subtitle", kPlotLeft, 44, "start", text.subtitle,
-       " font-size=\"11\" fill=\"#555555\"");
+      "<rect class=\"chart-back\" width=\"100%\" height=\"100%\" "
+      "fill=\"#ffffff\"/>\n";
 }
 
-// The use axis: grid lines at round values, labelled on the left.
-void AddUseAxis(std::string& svg, const UseScale& scale,
-                std::string_view separator) {
-  svg += "<g class=\"use-axis\" font-size=\"11\" fill=\"#444444\">\n";
+// The grid lines at the use axis's round values, under the bars.
+void AddGrid(std::string& svg, const UseScale& scale) {
+  svg += "<g class=\"grid\" stroke=\"#dddddd\" stroke-width=\"1\">\n";
   for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
     const double y = scale.Y(i * scale.step);
     svg += "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(y) + "\" x2=\"" +
-           Num(kPlotRight) + "\" y2=\"" + Num(y) +
-           "\" stroke=\"#dddddd\" stroke-width=\"1\"/>\n";
+           Num(kPlotRight) + "\" y2=\"" + Num(y) + "\"/>\n";
+  }
+  svg += "</g>\n";
+}
+
+// The use axis's labels at the grid lines, on the left.
+void AddUseAxis(std::string& svg, const UseScale& scale,
+                std::string_view separator) {
+  svg += "<g class=\"use-axis\" font-size=\"" + Num(kLabelFontSize) +
+         "\" fill=\"#444444\">\n";
+  for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
+    const double y = scale.Y(i * scale.step);
     Text(svg, "tick-label", kPlotLeft - 6, y + 4, "end",
          TickText(i * scale.step, scale.step, separator));
   }
@@ -236,13 +344,10 @@ void AddBar(std::string& svg, const UseReport& report, size_t i,
   const double x = slots.X(i);
   const double measured_top = scale.Y(use - estimated);
   const double bar_top = scale.Y(use);
-  svg +=
-      "<g class=\"period\" data-period=\"" + XmlEscape(period.name) +
-      "\">\n<title>" +
-      XmlEscape(period.name + ": " + FormatTwoDecimals(use, separator) + ", " +
-                std::to_string(period.estimated) + " estimated days, " +
-                std::to_string(period.anomalies) + " anomalies") +
-      "</title>\n";
+  // Each bar a stop of the keyboard, named by its title.
+  svg += "<g class=\"period\" data-period=\"" + XmlEscape(period.name) +
+         "\" tabindex=\"0\" role=\"img\">\n<title>" +
+         XmlEscape(BarName(report, period, use, separator)) + "</title>\n";
   Rect(svg, "measured", x, measured_top, bar_width, kPlotBottom - measured_top,
        kMeasuredColour);
   Rect(svg, "estimated", x, bar_top, bar_width, measured_top - bar_top,
@@ -326,9 +431,9 @@ bool AddEventMarks(std::string& svg, const UseReport& report,
 // room for their width; a note in the plot when there is no period.
 void AddTimeAxis(std::string& svg, const UseReport& report,
                  const BarSlots& slots) {
-  svg += "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(kPlotBottom) +
-         "\" x2=\"" + Num(kPlotRight) + "\" y2=\"" + Num(kPlotBottom) +
-         "\" stroke=\"#444444\" stroke-width=\"1\"/>\n";
+  svg += "<line class=\"axis-line\" x1=\"" + Num(kPlotLeft) + "\" y1=\"" +
+         Num(kPlotBottom) + "\" x2=\"" + Num(kPlotRight) + "\" y2=\"" +
+         Num(kPlotBottom) + "\" stroke=\"#444444\" stroke-width=\"1\"/>\n";
   svg += "<g class=\"time-axis\" font-size=\"" + Num(kLabelFontSize) +
          "\" fill=\"#444444\">\n";
   double label_width = 0;
@@ -351,39 +456,75 @@ void AddTimeAxis(std::string& svg, const UseReport& report,
   if (slots.count == 0) {
     Text(svg, "empty", (kPlotLeft + kPlotRight) / 2,
          (kPlotTop + kPlotBottom) / 2, "middle", "No use in this range",
-         " font-size=\"14\" fill=\"#888888\"");
+         " font-size=\"14\" fill=\"#5b6570\"");
   }
 }
 
-// The legend, right-aligned under the plot: an entry for each kind of mark
-// the chart can have.
+// The legend under the plot from its left, in rows of as many entries as
+// a phone's width shows: an entry for each kind of mark the chart can have.
 void AddLegend(std::string& svg, const UseReport& report,
                bool has_event_marks) {
-  svg += "<g class=\"legend\" font-size=\"11\" fill=\"#444444\">\n";
-  const double legend_y = kHeight - 22;
+  svg += "<g class=\"legend\" font-size=\"" + Num(kLabelFontSize) +
+         "\" fill=\"#444444\">\n";
+  // Each swatch has the class of what it stands for, which the page's
+  // stylesheet colours.
   struct Entry {
     const char* label;
     const char* colour;
+    const char* css_class;
   };
-  std::vector<Entry> entries = {{"measured", kMeasuredColour},
-                                {"estimated", kEstimatedColour},
-                                {"anomaly", kAnomalyColour}};
-  if (report.has_forecast) entries.push_back({"forecast", kForecastFill});
-  if (has_event_marks) entries.push_back({"event", kEventColour});
-  if (report.has_previous) entries.push_back({"year before", "none"});
-  double x = kPlotRight - 85 * static_cast<double>(entries.size()) + 5;
-  for (const Entry& entry : entries) {
+  std::vector<Entry> entries = {
+      {"measured", kMeasuredColour, "legend-swatch measured"},
+      {"estimated", kEstimatedColour, "legend-swatch estimated"},
+      {"anomaly", kAnomalyColour, "legend-swatch anomaly"}};
+  if (report.has_forecast) {
+    entries.push_back({"forecast", kForecastFill, "legend-swatch forecast"});
+  }
+  if (has_event_marks) {
+    entries.push_back({"event", kEventColour, "legend-swatch event-mark"});
+  }
+  if (report.has_previous) {
+    entries.push_back({"year before", "none", "legend-swatch previous"});
+  }
+  const std::size_t rows = (entries.size() + kLegendPerRow - 1) / kLegendPerRow;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    const double x =
+        kPlotLeft + kLegendEntryWidth * static_cast<double>(i % kLegendPerRow);
+    const double legend_y =
+        kHeight - 8 - 17 * static_cast<double>(rows - 1 - i / kLegendPerRow);
     if (std::string_view(entry.colour) == "none") {
-      svg += "<rect class=\"legend-swatch\" x=\"" + Num(x + 0.5) + "\" y=\"" +
-             Num(legend_y - 8.5) +
+      svg += "<rect class=\"" + std::string(entry.css_class) + "\" x=\"" +
+             Num(x + 0.5) + "\" y=\"" + Num(legend_y - 8.5) +
              "\" width=\"11\" height=\"9\" fill=\"none\" stroke=\"" +
              kPreviousColour + "\" stroke-width=\"1\"/>\n";
     } else {
-      Rect(svg, "legend-swatch", x, legend_y - 9, 12, 10, entry.colour);
+      Rect(svg, entry.css_class, x, legend_y - 9, 12, 10, entry.colour);
     }
     Text(svg, "legend-label", x + 16, legend_y, "start", entry.label);
-    x += 85;
   }
+  svg += "</g>\n";
+}
+
+// The parts a narrow screen keeps in view while the bars scroll: the
+// title, the use axis and the legend, in a group of its own that a page
+// can draw again over the scrolled chart (kChartFrameId). Its grounds are
+// bands of no colour here; such a copy gives them the page's.
+void AddFrame(std::string& svg, const UseReport& report, const ChartText& text,
+              const UseScale& scale, bool has_event_marks) {
+  svg += "<g id=\"" + std::string(kChartFrameId) + "\" class=\"frame\">\n";
+  const std::string band = "<rect class=\"frame-back\" fill=\"none\" ";
+  svg += band + "width=\"" + Num(kWidth) + "\" height=\"" +
+         Num(kTitleBandBottom) + "\"/>\n";
+  svg += band + "width=\"" + Num(kPlotLeft - 2) + "\" height=\"" +
+         Num(kHeight) + "\"/>\n";
+  svg += band + "y=\"" + Num(kLegendBandTop) + "\" width=\"" + Num(kWidth) +
+         "\" height=\"" + Num(kHeight - kLegendBandTop) + "\"/>\n";
+  TitleText(svg, TitleLines(report, text.decimal_separator));
+  Text(svg, "subtitle", kPlotRight, 22, "end", text.subtitle,
+       " font-size=\"" + Num(kLabelFontSize) + "\" fill=\"#555555\"");
+  AddUseAxis(svg, scale, text.decimal_separator);
+  AddLegend(svg, report, has_event_marks);
   svg += "</g>\n";
 }
 
@@ -397,13 +538,13 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   const UseScale scale = ScaleOf(report);
   const BarSlots slots = SlotsOf(report);
   std::string svg;
-  AddHead(svg, report, text);
-  AddUseAxis(svg, scale, separator);
+  AddHead(svg, report, separator);
+  AddGrid(svg, scale);
   AddBars(svg, report, scale, slots, separator);
   const bool has_event_marks =
       AddEventMarks(svg, report, scale, slots, separator);
   AddTimeAxis(svg, report, slots);
-  AddLegend(svg, report, has_event_marks);
+  AddFrame(svg, report, text, scale, has_event_marks);
   svg += "</svg>\n";
   return svg;
 }

@@ -31,7 +31,19 @@ inline constexpr long long kMaxChartPeriods = 1000;
 // class="event-line"> down to the bar; <text class="period-label">, <text
 // class="tick-label">, <text class="title">. Throws std::length_error for more
 // than kMaxChartPeriods periods.
+//
+// For screen readers and the keyboard: the <svg> is a group named by its
+// <title id="chart-title"> and described by its <desc id="chart-desc">;
+// each period's <g> is an image that the keyboard can focus (tabindex),
+// named by its <title> with the period's use, cost and year before, which
+// is its tooltip too. Every part has a class that a page's stylesheet can
+// colour (the file's own colours are for a white ground), and the title,
+// the use axis and the legend are the group kChartFrameId, which a page
+// can draw again over a chart that scrolls.
 std::string UseChartSvg(const UseReport& report, const ChartText& text);
+
+// The id of the chart's frame: its title, use axis and legend.
+inline constexpr char kChartFrameId[] = "chart-frame";
 
 // Writes the chart to |path| through a replacement file, so that a crash
 // never leaves half a chart there. Throws as WriteFileReplacing does.

@@ -6,7 +6,12 @@ Each test starts its own meter-sim, its own server and its own browser, all
 on 127.0.0.1, over readings of its own: the last 30 of the 40 days the meter
 holds, so that a collection has ten days to fetch.
 
-  dashboard_browser_test.py --cli TORVALIN_CLI --meter-sim METER_SIM [TEST...]
+  dashboard_browser_test.py --cli TORVALIN_CLI --meter-sim METER_SIM
+      --axe-core AXE_MIN_JS [TEST...]
+
+The checks of the page's access inject axe-core (installed from the npm
+registry into the user's cache by scripts/install-axe-core; the tests fetch
+nothing) and look at the page as a phone and in the dark as well.
 """
 
 import argparse
@@ -26,7 +31,9 @@ import threading
 import unittest
 
 from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.expected_conditions import staleness_of
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -36,6 +43,14 @@ PROGRAMS = {}
 PERIODS = ("day", "week", "month", "year", "bill")
 METER_DAYS = 40
 COLLECTED_DAYS = 30
+# The page's languages, each the browser's first choice in turn.
+LANGUAGES = ("en",)
+# The widths the page is looked at: a desktop's and a phone's.
+DESKTOP, PHONE = 1280, 390
+# Over a year of days, so that the page has the year before and its change.
+YEAR_AND_MORE = 400
+# What axe-core checks: WCAG 2.1 at levels A and AA.
+AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"]
 # How long a wait for the page may take; generous, for the sanitizer build
 # on a loaded machine, as a wait ends as soon as its condition holds.
 WAIT_SECONDS = 60
@@ -74,6 +89,42 @@ def shows_report(driver, folder, by):
     |folder|'s files, each as one bar and one row."""
     bars, names, first_day = page_periods(driver)
     return names == report_periods(folder, by, first_day) and bars == len(names)
+
+
+def axe_violations(driver):
+    """axe-core's violations of WCAG 2.1 A and AA on the page shown now, each
+    as its rule, its help and the elements it found."""
+    if not os.path.isfile(PROGRAMS["axe_core"]):
+        raise RuntimeError(f"no axe-core at {PROGRAMS['axe_core']} "
+                           "(scripts/install-axe-core installs it)")
+    with open(PROGRAMS["axe_core"], encoding="utf-8") as source:
+        driver.execute_script(source.read())
+    found = driver.execute_async_script(
+        """const done = arguments[arguments.length - 1];
+        axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}})
+           .then(r => done(r.violations.map(v => [v.id, v.help,
+                 v.nodes.slice(0, 5).map(n => n.target.join(' '))])),
+                 e => done([['axe failed', String(e), []]]));""", AXE_TAGS)
+    return found
+
+
+def rgb(colour):
+    """"rgb(r, g, b)" as a computed style gives it, as (r, g, b)."""
+    found = re.match(r"rgba?\((\d+), (\d+), (\d+)(, ([\d.]+))?\)", colour)
+    if not found or (found.group(5) is not None and float(found.group(5)) < 1):
+        raise AssertionError(f"not an opaque colour: {colour}")
+    return tuple(int(found.group(i)) for i in (1, 2, 3))
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours as WCAG 2.1 defines it."""
+    def luminance(colour):
+        channels = [c / 255 for c in colour]
+        linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055)**2.4
+                  for c in channels]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
 
 
 class ForeignSite:
@@ -495,7 +546,7 @@ class DashboardTest(unittest.TestCase):
                       .slice(0, 10)];"""
         # Where a phone's finger starts: at the newest period.
         newest = """
-            const chart = document.getElementById('chart');
+            const chart = document.querySelector('#chart .chart-scroll');
             return [chart.scrollLeft + chart.clientWidth, chart.scrollWidth];"""
         pages = [f"{url}?by={by}" for by in PERIODS] + ["after a collection"]
         for page in pages:
@@ -514,6 +565,231 @@ class DashboardTest(unittest.TestCase):
                 self.assertGreater(chart_width, width, "the chart fits a phone")
                 self.assertGreaterEqual(shown_to + 1, chart_width,
                                         "the chart does not show its newest period")
+
+    def start_year_of_days(self):
+        """A dashboard over more than a year of readings of a meter of its
+        own; its URL."""
+        folder = self.stack.enter_context(session.scratch_folder())
+        temperatures = os.path.join(folder, "Temperatures.csv")
+        meter = session.start_meter_sim(self.stack, PROGRAMS["meter_sim"],
+                                        YEAR_AND_MORE, temperatures)
+        session.write_config(folder, temperatures)
+        session.collect(PROGRAMS["cli"], folder, meter, YEAR_AND_MORE)
+        self.dashboard = session.Dashboard(PROGRAMS["cli"], folder, meter,
+                                           YEAR_AND_MORE)
+        self.addCleanup(self.stop_dashboard)
+        return self.dashboard.url
+
+    def test_axe_finds_nothing_on_any_tab_scheme_or_width(self):
+        url = self.start_year_of_days()
+        for language in LANGUAGES:
+            for dark in (False, True):
+                for width in (DESKTOP, PHONE):
+                    driver = session.start_chromium(
+                        self.stack, width=width, mobile=width == PHONE,
+                        dark=dark, language=language)
+                    for by in PERIODS:
+                        with self.subTest(language=language, dark=dark,
+                                          width=width, by=by):
+                            self.open_page(driver, f"{url}?by={by}")
+                            self.assertEqual(axe_violations(driver), [])
+                    driver.quit()
+
+    def test_a_phone_keeps_the_charts_axis_title_and_legend_in_view(self):
+        url = self.start_year_of_days()
+        # Where the chart's frame is drawn and how large: the box that
+        # shows it (the copy over the scrolled chart on a phone), the
+        # pixels per unit of the chart, and each text of the frame that
+        # lies outside that box, once the bars are scrolled to the newest.
+        look = """
+            const scroll = document.querySelector('#chart .chart-scroll');
+            const chart = scroll.querySelector('svg');
+            const pin = document.querySelector('#chart .chart-pin');
+            const shown = pin && getComputedStyle(pin).display != 'none'
+                ? pin : chart;
+            const box = shown.getBoundingClientRect();
+            const origin = chart.getBoundingClientRect();
+            const scale = origin.width / chart.viewBox.baseVal.width;
+            const drawn = shown == pin ? 1 : scale;
+            const outside = [...document.querySelectorAll(
+                '#chart-frame text.title tspan:first-child, '
+                + '#chart-frame text.tick-label, '
+                + '#chart-frame text.legend-label, #chart-frame rect.legend-swatch')]
+              .map(e => [e.textContent || e.getAttribute('class'), e.getBBox()])
+              .filter(([, b]) => b.x * drawn < -0.5
+                      || (b.x + b.width) * drawn > box.width + 0.5)
+              .map(([name, b]) => name + ' ' + Math.round(b.x + b.width));
+            const sizes = [...chart.querySelectorAll(
+                'text.tick-label, text.period-label, text.legend-label')]
+              .map(t => parseFloat(getComputedStyle(t).fontSize) * scale);
+            return [document.documentElement.scrollWidth,
+                    document.documentElement.clientWidth,
+                    scroll.scrollWidth, scroll.clientWidth,
+                    scroll.scrollLeft + scroll.clientWidth,
+                    Math.round(box.left) == Math.round(scroll.getBoundingClientRect().left)
+                    && Math.round(box.top) == Math.round(origin.top),
+                    outside, Math.min(...sizes)];"""
+        for width in (PHONE, DESKTOP):
+            driver = session.start_chromium(self.stack, width=width,
+                                            mobile=width == PHONE)
+            for by in PERIODS:
+                with self.subTest(width=width, by=by):
+                    self.open_page(driver, f"{url}?by={by}")
+                    (page_width, viewport, chart_width, chart_box, shown_to,
+                     at_origin, outside, smallest) = driver.execute_script(look)
+                    self.assertLessEqual(page_width, viewport,
+                                         "the page scrolls sideways")
+                    self.assertGreaterEqual(smallest, 12,
+                                            "axis labels under 12 px")
+                    if width == PHONE:
+                        self.assertGreater(chart_width, chart_box,
+                                           "the bars do not scroll")
+                        self.assertGreaterEqual(shown_to + 1, chart_width,
+                                                "not at the newest bars")
+                    self.assertTrue(at_origin,
+                                    "the frame is not where the chart starts")
+                    self.assertEqual(outside, [], "out of view")
+            driver.quit()
+
+    def test_every_column_of_the_table_can_be_read_on_a_phone(self):
+        url = self.start_year_of_days()
+        # Each cell that lies outside the page or is cut off by its box,
+        # and each figure whose column is not named beside it.
+        look = """
+            const width = document.documentElement.clientWidth;
+            const wrap = document.querySelector('.table-wrap').getBoundingClientRect();
+            const table = document.getElementById('periods');
+            const columns = [...table.querySelectorAll('thead th')]
+                .map(th => th.textContent);
+            const hidden = [], unnamed = [];
+            for (const row of table.querySelectorAll('tbody tr, tfoot tr')) {
+              [...row.children].forEach((cell, i) => {
+                const box = cell.getBoundingClientRect();
+                if (cell.textContent == '') return;
+                if (box.width == 0 || box.left < Math.max(0, wrap.left) - 0.5
+                    || box.right > Math.min(width, wrap.right) + 0.5)
+                  hidden.push(columns[i] + ' ' + Math.round(box.right));
+                if (cell.tagName == 'TD' && getComputedStyle(cell, '::before')
+                      .content != JSON.stringify(columns[i]))
+                  unnamed.push(columns[i]);
+              });
+            }
+            return [columns, hidden.slice(0, 5), unnamed.slice(0, 5)];"""
+        driver = session.start_chromium(self.stack, width=PHONE, mobile=True)
+        for by in PERIODS:
+            with self.subTest(by=by):
+                self.open_page(driver, f"{url}?by={by}")
+                columns, hidden, unnamed = driver.execute_script(look)
+                self.assertIn("Year before", columns)
+                self.assertIn("Change", columns)
+                self.assertEqual(hidden, [], "cells out of view")
+                self.assertEqual(unnamed, [], "figures without their column")
+
+    def test_the_keyboard_reaches_each_bar_which_names_its_figures(self):
+        url = self.start_year_of_days()
+        driver = session.start_chromium(self.stack)
+        self.open_page(driver, f"{url}?by=month")
+        # Each row's figures by column, to hold the bars' names against.
+        rows = driver.execute_script("""
+            const table = document.getElementById('periods');
+            const columns = [...table.querySelectorAll('thead th')]
+                .map(th => th.textContent);
+            return [...table.querySelectorAll('tbody tr')].map(row =>
+                Object.fromEntries([...row.children].map(
+                    (cell, i) => [columns[i], cell.textContent])));""")
+        self.assertGreaterEqual(len(rows), 12)
+        card = rgb(driver.execute_script(
+            "return getComputedStyle(document.getElementById('chart'))"
+            ".backgroundColor;"))
+        reached = []
+        def press_tab():
+            ActionChains(driver).send_keys(Keys.TAB).perform()
+        press_tab()
+        # Through the tabs and the page's links into the chart, then bar
+        # by bar.
+        for _ in range(len(rows) + 20):
+            focused = driver.switch_to.active_element
+            period = focused.get_attribute("data-period")
+            if period:
+                row = rows[len(reached)]
+                with self.subTest(period=period):
+                    self.assertEqual(period, row["Period"])
+                    name = focused.accessible_name
+                    before = row["Year before"]
+                    expected = (f"{period}: use {row['Use']}",
+                                f"cost {row['Cost']}",
+                                "no year before" if before == "–" else
+                                f"the year before {before}")
+                    for part in expected:
+                        self.assertIn(part, name)
+                    self.wait(driver, lambda d: d.find_element(
+                        By.ID, "chart-detail").text == name,
+                              f"the detail does not tell {name}")
+                    outline = driver.execute_script(
+                        "const s = getComputedStyle(arguments[0]);"
+                        "return [s.outlineStyle, s.outlineWidth,"
+                        " s.outlineColor];", focused)
+                    self.assertEqual(outline[0], "solid", outline)
+                    self.assertGreaterEqual(float(outline[1][:-2]), 2, outline)
+                    self.assertGreaterEqual(contrast(rgb(outline[2]), card), 3)
+                reached.append(period)
+            elif reached:
+                break
+            press_tab()
+        self.assertEqual(reached, [row["Period"] for row in rows])
+        self.assertNotEqual(rows[-1]["Year before"], "–", "no year before")
+
+    def test_the_chart_and_warnings_stand_out_in_light_and_dark(self):
+        url = self.start_year_of_days()
+        # The colour of each kind of mark and text as the page draws it,
+        # with a mark of an event, an anomaly and a warning added to the
+        # page where the readings have none.
+        paints = """
+            const chart = document.querySelector('#chart svg');
+            const ns = 'http://www.w3.org/2000/svg';
+            for (const kind of ['event-mark', 'anomaly']) {
+              const mark = document.createElementNS(ns, 'path');
+              mark.setAttribute('class', kind);
+              chart.appendChild(mark);
+            }
+            const warning = document.createElement('p');
+            warning.className = 'misread';
+            document.getElementById('summary').appendChild(warning);
+            const paint = (selector, property) => {
+              const e = document.querySelector(selector);
+              return e ? getComputedStyle(e)[property] : 'missing ' + selector;
+            };
+            return {
+              ground: paint('#chart svg rect.chart-back', 'fill'),
+              card: paint('#summary', 'backgroundColor'),
+              marks: {
+                measured: paint('#chart g.period rect.measured', 'fill'),
+                estimated: paint('#chart rect.estimated', 'fill'),
+                'year before': paint('#chart g.period rect.previous', 'stroke'),
+                forecast: paint('#chart line.hatch-line', 'stroke'),
+                event: paint('#chart path.event-mark', 'fill'),
+                anomaly: paint('#chart path.anomaly', 'fill'),
+              },
+              texts: {
+                title: paint('#chart text.title', 'fill'),
+                'tick label': paint('#chart text.tick-label', 'fill'),
+                'period label': paint('#chart text.period-label', 'fill'),
+                'legend label': paint('#chart text.legend-label', 'fill'),
+                warning: paint('#summary p.misread', 'color'),
+              }};"""
+        for dark in (False, True):
+            driver = session.start_chromium(self.stack, dark=dark)
+            self.open_page(driver, f"{url}?by=month")
+            found = driver.execute_script(paints)
+            ground = rgb(found["ground"])
+            # The chart stands on the page's card, in either scheme.
+            self.assertEqual(ground, rgb(found["card"]), f"dark={dark}")
+            for kind, least in (("marks", 3), ("texts", 4.5)):
+                for name, colour in found[kind].items():
+                    with self.subTest(dark=dark, mark=name):
+                        self.assertGreaterEqual(
+                            contrast(rgb(colour), ground), least, colour)
+            driver.quit()
 
 
     def prepare_bill_year(self):
@@ -661,9 +937,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     parser.add_argument("--meter-sim", required=True)
+    parser.add_argument("--axe-core", required=True)
     args, rest = parser.parse_known_args()
     PROGRAMS["cli"] = args.cli
     PROGRAMS["meter_sim"] = args.meter_sim
+    PROGRAMS["axe_core"] = args.axe_core
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

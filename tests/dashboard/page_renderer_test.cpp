@@ -45,7 +45,9 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
     EXPECT_NE(html.find("<a data-by=\"" + name + "\" href=\"/?by=" + name +
                         "\" aria-current=\"page\">"),
               std::string::npos);
-    EXPECT_EQ(Count(html, "<figure id=\"chart\"><svg "), 1);
+    EXPECT_EQ(
+        Count(html, "<figure id=\"chart\"><div class=\"chart-scroll\"><svg "),
+        1);
     EXPECT_EQ(html.find("<?xml"), std::string::npos);
     // A bar and a table row per period of the tab's report.
     const long periods =
@@ -256,10 +258,10 @@ TEST(RenderFigures, AMeterChangeCountsTheOldMetersFinalRiseWhereItIsGiven) {
   const Case cases[] = {
       {"without the old meter's final reading", std::nullopt,
        "<span class=\"use\">use <b>24,00</b></span>",
-       "<th scope=\"row\">2024-04-11</th><td>4,00</td>",
+       "<th scope=\"row\">2024-04-11</th><td data-label=\"Use\">4,00</td>",
        "<title>2024-04-11: meter-change 0,00</title>"},
       {"with it", 1021, "<span class=\"use\">use <b>27,00</b></span>",
-       "<th scope=\"row\">2024-04-11</th><td>7,00</td>",
+       "<th scope=\"row\">2024-04-11</th><td data-label=\"Use\">7,00</td>",
        "<title>2024-04-11: meter-change 0,00, the old meter&apos;s final "
        "1021,00</title>"},
   };
@@ -297,66 +299,80 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
   };
   const Case cases[] = {
       {"use alone", false, false,
-       "<div class=\"table-wrap\"><table id=\"periods\" "
+       "<div class=\"table-wrap\" role=\"region\" aria-label=\"Table of "
+       "periods\" tabindex=\"0\"><table id=\"periods\" "
        "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
        "scope=\"col\">Use</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td>31,13</td></tr>\n"
-       "<tr><th scope=\"row\">2024-02</th><td>\xE2\x80\x93</td></tr>\n"
+       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td "
+       "data-label=\"Use\">31,13</td></tr>\n"
+       "<tr><th scope=\"row\">2024-02</th><td data-label=\"Use\">\xE2\x80\x93"
+       "</td></tr>\n"
        "</tbody>\n"
-       "<tfoot><tr><th "
-       "scope=\"row\">Total</th><td>43,63</td></tr></tfoot></table></div>\n"
+       "<tfoot><tr><th scope=\"row\">Total</th><td "
+       "data-label=\"Use\">43,63</td></tr></tfoot></table></div>\n"
        "</div>\n"},
       {"priced", true, false,
-       "<div class=\"table-wrap\"><table id=\"periods\" "
+       "<div class=\"table-wrap\" role=\"region\" aria-label=\"Table of "
+       "periods\" tabindex=\"0\"><table id=\"periods\" "
        "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
        "scope=\"col\">Use</th><th scope=\"col\">Energy</th><th "
        "scope=\"col\">Cost</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 "
-       "&lt;a&gt;</th><td>31,13</td><td>319,03</td><td>27,23</td></tr>\n"
-       "<tr><th "
-       "scope=\"row\">2024-02</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</"
-       "td><td>\xE2\x80\x93</td></tr>\n"
+       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td "
+       "data-label=\"Use\">31,13</td><td data-label=\"Energy\">319,03</td><td "
+       "data-label=\"Cost\">27,23</td></tr>\n"
+       "<tr><th scope=\"row\">2024-02</th><td data-label=\"Use\">\xE2\x80\x93"
+       "</td><td data-label=\"Energy\">\xE2\x80\x93"
+       "</td><td data-label=\"Cost\">\xE2\x80\x93"
+       "</td></tr>\n"
        "</tbody>\n"
-       "<tfoot><tr><th "
-       "scope=\"row\">Total</th><td>43,63</td><td>447,16</td><td>38,17</td></"
-       "tr></tfoot></table></div>\n"
+       "<tfoot><tr><th scope=\"row\">Total</th><td "
+       "data-label=\"Use\">43,63</td><td data-label=\"Energy\">447,16</td><td "
+       "data-label=\"Cost\">38,17</td></tr></tfoot></table></div>\n"
        "</div>\n"},
       {"the year before", false, true,
-       "<div class=\"table-wrap\"><table id=\"periods\" "
+       "<div class=\"table-wrap\" role=\"region\" aria-label=\"Table of "
+       "periods\" tabindex=\"0\"><table id=\"periods\" "
        "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
        "scope=\"col\">Use</th><th scope=\"col\">Year before</th><th "
        "scope=\"col\">Change</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 "
-       "&lt;a&gt;</th><td>31,13</td><td>25,50</td><td>22,05 %</td></tr>\n"
-       "<tr><th "
-       "scope=\"row\">2024-02</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</"
-       "td><td>\xE2\x80\x93 %</td></tr>\n"
+       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td "
+       "data-label=\"Use\">31,13</td><td data-label=\"Year "
+       "before\">25,50</td><td data-label=\"Change\">22,05 %</td></tr>\n"
+       "<tr><th scope=\"row\">2024-02</th><td data-label=\"Use\">\xE2\x80\x93"
+       "</td><td data-label=\"Year before\">\xE2\x80\x93"
+       "</td><td data-label=\"Change\">\xE2\x80\x93"
+       " %</td></tr>\n"
        "</tbody>\n"
-       "<tfoot><tr><th "
-       "scope=\"row\">Total</th><td>43,63</td><td></td><td></td></tr></tfoot></"
-       "table></div>\n"
+       "<tfoot><tr><th scope=\"row\">Total</th><td "
+       "data-label=\"Use\">43,63</td><td></td><td></td></tr></tfoot></table></"
+       "div>\n"
        "</div>\n"},
       {"priced with the year before", true, true,
-       "<div class=\"table-wrap\"><table id=\"periods\" "
+       "<div class=\"table-wrap\" role=\"region\" aria-label=\"Table of "
+       "periods\" tabindex=\"0\"><table id=\"periods\" "
        "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
        "scope=\"col\">Use</th><th scope=\"col\">Energy</th><th "
        "scope=\"col\">Cost</th><th scope=\"col\">Year before</th><th "
        "scope=\"col\">Change</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 "
-       "&lt;a&gt;</th><td>31,13</td><td>319,03</td><td>27,23</td><td>25,50</"
-       "td><td>22,05 %</td></tr>\n"
-       "<tr><th "
-       "scope=\"row\">2024-02</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</"
-       "td><td>\xE2\x80\x93</td><td>\xE2\x80\x93</td><td>\xE2\x80\x93 "
-       "%</td></tr>\n"
+       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td "
+       "data-label=\"Use\">31,13</td><td data-label=\"Energy\">319,03</td><td "
+       "data-label=\"Cost\">27,23</td><td data-label=\"Year "
+       "before\">25,50</td><td data-label=\"Change\">22,05 %</td></tr>\n"
+       "<tr><th scope=\"row\">2024-02</th><td data-label=\"Use\">\xE2\x80\x93"
+       "</td><td data-label=\"Energy\">\xE2\x80\x93"
+       "</td><td data-label=\"Cost\">\xE2\x80\x93"
+       "</td><td data-label=\"Year before\">\xE2\x80\x93"
+       "</td><td data-label=\"Change\">\xE2\x80\x93"
+       " %</td></tr>\n"
        "</tbody>\n"
-       "<tfoot><tr><th "
-       "scope=\"row\">Total</th><td>43,63</td><td>447,16</td><td>38,17</"
-       "td><td></td><td></td></tr></tfoot></table></div>\n"
+       "<tfoot><tr><th scope=\"row\">Total</th><td "
+       "data-label=\"Use\">43,63</td><td data-label=\"Energy\">447,16</td><td "
+       "data-label=\"Cost\">38,17</td><td></td><td></td></tr></tfoot></table></"
+       "div>\n"
        "</div>\n"},
   };
   const double infinite = std::numeric_limits<double>::infinity();
@@ -390,7 +406,7 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
         ParseDateText("2023-02-01");
     const std::string html =
         RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
-    const std::size_t table = html.find("<div class=\"table-wrap\">");
+    const std::size_t table = html.find("<div class=\"table-wrap\"");
     ASSERT_NE(table, std::string::npos) << html;
     EXPECT_EQ(html.substr(table), c.table);
   }

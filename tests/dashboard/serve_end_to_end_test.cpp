@@ -112,7 +112,8 @@ TEST_F(ServeTest, ServesThePageAndTheReportAsTheReportCommandPrintsIt) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   for (const char* part :
-       {"<nav id=\"tabs\"", "<figure id=\"chart\"><svg ",
+       {"<nav id=\"tabs\"",
+        "<figure id=\"chart\"><div class=\"chart-scroll\"><svg ",
         "<table id=\"periods\" data-from=\"", "<section id=\"summary\">",
         "<section id=\"last-collection\">",
         "<form id=\"collect\" method=\"post\" action=\"/collect\">",

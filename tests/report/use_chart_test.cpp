@@ -110,11 +110,11 @@ TEST(UseChartTest, ThinsThePeriodNamesSoThatTheyNeverOverlap) {
     EXPECT_LT(chart.period_labels.size(), report.periods.size());
     // The width of a name in DejaVu Sans, which rsvg-convert draws with
     // here (a digit 0.636 em, "-" 0.361 em, "W" 0.989 em); the labels are
-    // centred and 11 px high.
+    // centred and 12 px high.
     auto width = [](const std::string& name) {
       double em = 0;
       for (char c : name) em += c == 'W' ? 0.989 : c == '-' ? 0.361 : 0.636;
-      return em * 11;
+      return em * 12;
     };
     size_t next_period = 0;
     for (size_t i = 0; i < chart.period_labels.size(); ++i) {
@@ -321,6 +321,169 @@ TEST(UseChartTest, MarksEachEventAboveItsPeriodsBar) {
   EXPECT_TRUE(plain.events.empty());
   EXPECT_EQ(std::find(plain.all_texts.begin(), plain.all_texts.end(), "event"),
             plain.all_texts.end());
+}
+
+// The contrast of two "#rrggbb" colours as WCAG 2.1 defines it.
+double Contrast(const std::string& a, const std::string& b) {
+  auto luminance = [](const std::string& colour) {
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+      const double c =
+          std::stoi(colour.substr(1 + 2 * i, 2), nullptr, 16) / 255.0;
+      sum += weights[i] *
+             (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The first value of attribute |name| in the element that |marker| begins
+// (e.g. "<rect class=\"estimated\""), or "" when there is none.
+std::string AttributeAfter(const std::string& svg, const std::string& marker,
+                           const std::string& name) {
+  const size_t at = svg.find(marker);
+  if (at == std::string::npos) return "";
+  const size_t end = svg.find('>', at);
+  const size_t value = svg.find(" " + name + "=\"", at);
+  if (value == std::string::npos || value > end) return "";
+  const size_t start = value + name.size() + 3;
+  return svg.substr(start, svg.find('"', start) - start);
+}
+
+// A year of months with the year before, an anomaly, an event and a
+// forecast: every kind of mark.
+UseReport EveryKindOfMark() {
+  std::vector<std::string> lines = {"Date;Value"};
+  double value = 100;
+  for (Day day = *ParseDateText("2022-12-31");
+       day <= *ParseDateText("2024-03-10"); day += std::chrono::days(1)) {
+    value += day == *ParseDateText("2024-02-10")  ? -50
+             : day < *ParseDateText("2023-12-31") ? 1
+                                                  : 2;
+    if (day != *ParseDateText("2024-01-15")) {
+      lines.push_back(DateText(day) + ";" + std::to_string(value));
+    }
+  }
+  ReadingsCollector collector;
+  for (const std::string& line : lines) collector.AddLine(line);
+  ReportOptions options;
+  options.from = ParseDateText("2024-01-01");
+  options.compare = true;
+  options.forecast = true;
+  options.factor = 10;
+  options.price = 0.05;
+  Event ignore;
+  ignore.day = *ParseDateText("2024-02-20");
+  options.events = EventList({ignore});
+  return BuildReport(collector.Finish(), options);
+}
+
+TEST(UseChartTest, IsAGroupNamedAndDescribedWhoseBarsTheKeyboardReaches) {
+  const UseReport report = EveryKindOfMark();
+  const std::string svg = UseChartSvg(report, {"Values.csv", ","});
+  testing::ExpectRenders(svg);
+  const ParsedChart chart = ParseChart(svg);
+  ASSERT_EQ(chart.bars.size(), 3u);
+  const std::string root = svg.substr(
+      svg.find("<svg"), svg.find('>', svg.find("<svg")) - svg.find("<svg"));
+  EXPECT_NE(root.find(" role=\"group\""), std::string::npos) << root;
+  EXPECT_NE(root.find(" aria-labelledby=\"chart-title\""), std::string::npos);
+  EXPECT_NE(root.find(" aria-describedby=\"chart-desc\""), std::string::npos);
+  EXPECT_NE(svg.find("<title id=\"chart-title\">" + XmlEscape(chart.title) +
+                     "</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<desc id=\"chart-desc\">A bar per month from 2024-01 to "
+                     "2024-03, 3 in all"),
+            std::string::npos);
+  // Each bar: a stop of the keyboard, an image named by its title, which
+  // gives its use, energy, cost and the year before's figures.
+  for (size_t i = 0; i < report.periods.size(); ++i) {
+    const PeriodUse& period = report.periods[i];
+    SCOPED_TRACE(period.name);
+    const std::string marker =
+        "<g class=\"period\" data-period=\"" + period.name + "\"";
+    EXPECT_EQ(AttributeAfter(svg, marker, "tabindex"), "0");
+    EXPECT_EQ(AttributeAfter(svg, marker, "role"), "img");
+    ASSERT_TRUE(period.cost && period.previous && period.previous->cost &&
+                period.change);
+    const std::string name =
+        period.name + ": use " + FormatTwoDecimals(period.use, ",") +
+        ", energy " + FormatTwoDecimals(*period.energy, ",") + " kWh, cost " +
+        FormatTwoDecimals(*period.cost, ",") + "; the year before " +
+        FormatTwoDecimals(period.previous->use, ",") + ", cost " +
+        FormatTwoDecimals(*period.previous->cost, ",") + ", change " +
+        (*period.change > 0 ? "+" : "") +
+        FormatTwoDecimals(*period.change, ",") + " %; " +
+        std::to_string(period.estimated) + " estimated days, " +
+        std::to_string(period.anomalies) + " anomalies";
+    EXPECT_NE(svg.find(marker + " tabindex=\"0\" role=\"img\">\n<title>" +
+                       XmlEscape(name) + "</title>"),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_GT(report.periods[0].estimated, 0) << "the missed day in January";
+  EXPECT_GT(report.periods[1].anomalies, 0) << "the fall in February";
+}
+
+TEST(UseChartTest, DrawsItsMarksAndTextsInColoursThatStandOutOnWhite) {
+  const std::string svg = UseChartSvg(EveryKindOfMark(), {"Values.csv", "."});
+  EXPECT_EQ(AttributeAfter(svg, "<rect class=\"chart-back\"", "fill"),
+            "#ffffff");
+  const struct {
+    const char* marker;  // the element's start
+    const char* paint;   // the attribute its colour is in
+    double least;        // 3 : 1 for a mark, 4.5 : 1 for a text
+  } cases[] = {
+      {"<rect class=\"measured\"", "fill", 3},
+      {"<rect class=\"estimated\"", "fill", 3},
+      {"<path class=\"anomaly\"", "fill", 3},
+      {"<rect class=\"previous\"", "stroke", 3},
+      {"<path class=\"event-mark\"", "fill", 3},
+      {"<line class=\"event-line\"", "stroke", 3},
+      {"<line class=\"hatch-line\"", "stroke", 3},
+      {"<line class=\"axis-line\"", "stroke", 3},
+      {"<text class=\"title\"", "fill", 4.5},
+      {"<text class=\"subtitle\"", "fill", 4.5},
+      {"<g class=\"use-axis\"", "fill", 4.5},
+      {"<g class=\"time-axis\"", "fill", 4.5},
+      {"<g class=\"legend\"", "fill", 4.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker);
+    const std::string colour = AttributeAfter(svg, c.marker, c.paint);
+    ASSERT_EQ(colour.size(), 7u) << colour;
+    EXPECT_GE(Contrast(colour, "#ffffff"), c.least) << colour;
+  }
+  // The labels at least 12 px where the chart is drawn at its own size.
+  for (const char* marker : {"<g class=\"use-axis\"", "<g class=\"time-axis\"",
+                             "<g class=\"legend\"", "<text class=\"subtitle\"",
+                             "<tspan class=\"title-figures\""}) {
+    SCOPED_TRACE(marker);
+    const std::string size = AttributeAfter(svg, marker, "font-size");
+    ASSERT_FALSE(size.empty());
+    EXPECT_GE(std::stod(size), 12);
+  }
+}
+
+TEST(UseChartTest, KeepsTheTitleTheUseAxisAndTheLegendInAFrameOfTheirOwn) {
+  const std::string svg = UseChartSvg(EveryKindOfMark(), {"Values.csv", "."});
+  const size_t frame = svg.find("<g id=\"" + std::string(kChartFrameId) + "\"");
+  ASSERT_NE(frame, std::string::npos);
+  // The frame is the document's last part: drawn over the bars, holding
+  // the texts a narrow screen keeps in view and none of the bars.
+  const std::string rest = svg.substr(frame);
+  for (const char* part :
+       {"<text class=\"title\"", "<g class=\"use-axis\"", "<g class=\"legend\"",
+        "<rect class=\"frame-back\" fill=\"none\""}) {
+    EXPECT_NE(rest.find(part), std::string::npos) << part;
+    EXPECT_EQ(svg.find(part), svg.find(part, frame)) << part << " outside";
+  }
+  EXPECT_EQ(rest.find("<g class=\"period\""), std::string::npos);
+  EXPECT_EQ(rest.find("<g class=\"grid\""), std::string::npos);
 }
 
 }  // namespace

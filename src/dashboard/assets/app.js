@@ -2,7 +2,7 @@
 (function () {
   // A chart wider than its box (a phone) shows its newest periods first.
   function showNewest() {
-    var chart = document.getElementById('chart');
+    var chart = document.querySelector('#chart .chart-scroll');
     if (chart) chart.scrollLeft = chart.scrollWidth;
   }
   function swapFigures(html) {
@@ -32,6 +32,11 @@
       return;
     }
     var bar = event.target.closest('#chart g.period');
+    if (bar) showBar(bar);
+  });
+  // A bar reached by the keyboard tells its figures as a tap does.
+  document.addEventListener('focusin', function (event) {
+    var bar = event.target.closest && event.target.closest('#chart g.period');
     if (bar) showBar(bar);
   });
   document.addEventListener('mouseover', function (event) {
