@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report/report_columns.h"
+#include "report/report_units.h"
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
@@ -202,7 +203,8 @@ std::string FormatTable(const UseReport& report,
     }
     out += '\n';
   }
-  return out;
+  return out + UnitsLine(report.units, report.has_energy, report.has_cost) +
+         '\n';
 }
 
 std::string FormatCsv(const UseReport& report,
@@ -229,8 +231,11 @@ std::string FormatCsv(const UseReport& report,
 }
 
 std::string FormatJson(const UseReport& report) {
-  std::string out =
-      "{\"by\": " + JsonString(PeriodKindName(report.by)) + ", \"periods\": [";
+  std::string out = "{\"by\": " + JsonString(PeriodKindName(report.by)) +
+                    ", \"units\": {\"use\": " + JsonString(report.units.use) +
+                    ", \"energy\": " + JsonString(report.units.energy) +
+                    ", \"currency\": " + JsonString(report.units.currency) +
+                    "}, \"periods\": [";
   for (size_t i = 0; i < report.periods.size(); ++i) {
     out += i == 0 ? "\n  " : ",\n  ";
     AppendJsonObject(out, report.periods[i], report, /*is_total=*/false);

@@ -18,7 +18,8 @@ std::optional<ReportFormat> ParseReportFormat(std::string_view name);
 
 // Columns "Period Use Days Estimated Anomalies" (and "Energy", "Cost" when
 // asked), numbers right-aligned with two decimals and |decimal_separator|,
-// a rule, then the totals. Lines end in LF.
+// a rule, then the totals and a line naming the units (UnitsLine). Lines
+// end in LF.
 std::string FormatTable(const UseReport& report,
                         std::string_view decimal_separator);
 
@@ -28,7 +29,8 @@ std::string FormatTable(const UseReport& report,
 std::string FormatCsv(const UseReport& report,
                       std::string_view decimal_separator);
 
-// {"by": "month", "periods": [{"period": "2024-03", "use": 42.5, …}],
+// {"by": "month", "units": {"use": "m³", "energy": "kWh", "currency":
+// "EUR"}, "periods": [{"period": "2024-03", "use": 42.5, …}],
 // "total": {"use": …}, "notes": ["0224-03-15: …"]}, numbers unrounded,
 // "energy" and "cost" only when asked; with an events file, "events":
 // [{"date": …, "event": "ignore", "value": null, "note": …, "period": …}],
