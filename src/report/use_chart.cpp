@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "report/report_units.h"
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
@@ -29,6 +30,7 @@ constexpr char kAnomalyColour[] = "#d03a2a";
 constexpr char kPreviousColour[] = "#6b6b6b";
 constexpr char kEventColour[] = "#e08a00";
 constexpr char kForecastFill[] = "url(#forecast-hatch)";
+constexpr char kDegreeDayColour[] = "#b3411f";
 
 // A coordinate with at most two decimals, "." whatever the locale.
 std::string Num(double value) {
@@ -102,12 +104,13 @@ std::string AxisTitle(PeriodKind kind) {
 std::string Title(const UseReport& report, std::string_view separator) {
   std::string title = "Use per " + std::string(PeriodKindName(report.by)) +
                       ": total " +
-                      FormatTwoDecimals(report.total.use, separator);
+                      UseText(report.total.use, separator, report.units);
   if (report.total.energy) {
-    title += ", energy " + FormatTwoDecimals(*report.total.energy, separator);
+    title +=
+        ", energy " + EnergyText(*report.total.energy, separator, report.units);
   }
   if (report.total.cost) {
-    title += ", cost " + FormatTwoDecimals(*report.total.cost, separator);
+    title += ", cost " + MoneyText(*report.total.cost, separator, report.units);
   }
   return title;
 }
@@ -207,7 +210,7 @@ void AddHead(std::string& svg, const UseReport& report, const ChartText& text) {
 
 // The use axis: grid lines at round values, labelled on the left.
 void AddUseAxis(std::string& svg, const UseScale& scale,
-                std::string_view separator) {
+                std::string_view separator, const ReportUnits& units) {
   svg += "<g class=\"use-axis\" font-size=\"11\" fill=\"#444444\">\n";
   for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
     const double y = scale.Y(i * scale.step);
@@ -217,7 +220,7 @@ void AddUseAxis(std::string& svg, const UseScale& scale,
     Text(svg, "tick-label", kPlotLeft - 6, y + 4, "end",
          TickText(i * scale.step, scale.step, separator));
   }
-  Text(svg, "axis-title", 0, 0, "middle", "Use",
+  Text(svg, "axis-title", 0, 0, "middle", "Use (" + units.use + ")",
        " transform=\"translate(18 " + Num((kPlotTop + kPlotBottom) / 2) +
            ") rotate(-90)\"");
   svg += "</g>\n";
@@ -239,8 +242,8 @@ void AddBar(std::string& svg, const UseReport& report, size_t i,
   svg +=
       "<g class=\"period\" data-period=\"" + XmlEscape(period.name) +
       "\">\n<title>" +
-      XmlEscape(period.name + ": " + FormatTwoDecimals(use, separator) + ", " +
-                std::to_string(period.estimated) + " estimated days, " +
+      XmlEscape(period.name + ": " + UseText(use, separator, report.units) +
+                ", " + std::to_string(period.estimated) + " estimated days, " +
                 std::to_string(period.anomalies) + " anomalies") +
       "</title>\n";
   Rect(svg, "measured", x, measured_top, bar_width, kPlotBottom - measured_top,
@@ -355,6 +358,53 @@ void AddTimeAxis(std::string& svg, const UseReport& report,
   }
 }
 
+// With temperatures, the heating degree days of each period as a line
+// over the bars, on an axis of their own at the right, so that a month of
+// more use shows whether it was a colder one.
+void AddDegreeDays(std::string& svg, const UseReport& report,
+                   const BarSlots& slots, std::string_view separator) {
+  if (!report.has_temperatures || slots.count == 0) return;
+  double highest = 0;
+  for (const PeriodUse& period : report.periods) {
+    if (std::isfinite(period.degree_days)) {
+      highest = std::max(highest, period.degree_days);
+    }
+  }
+  UseScale scale;
+  scale.step = TickStep(highest > 0 ? highest : 1);
+  scale.top =
+      std::max(scale.step, std::ceil(highest / scale.step - 1e-9) * scale.step);
+  svg += "<g class=\"degree-days\" font-size=\"11\" fill=\"" +
+         std::string(kDegreeDayColour) + "\">\n";
+  for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
+    Text(svg, "degree-day-tick", kPlotRight + 6, scale.Y(i * scale.step) + 4,
+         "start", TickText(i * scale.step, scale.step, separator));
+  }
+  Text(svg, "axis-title", 0, 0, "middle", "Degree days (Kd)",
+       " transform=\"translate(" + Num(kWidth - 6) + " " +
+           Num((kPlotTop + kPlotBottom) / 2) + ") rotate(90)\"");
+  std::string points;
+  for (size_t i = 0; i < slots.count; ++i) {
+    const PeriodUse& period = report.periods[i];
+    const double degree_days =
+        std::isfinite(period.degree_days) ? period.degree_days : 0;
+    const double x = kPlotLeft + (i + 0.5) * slots.slot;
+    const double y = scale.Y(degree_days);
+    if (!points.empty()) points += ' ';
+    points += Num(x) + "," + Num(y);
+    svg +=
+        "<circle class=\"degree-day\" data-period=\"" + XmlEscape(period.name) +
+        "\" cx=\"" + Num(x) + "\" cy=\"" + Num(y) + "\" r=\"" +
+        Num(std::clamp(slots.slot / 4, 1.0, 3.0)) + "\"><title>" +
+        XmlEscape(period.name + ": " +
+                  FormatTwoDecimals(degree_days, separator) + " degree days") +
+        "</title></circle>\n";
+  }
+  svg += "<polyline class=\"degree-day-line\" points=\"" + points +
+         "\" fill=\"none\" stroke=\"" + kDegreeDayColour +
+         "\" stroke-width=\"1.5\"/>\n</g>\n";
+}
+
 // The legend, right-aligned under the plot: an entry for each kind of mark
 // the chart can have.
 void AddLegend(std::string& svg, const UseReport& report,
@@ -371,6 +421,9 @@ void AddLegend(std::string& svg, const UseReport& report,
   if (report.has_forecast) entries.push_back({"forecast", kForecastFill});
   if (has_event_marks) entries.push_back({"event", kEventColour});
   if (report.has_previous) entries.push_back({"year before", "none"});
+  if (report.has_temperatures) {
+    entries.push_back({"degree days", kDegreeDayColour});
+  }
   double x = kPlotRight - 85 * static_cast<double>(entries.size()) + 5;
   for (const Entry& entry : entries) {
     if (std::string_view(entry.colour) == "none") {
@@ -398,10 +451,11 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   const BarSlots slots = SlotsOf(report);
   std::string svg;
   AddHead(svg, report, text);
-  AddUseAxis(svg, scale, separator);
+  AddUseAxis(svg, scale, separator, report.units);
   AddBars(svg, report, scale, slots, separator);
   const bool has_event_marks =
       AddEventMarks(svg, report, scale, slots, separator);
+  AddDegreeDays(svg, report, slots, separator);
   AddTimeAxis(svg, report, slots);
   AddLegend(svg, report, has_event_marks);
   svg += "</svg>\n";
