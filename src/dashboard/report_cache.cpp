@@ -72,9 +72,12 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
   snapshot->options = source_.options;
   try {
     snapshot->readings = LoadReportInputs(source_.files, snapshot->options);
-    const Overview overview = BuildOverview(
-        snapshot->readings, snapshot->options, today, source_.stale_after);
-    const std::string subtitle = ExtractFileName(source_.files.csv_file);
+    snapshot->overview = BuildOverview(snapshot->readings, snapshot->options,
+                                       today, source_.stale_after);
+    const Overview& overview = snapshot->overview;
+    snapshot->subtitle = ExtractFileName(source_.files.csv_file);
+    snapshot->decimal_separator = source_.decimal_separator;
+    const std::string& subtitle = snapshot->subtitle;
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
       snapshot->figures_html[i] = RenderFigures(overview, kTabs[i], subtitle,
                                                 source_.decimal_separator);
