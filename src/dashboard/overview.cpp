@@ -78,6 +78,23 @@ std::optional<Day> TabStart(PeriodKind kind, Day last) {
   return std::nullopt;
 }
 
+// The first day of the last |count| periods of |kind| up to |end|.
+Day LastPeriodsFrom(PeriodKind kind, Day end, long long count) {
+  const int back = static_cast<int>(count - 1);
+  switch (kind) {
+    case PeriodKind::kDay:
+      return end - std::chrono::days(back);
+    case PeriodKind::kWeek:
+      return PeriodStart(end - std::chrono::days(7 * back), kind);
+    case PeriodKind::kMonth:
+      return MonthsOn(PeriodStart(end, kind), -back);
+    case PeriodKind::kYear:
+    case PeriodKind::kBill:
+      break;
+  }
+  return MonthsOn(end, -12 * back);
+}
+
 // The report of tab |kind| over |window| up to the day |last|, and the
 // window's first day as it was taken.
 UseReport TabReport(const std::vector<Reading>& readings,
@@ -94,9 +111,13 @@ UseReport TabReport(const std::vector<Reading>& readings,
   } else if (const auto start = TabStart(kind, end)) {
     tab.from = std::max(*start, options.from.value_or(*start));
   }
-  // Years of a mistyped date would be too many bars: the last ones only.
+  // Years of a mistyped date, or a query for decades of days, would be
+  // too many bars: the last ones only.
   if (CountReportPeriods(readings, tab) > kMaxChartPeriods) {
-    tab.from = MonthsOn(end, -12 * static_cast<int>(kMaxChartPeriods - 1));
+    tab.from = LastPeriodsFrom(kind, end, kMaxChartPeriods);
+    if (CountReportPeriods(readings, tab) > kMaxChartPeriods) {
+      tab.from = MonthsOn(end, -12 * static_cast<int>(kMaxChartPeriods - 1));
+    }
   }
   window.from = tab.from;
   return BuildReport(readings, tab);

@@ -531,6 +531,29 @@ TEST(RenderFigures, EarlierAndLaterMoveTheTabsDays) {
   }
 }
 
+// Days asked for over years: the chart's most periods, the last ones.
+TEST(RenderFigures, AWindowOfYearsOfDaysKeepsItsLastThousand) {
+  std::vector<Reading> readings;
+  for (Day day = *ParseDateText("2020-01-01");
+       day <= *ParseDateText("2024-04-30"); day += std::chrono::days(1)) {
+    readings.push_back(
+        {day, (day - *ParseDateText("2020-01-01")).count() * 1.0});
+  }
+  Overview overview =
+      BuildOverview(readings, ReportOptions{}, *ParseDateText("2024-05-01"));
+  SetTabWindow(overview, readings, ReportOptions{}, PeriodKind::kDay,
+               ParseDateText("2020-01-01"), ParseDateText("2024-04-30"));
+  const UseReport& days = overview.tabs[TabIndex(PeriodKind::kDay)];
+  ASSERT_EQ(days.periods.size(), 1000u);
+  // 999 days before 2024-04-30.
+  EXPECT_EQ(days.periods.front().name, "2021-08-05");
+  EXPECT_EQ(days.periods.back().name, "2024-04-30");
+  const std::string html =
+      RenderFigures(overview, PeriodKind::kDay, "Log.csv", ".");
+  EXPECT_EQ(Count(html, "<g class=\"period\""), 1000);
+  EXPECT_NE(html.find("name=\"from\" value=\"2021-08-05\""), std::string::npos);
+}
+
 // With temperatures: a card of this heating season's use per degree day
 // beside the last season's, degree days on the chart and in the table.
 TEST(RenderFigures, TheWeatherStandsBesideTheUse) {
