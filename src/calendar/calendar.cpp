@@ -157,6 +157,12 @@ std::string DateText(Day day) {
   return text;
 }
 
+std::string_view WeekdayName(Day day) {
+  static constexpr std::string_view kNames[] = {"Sun", "Mon", "Tue", "Wed",
+                                                "Thu", "Fri", "Sat"};
+  return kNames[std::chrono::weekday(day).c_encoding()];
+}
+
 Day YearOn(Day day) {
   const year_month_day date = Date(day);
   // February 29 of a common year is taken as the day after February 28.

@@ -30,6 +30,9 @@ std::optional<Day> ParseDayText(std::string_view text);
 // "yyyy-mm-dd".
 std::string DateText(Day day);
 
+// The weekday's short English name: "Mon" to "Sun".
+std::string_view WeekdayName(Day day);
+
 // The day |days| days before |day| (after it, when negative). Throws
 // EDateError when it would lie before 1 January of the year 1 or after 31
 // December of the year 9999.

@@ -1,5 +1,6 @@
 #include "cli/report_command.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include "readings/events.h"
 #include "readings/readings.h"
 #include "report/report_inputs.h"
+#include "report/report_units.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 #include "report/use_chart.h"
@@ -86,6 +88,10 @@ ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
                                   PathBeside(csv_file, kDefaultEventsFileName));
   choices.events_found = choices.events.source != SettingSource::kDefault ||
                          FileExists(choices.events.value);
+  choices.unit =
+      ResolveSetting(setting::kUnit, ini, std::string(kDefaultUseUnit));
+  choices.currency =
+      ResolveSetting(setting::kCurrency, ini, std::string(kDefaultCurrency));
   return choices;
 }
 
@@ -196,6 +202,30 @@ double HeatingLimitOf(const SettingChoice& choice,
   return *heating_limit.value;
 }
 
+// The unit and currency the figures are written with; neither has an
+// option: the settings file gave them.
+ReportUnits UnitsOf(const ReportChoices& choices,
+                    const std::string& config_path) {
+  ReportUnits units;
+  if (choices.unit.value.empty() ||
+      std::ranges::any_of(choices.unit.value, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20;
+      })) {
+    throw UsageError(SettingOrigin(choices.unit, "", config_path) +
+                     " needs a unit such as m³, not '" +
+                     ShownText(choices.unit.value) + "'");
+  }
+  units.use = choices.unit.value;
+  if (!IsCurrencyCode(choices.currency.value)) {
+    throw UsageError(SettingOrigin(choices.currency, "", config_path) +
+                     " needs a currency's code of three letters A-Z such as "
+                     "EUR, not '" +
+                     ShownText(choices.currency.value) + "'");
+  }
+  units.currency = choices.currency.value;
+  return units;
+}
+
 }  // namespace
 
 ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
@@ -217,6 +247,7 @@ ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
   ReadFileChoices(choices, request);
   request.options.heating_limit =
       HeatingLimitOf(choices.heating_limit, config_path);
+  request.options.units = UnitsOf(choices, config_path);
   return request;
 }
 

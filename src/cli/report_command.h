@@ -40,6 +40,8 @@ struct ReportChoices {
   SettingChoice heating_limit;  // °C, from the settings file or the default
   SettingChoice events;         // empty value: none
   bool events_found = false;    // so is a default events file
+  SettingChoice unit;           // the reading's, default m³
+  SettingChoice currency;       // ISO 4217, default EUR
 };
 
 // |line|'s options win over |ini|'s keys; the default ledger is
@@ -53,7 +55,8 @@ ReportChoices ResolveReportChoices(const CommandLine& line, const TIniFile& ini,
 // (the settings file at |config_path|), the CSV file is the one
 // collect would use, the ledger's file is
 // chosen. Throws UsageError for a bad
-// period, format, date, factor, price or billing start, and for an empty
+// period, format, date, factor, price, billing start, unit or currency,
+// and for an empty
 // --tariffs, --temperatures or --events.
 ReportRequest MakeReportRequest(const CommandLine& line, const TIniFile& ini,
                                 const std::string& config_path,

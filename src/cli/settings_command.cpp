@@ -134,6 +134,8 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
   lines.push_back({report_choices.events, report_choices.events_found
                                               ? ""
                                               : "; not there: no events"});
+  lines.push_back({report_choices.unit, ""});
+  lines.push_back({report_choices.currency, ""});
   // The server's: settings takes none of its options.
   lines.push_back(
       {ResolveSetting(setting::kListen, ini, std::string(kDefaultListen)), ""});

@@ -327,7 +327,24 @@ void DashboardServer::Impl::Page(const httplib::Request& req,
     Refuse(res, refusal->status, refusal->text);
     return;
   }
+  const auto range =
+      ParsePageRange(Parameter(req, "from"), Parameter(req, "to"));
+  if (const auto* refusal = std::get_if<QueryRefusal>(&range)) {
+    Refuse(res, refusal->status, refusal->text);
+    return;
+  }
+  const PeriodKind tab = std::get<PeriodKind>(by);
+  const PageRange& days = std::get<PageRange>(range);
   const std::shared_ptr<const FiguresSnapshot> figures = cache.Current();
+  std::string other_days;  // the figures of the days the query names
+  if ((days.from || days.to) && figures->failure.empty()) {
+    Overview overview = figures->overview;
+    SetTabWindow(overview, figures->readings, figures->options, tab, days.from,
+                 days.to);
+    other_days =
+        RenderFigures(overview, tab, figures->subtitle,
+                      figures->decimal_separator, figures->marks_token);
+  }
   const JobProgress progress = job.Progress(0, milliseconds(0));
   CollectionView collection{.running = progress.running,
                             .ever_run = progress.run > 0,
@@ -335,7 +352,8 @@ void DashboardServer::Impl::Page(const httplib::Request& req,
                             .outcome = progress.outcome};
   res.set_header("Cache-Control", "no-store");
   res.set_content(
-      RenderPage(figures->figures_html[TabIndex(std::get<PeriodKind>(by))],
+      RenderPage(other_days.empty() ? figures->figures_html[TabIndex(tab)]
+                                    : other_days,
                  collection, csrf_token),
       "text/html; charset=utf-8");
 }

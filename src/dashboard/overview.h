@@ -31,6 +31,19 @@ struct RangeFigures {
   std::string dates;  // "2024-03-01 to 2024-03-17"
   UseFigures now;
   std::optional<UseFigures> year_before;  // none without readings
+  // What the year before is: the same dates, or for a day or a week the
+  // same weekdays 364 days back.
+  std::string before_name = "The year before";
+  // The heating season's: the use per degree day is its figure.
+  bool per_degree_day = false;
+};
+
+// The days a tab's table and chart show: from |from| (none: the first
+// reading) to |to| (none: the last), and whether the query named them.
+struct TabWindow {
+  std::optional<Day> from;
+  std::optional<Day> to;
+  bool from_given = false;
 };
 
 struct Overview {
@@ -53,10 +66,15 @@ struct Overview {
   std::string forecast_period;
   bool has_energy = false;
   bool has_cost = false;
+  ReportUnits units;
+  // The first reading's day and the last day the figures run to.
+  std::optional<Day> first_day;
+  std::optional<Day> last_day;
   // Each tab's report, limited to the periods a chart draws well: from
   // its first day on (none: all), with the year before and the forecast.
   std::array<UseReport, kTabs.size()> tabs;
   std::array<std::optional<Day>, kTabs.size()> tab_from;
+  std::array<TabWindow, kTabs.size()> tab_windows;
 };
 
 // The overview of |readings| under |options| (whose by, from, to,
@@ -65,6 +83,17 @@ struct Overview {
 Overview BuildOverview(const std::vector<Reading>& readings,
                        const ReportOptions& options, Day today,
                        std::optional<long long> stale_after = std::nullopt);
+
+// Makes |overview|'s tab |kind| show the days |from| to |to| of
+// |readings| (either none: the tab's usual last periods up to the other
+// or the last reading), as BuildOverview does with |options|.
+void SetTabWindow(Overview& overview, const std::vector<Reading>& readings,
+                  const ReportOptions& options, PeriodKind kind,
+                  std::optional<Day> from, std::optional<Day> to);
+
+// The heating season |day| lies in begins on 1 July, so that one season
+// holds a whole winter.
+Day HeatingSeasonStart(Day day);
 
 }  // namespace torvalin
 

@@ -1,5 +1,7 @@
 #include "dashboard/page_renderer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <variant>
@@ -8,6 +10,7 @@
 #include "dashboard/page_dates.h"
 #include "readings/event_rows.h"
 #include "report/report_columns.h"
+#include "report/report_units.h"
 #include "report/use_chart.h"
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
@@ -25,6 +28,27 @@ std::string Amount(const std::optional<double>& value,
   return HtmlEscape(FormatTwoDecimals(*value, separator));
 }
 
+// A figure with its unit or currency (report_units), "–" for none.
+std::string Figure(const std::optional<double>& value,
+                   std::string (*text)(double, std::string_view,
+                                       const ReportUnits&),
+                   std::string_view separator, const ReportUnits& units) {
+  if (!value || !std::isfinite(*value)) return "–";
+  return HtmlEscape(text(*value, separator, units));
+}
+
+// The unit of a column's figures, for its header: none for counts and
+// the change in percent.
+std::string ColumnUnit(const ReportColumn& column, const ReportUnits& units) {
+  const std::string_view key = column.json_key;
+  if (key == "use" || key == "use_per_degree_day") return units.use;
+  if (key == "energy") return units.energy;
+  if (key == "cost" || key == "paid" || key == "balance") {
+    return std::string(CurrencySymbol(units.currency));
+  }
+  return "";
+}
+
 std::string Tabs(PeriodKind by) {
   std::string html = "<nav id=\"tabs\" aria-label=\"Periods\">";
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
@@ -39,16 +63,24 @@ std::string Tabs(PeriodKind by) {
 // "use 159.01 · 1688.84 kWh · cost 176.91", each figure kept with its
 // label on one line.
 void Figures(std::string& html, const UseFigures& figures,
-             const Overview& overview, std::string_view separator) {
-  html += "<dd><span class=\"use\">use <b>" + Amount(figures.use, separator) +
-          "</b></span>";
+             const Overview& overview, std::string_view separator,
+             bool per_degree_day = false) {
+  const ReportUnits& units = overview.units;
+  html += "<dd><span class=\"use\">use <b>" +
+          Figure(figures.use, UseText, separator, units) + "</b></span>";
+  if (per_degree_day) {
+    html += " · <span class=\"per-degree-day\"><b>" +
+            Figure(figures.use_per_degree_day, UseText, separator, units) +
+            "</b> per degree day</span>";
+  }
   if (overview.has_energy) {
     html += " · <span class=\"energy\"><b>" +
-            Amount(figures.energy, separator) + "</b> kWh</span>";
+            Figure(figures.energy, EnergyText, separator, units) +
+            "</b></span>";
   }
   if (overview.has_cost) {
     html += " · <span class=\"cost\">cost <b>" +
-            Amount(figures.cost, separator) + "</b></span>";
+            Figure(figures.cost, MoneyText, separator, units) + "</b></span>";
   }
   html += "</dd>";
 }
@@ -142,10 +174,11 @@ std::string Summary(const Overview& overview, std::string_view separator,
   for (const RangeFigures& range : overview.ranges) {
     html += "<dl class=\"span\"><dt>" + HtmlEscape(range.name) + " <small>" +
             HtmlEscape(range.dates) + "</small></dt>";
-    Figures(html, range.now, overview, separator);
-    html += "<dt class=\"before\">The year before</dt>";
+    Figures(html, range.now, overview, separator, range.per_degree_day);
+    html += "<dt class=\"before\">" + HtmlEscape(range.before_name) + "</dt>";
     if (range.year_before) {
-      Figures(html, *range.year_before, overview, separator);
+      Figures(html, *range.year_before, overview, separator,
+              range.per_degree_day);
     } else {
       html += "<dd>–</dd>";
     }
@@ -159,9 +192,10 @@ std::string Summary(const Overview& overview, std::string_view separator,
   if (overview.forecast) {
     html += "<p class=\"forecast\">Forecast for " +
             HtmlEscape(overview.forecast_period) + ": " +
-            Amount(overview.forecast->use, separator);
+            Figure(overview.forecast->use, UseText, separator, overview.units);
     if (overview.forecast->cost) {
-      html += ", cost " + Amount(overview.forecast->cost, separator);
+      html += ", cost " + Figure(overview.forecast->cost, MoneyText, separator,
+                                 overview.units);
     }
     html += "</p>\n";
   }
@@ -212,7 +246,13 @@ std::string Row(const PeriodUse& period, const UseReport& use,
     // row's cells instead of hiding the columns that do not fit.
     const std::string cell = DataCell(column.page_label);
     if (const auto* name = std::get_if<std::string_view>(&value)) {
-      html += "<th scope=\"row\">" + HtmlEscape(*name);
+      // A day by its weekday too, as a householder looks for "Monday".
+      const std::string shown = use.by == PeriodKind::kDay && !is_total
+                                    ? std::string(WeekdayName(period.start)) +
+                                          " " + std::string(*name)
+                                    : std::string(*name);
+      html += "<th scope=\"row\" data-period=\"" + HtmlEscape(*name) + "\">" +
+              HtmlEscape(shown);
       // The open period counts up to its last reading, its year before
       // the same days.
       if (period.open_until) {
@@ -248,16 +288,85 @@ std::string Table(const UseReport& use, const std::optional<Day>& from,
   html += "><thead><tr>";
   for (const ReportColumn& column : ReportColumns()) {
     if (column.page_label.empty() || !column.shown(use)) continue;
-    html += "<th scope=\"col\">" + std::string(column.page_label) + "</th>";
+    const std::string unit = ColumnUnit(column, use.units);
+    html += "<th scope=\"col\">" + std::string(column.page_label) +
+            (unit.empty() ? "" : " (" + HtmlEscape(unit) + ")") + "</th>";
   }
   html += "</tr></thead>\n<tbody>\n";
-  for (const PeriodUse& period : use.periods) {
+  const auto add_row = [&](const PeriodUse& period) {
     html +=
         "<tr>" + Row(period, use, separator, /*is_total=*/false) + "</tr>\n";
+  };
+  // Days newest first: yesterday is what one looks for; the longer
+  // periods read as a history, oldest first.
+  if (use.by == PeriodKind::kDay) {
+    std::for_each(use.periods.rbegin(), use.periods.rend(), add_row);
+  } else {
+    std::for_each(use.periods.begin(), use.periods.end(), add_row);
   }
   return html + "</tbody>\n<tfoot><tr>" +
          Row(use.total, use, separator, /*is_total=*/true) +
          "</tr></tfoot></table></div>\n";
+}
+
+// A link to the tab |name| over |from| to |to|; without either, its
+// usual last periods.
+std::string BrowseLink(std::string_view name, std::optional<Day> from,
+                       std::optional<Day> to, std::string_view rel,
+                       std::string_view text) {
+  std::string href = "/?by=" + std::string(name);
+  if (from) href += "&amp;from=" + DateText(*from);
+  if (to) href += "&amp;to=" + DateText(*to);
+  return "<a rel=\"" + std::string(rel) + "\" href=\"" + href + "\">" +
+         std::string(text) + "</a>";
+}
+
+// The links to the periods before and after the tab's and the form that
+// asks for any days: plain links and a GET form, which work without
+// scripts. A window the query named moves by its own length; the usual
+// one keeps the tab's number of periods up to a new last day.
+std::string Browse(const Overview& overview, PeriodKind by) {
+  if (!overview.first_day || !overview.last_day) return "";
+  using std::chrono::days;
+  const std::string name(PeriodKindName(by));
+  const TabWindow& window = overview.tab_windows[TabIndex(by)];
+  const Day first = *overview.first_day;
+  const Day last = *overview.last_day;
+  const Day start = std::max(window.from.value_or(first), first);
+  const Day end = std::max(window.to.value_or(last), start);
+  const days length = end - start + days(1);
+  std::string html = "<nav id=\"browse\" aria-label=\"Other periods\">";
+  if (start > first) {
+    const Day before = start - days(1);
+    html += window.from_given
+                ? BrowseLink(name, std::max(start - length, first), before,
+                             "prev", "← Earlier")
+                : BrowseLink(name, std::nullopt, before, "prev", "← Earlier");
+  } else {
+    html += "<span class=\"disabled\">← Earlier</span>";
+  }
+  html += " ";
+  if (end < last) {
+    const Day later = end + length;
+    const std::optional<Day> next_to =
+        later < last ? std::optional(later) : std::nullopt;
+    html += window.from_given
+                ? BrowseLink(name, end + days(1), next_to, "next", "Later →")
+                : BrowseLink(name, std::nullopt, next_to, "next", "Later →");
+  } else {
+    html += "<span class=\"disabled\">Later →</span>";
+  }
+  html +=
+      "</nav>\n<form id=\"range\" method=\"get\" action=\"/\">"
+      "<input type=\"hidden\" name=\"by\" value=\"" +
+      name + "\"><label>From <input type=\"date\" name=\"from\" value=\"" +
+      DateText(start) +
+      "\"></label> <label>To <input type=\"date\" name=\"to\" "
+      "value=\"" +
+      DateText(end) +
+      "\"></label> <button type=\"submit\">Show</button>"
+      "</form>\n";
+  return html;
 }
 
 }  // namespace
@@ -269,7 +378,7 @@ std::string RenderFigures(const Overview& overview, PeriodKind by,
   const UseReport& use = overview.tabs[TabIndex(by)];
   return "<div id=\"figures\">" + Tabs(by) +
          Summary(overview, decimal_separator, csrf_token) +
-         Chart(use, subtitle, decimal_separator) +
+         Browse(overview, by) + Chart(use, subtitle, decimal_separator) +
          Table(use, overview.tab_from[TabIndex(by)], decimal_separator) +
          EventsSection(overview, csrf_token) + "</div>\n";
 }

@@ -72,12 +72,16 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
   snapshot->options = source_.options;
   try {
     snapshot->readings = LoadReportInputs(source_.files, snapshot->options);
-    const Overview overview = BuildOverview(
-        snapshot->readings, snapshot->options, today, source_.stale_after);
-    const std::string subtitle = ExtractFileName(source_.files.csv_file);
-    const std::string_view marks_token = source_.files.events_file.empty()
-                                             ? std::string_view()
-                                             : source_.csrf_token;
+    snapshot->overview = BuildOverview(snapshot->readings, snapshot->options,
+                                       today, source_.stale_after);
+    const Overview& overview = snapshot->overview;
+    snapshot->subtitle = ExtractFileName(source_.files.csv_file);
+    snapshot->decimal_separator = source_.decimal_separator;
+    const std::string& subtitle = snapshot->subtitle;
+    if (!source_.files.events_file.empty()) {
+      snapshot->marks_token = source_.csrf_token;
+    }
+    const std::string& marks_token = snapshot->marks_token;
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
       snapshot->figures_html[i] = RenderFigures(
           overview, kTabs[i], subtitle, source_.decimal_separator, marks_token);

@@ -50,6 +50,12 @@ struct FiguresSnapshot {
   std::optional<Reading> last_reading;
   // The figures part of the page for each tab (RenderFigures).
   std::array<std::string, kTabs.size()> figures_html;
+  // What they were made of, for a page that asks for other days.
+  Overview overview;
+  std::string subtitle;
+  std::string decimal_separator;
+  // The token of the mark's forms; empty: no events file to write to.
+  std::string marks_token;
 };
 
 class ReportCache {

@@ -65,4 +65,19 @@ std::variant<PeriodKind, QueryRefusal> ParsePageQuery(
   return *kind;
 }
 
+std::variant<PageRange, QueryRefusal> ParsePageRange(
+    const std::optional<std::string>& from,
+    const std::optional<std::string>& to) {
+  const auto given = [](const std::optional<std::string>& text) {
+    return text && !text->empty() ? text : std::nullopt;
+  };
+  const auto options = ParseReportQuery(
+      ReportQueryTexts{.from = given(from), .to = given(to)}, ReportOptions{});
+  if (const auto* refusal = std::get_if<QueryRefusal>(&options)) {
+    return *refusal;
+  }
+  const auto& read = std::get<ReportOptions>(options);
+  return PageRange{.from = read.from, .to = read.to};
+}
+
 }  // namespace torvalin

@@ -1,5 +1,6 @@
 // What the query of a report's route asks for: `by`, `from`, `to`,
-// `compare` and `forecast` of /api/report and `by` of the page, read as a
+// `compare` and `forecast` of /api/report and `by`, `from` and `to` of the
+// page, read as a
 // pure function of the query's texts, with the refusal that answers a
 // query that does not fit.
 #ifndef TORVALIN_DASHBOARD_REPORT_QUERY_H_
@@ -40,6 +41,18 @@ std::variant<ReportOptions, QueryRefusal> ParseReportQuery(
 // The page's tab: its `by`, a month without one.
 std::variant<PeriodKind, QueryRefusal> ParsePageQuery(
     const std::optional<std::string>& by);
+
+// The days the page's tab shows, as its `from` and `to` ask.
+struct PageRange {
+  std::optional<Day> from;
+  std::optional<Day> to;
+};
+
+// The page's `from` and `to`, read as ParseReportQuery reads them, with
+// its refusals; an empty one (the form's field left blank) is none.
+std::variant<PageRange, QueryRefusal> ParsePageRange(
+    const std::optional<std::string>& from,
+    const std::optional<std::string>& to);
 
 }  // namespace torvalin
 

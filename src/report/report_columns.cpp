@@ -79,12 +79,13 @@ constexpr ReportColumn kColumns[] = {
      Previous<&UseFigures::cost>, true},
     {"Change", "change", "", "Change", " %", WithPrevious,
      [](const PeriodUse& p) -> ColumnValue { return p.change; }, true},
-    {"DegreeDays", "degree_days", "", "", "", WithTemperatures,
+    {"DegreeDays", "degree_days", "", "Degree days", "", WithTemperatures,
      [](const PeriodUse& p) -> ColumnValue {
        return std::optional(p.degree_days);
      },
      false},
-    {"UsePerDegreeDay", "use_per_degree_day", "", "", "", WithTemperatures,
+    {"UsePerDegreeDay", "use_per_degree_day", "", "Per degree day", "",
+     WithTemperatures,
      [](const PeriodUse& p) -> ColumnValue { return p.use_per_degree_day; },
      false},
     {"NoTemperature", "no_temperature", "", "", "", WithTemperatures,

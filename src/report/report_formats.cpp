@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report/report_columns.h"
+#include "report/report_units.h"
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
@@ -222,6 +223,7 @@ std::string FormatTable(const UseReport& report,
     }
     out += '\n';
   }
+  out += UnitsLine(report.units, report.has_energy, report.has_cost) + '\n';
   if (open_until) out += OpenPeriodLine(*open_until);
   return out;
 }
@@ -250,8 +252,11 @@ std::string FormatCsv(const UseReport& report,
 }
 
 std::string FormatJson(const UseReport& report) {
-  std::string out =
-      "{\"by\": " + JsonString(PeriodKindName(report.by)) + ", \"periods\": [";
+  std::string out = "{\"by\": " + JsonString(PeriodKindName(report.by)) +
+                    ", \"units\": {\"use\": " + JsonString(report.units.use) +
+                    ", \"energy\": " + JsonString(report.units.energy) +
+                    ", \"currency\": " + JsonString(report.units.currency) +
+                    "}, \"periods\": [";
   for (size_t i = 0; i < report.periods.size(); ++i) {
     out += i == 0 ? "\n  " : ",\n  ";
     AppendJsonObject(out, report.periods[i], report, /*is_total=*/false);

@@ -18,9 +18,10 @@ std::optional<ReportFormat> ParseReportFormat(std::string_view name);
 
 // Columns "Period Use Days Estimated Anomalies" (and "Energy", "Cost" when
 // asked), numbers right-aligned with two decimals and |decimal_separator|,
-// a rule, then the totals. With the year before, the open period's name
-// bears a "*" that a line under the table explains: "* open: up to
-// 2026-12-16, beside the same days a year before". Lines end in LF.
+// a rule, then the totals and a line naming the units (UnitsLine). With
+// the year before, the open period's name bears a "*" that a line under the
+// table explains: "* open: up to 2026-12-16, beside the same days a year
+// before". Lines end in LF.
 std::string FormatTable(const UseReport& report,
                         std::string_view decimal_separator);
 
@@ -30,7 +31,8 @@ std::string FormatTable(const UseReport& report,
 std::string FormatCsv(const UseReport& report,
                       std::string_view decimal_separator);
 
-// {"by": "month", "periods": [{"period": "2024-03", "use": 42.5, …}],
+// {"by": "month", "units": {"use": "m³", "energy": "kWh", "currency":
+// "EUR"}, "periods": [{"period": "2024-03", "use": 42.5, …}],
 // "total": {"use": …}, "notes": ["0224-03-15: …"]}, numbers unrounded,
 // "energy" and "cost" only when asked; the open period compared with the
 // same days a year before has "open_until": "2026-12-16" after its name; with

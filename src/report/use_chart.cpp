@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "report/report_units.h"
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
@@ -41,6 +42,7 @@ constexpr char kAnomalyColour[] = "#c0392b";
 constexpr char kPreviousColour[] = "#6b6b6b";
 constexpr char kEventColour[] = "#a86400";
 constexpr char kForecastFill[] = "url(#forecast-hatch)";
+constexpr char kDegreeDayColour[] = "#b3411f";
 
 // A coordinate with at most two decimals, "." whatever the locale.
 std::string Num(double value) {
@@ -116,14 +118,15 @@ std::vector<std::string> TitleLines(const UseReport& report,
                                     std::string_view separator) {
   std::vector<std::string> lines = {
       "Use per " + std::string(PeriodKindName(report.by)) + ": total " +
-      FormatTwoDecimals(report.total.use, separator)};
+      UseText(report.total.use, separator, report.units)};
   std::string figures;
   if (report.total.energy) {
-    figures = "energy " + FormatTwoDecimals(*report.total.energy, separator);
+    figures =
+        "energy " + EnergyText(*report.total.energy, separator, report.units);
   }
   if (report.total.cost) {
     figures += (figures.empty() ? "" : ", ") + std::string("cost ") +
-               FormatTwoDecimals(*report.total.cost, separator);
+               MoneyText(*report.total.cost, separator, report.units);
   }
   if (!figures.empty()) lines.push_back(figures);
   return lines;
@@ -157,20 +160,21 @@ std::string Description(const UseReport& report) {
 // screen reader gives the focused bar alike.
 std::string BarName(const UseReport& report, const PeriodUse& period,
                     double use, std::string_view separator) {
-  std::string name = period.name + ": use " + FormatTwoDecimals(use, separator);
+  std::string name =
+      period.name + ": use " + UseText(use, separator, report.units);
   if (period.energy) {
-    name += ", energy " + FormatTwoDecimals(*period.energy, separator) + " kWh";
+    name += ", energy " + EnergyText(*period.energy, separator, report.units);
   }
   if (period.cost) {
-    name += ", cost " + FormatTwoDecimals(*period.cost, separator);
+    name += ", cost " + MoneyText(*period.cost, separator, report.units);
   }
   if (report.has_previous) {
     if (period.previous && std::isfinite(period.previous->use)) {
       name += "; the year before " +
-              FormatTwoDecimals(period.previous->use, separator);
+              UseText(period.previous->use, separator, report.units);
       if (period.previous->cost) {
-        name +=
-            ", cost " + FormatTwoDecimals(*period.previous->cost, separator);
+        name += ", cost " +
+                MoneyText(*period.previous->cost, separator, report.units);
       }
       if (period.change && std::isfinite(*period.change)) {
         name += ", change " + std::string(*period.change > 0 ? "+" : "") +
@@ -317,7 +321,7 @@ void AddGrid(std::string& svg, const UseScale& scale) {
 
 // The use axis's labels at the grid lines, on the left.
 void AddUseAxis(std::string& svg, const UseScale& scale,
-                std::string_view separator) {
+                std::string_view separator, const ReportUnits& units) {
   svg += "<g class=\"use-axis\" font-size=\"" + Num(kLabelFontSize) +
          "\" fill=\"#444444\">\n";
   for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
@@ -325,7 +329,7 @@ void AddUseAxis(std::string& svg, const UseScale& scale,
     Text(svg, "tick-label", kPlotLeft - 6, y + 4, "end",
          TickText(i * scale.step, scale.step, separator));
   }
-  Text(svg, "axis-title", 0, 0, "middle", "Use",
+  Text(svg, "axis-title", 0, 0, "middle", "Use (" + units.use + ")",
        " transform=\"translate(18 " + Num((kPlotTop + kPlotBottom) / 2) +
            ") rotate(-90)\"");
   svg += "</g>\n";
@@ -460,6 +464,54 @@ void AddTimeAxis(std::string& svg, const UseReport& report,
   }
 }
 
+// With temperatures, the heating degree days of each period as a line
+// over the bars, on an axis of their own labelled inside the plot's right
+// edge (the margin is the axis title's), so that a month of more use shows
+// whether it was a colder one.
+void AddDegreeDays(std::string& svg, const UseReport& report,
+                   const BarSlots& slots, std::string_view separator) {
+  if (!report.has_temperatures || slots.count == 0) return;
+  double highest = 0;
+  for (const PeriodUse& period : report.periods) {
+    if (std::isfinite(period.degree_days)) {
+      highest = std::max(highest, period.degree_days);
+    }
+  }
+  UseScale scale;
+  scale.step = TickStep(highest > 0 ? highest : 1);
+  scale.top =
+      std::max(scale.step, std::ceil(highest / scale.step - 1e-9) * scale.step);
+  svg += "<g class=\"degree-days\" font-size=\"" + Num(kLabelFontSize) +
+         "\" fill=\"" + std::string(kDegreeDayColour) + "\">\n";
+  for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
+    Text(svg, "degree-day-tick", kPlotRight - 2, scale.Y(i * scale.step) - 3,
+         "end", TickText(i * scale.step, scale.step, separator));
+  }
+  Text(svg, "axis-title", 0, 0, "middle", "Degree days (Kd)",
+       " transform=\"translate(" + Num(kWidth - 2) + " " +
+           Num((kPlotTop + kPlotBottom) / 2) + ") rotate(90)\"");
+  std::string points;
+  for (size_t i = 0; i < slots.count; ++i) {
+    const PeriodUse& period = report.periods[i];
+    const double degree_days =
+        std::isfinite(period.degree_days) ? period.degree_days : 0;
+    const double x = kPlotLeft + (i + 0.5) * slots.slot;
+    const double y = scale.Y(degree_days);
+    if (!points.empty()) points += ' ';
+    points += Num(x) + "," + Num(y);
+    svg +=
+        "<circle class=\"degree-day\" data-period=\"" + XmlEscape(period.name) +
+        "\" cx=\"" + Num(x) + "\" cy=\"" + Num(y) + "\" r=\"" +
+        Num(std::clamp(slots.slot / 4, 1.0, 3.0)) + "\"><title>" +
+        XmlEscape(period.name + ": " +
+                  FormatTwoDecimals(degree_days, separator) + " degree days") +
+        "</title></circle>\n";
+  }
+  svg += "<polyline class=\"degree-day-line\" points=\"" + points +
+         "\" fill=\"none\" stroke=\"" + kDegreeDayColour +
+         "\" stroke-width=\"1.5\"/>\n</g>\n";
+}
+
 // The legend under the plot from its left, in rows of as many entries as
 // a phone's width shows: an entry for each kind of mark the chart can have.
 void AddLegend(std::string& svg, const UseReport& report,
@@ -485,6 +537,10 @@ void AddLegend(std::string& svg, const UseReport& report,
   }
   if (report.has_previous) {
     entries.push_back({"year before", "none", "legend-swatch previous"});
+  }
+  if (report.has_temperatures) {
+    entries.push_back(
+        {"degree days", kDegreeDayColour, "legend-swatch degree-day"});
   }
   const std::size_t rows = (entries.size() + kLegendPerRow - 1) / kLegendPerRow;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -523,7 +579,7 @@ void AddFrame(std::string& svg, const UseReport& report, const ChartText& text,
   TitleText(svg, TitleLines(report, text.decimal_separator));
   Text(svg, "subtitle", kPlotRight, 22, "end", text.subtitle,
        " font-size=\"" + Num(kLabelFontSize) + "\" fill=\"#555555\"");
-  AddUseAxis(svg, scale, text.decimal_separator);
+  AddUseAxis(svg, scale, text.decimal_separator, report.units);
   AddLegend(svg, report, has_event_marks);
   svg += "</g>\n";
 }
@@ -543,6 +599,7 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   AddBars(svg, report, scale, slots, separator);
   const bool has_event_marks =
       AddEventMarks(svg, report, scale, slots, separator);
+  AddDegreeDays(svg, report, slots, separator);
   AddTimeAxis(svg, report, slots);
   AddFrame(svg, report, text, scale, has_event_marks);
   svg += "</svg>\n";

@@ -1,7 +1,8 @@
 // The report's periods as an SVG bar chart, readable at 800 x 400: a bar
 // per period with its estimated share drawn lighter, anomalies and events
 // marked, round ticks on the use axis and the period names thinned so that
-// they never overlap.
+// they never overlap; with temperatures, the degree days of each period as
+// a line on an axis of their own.
 #ifndef TORVALIN_REPORT_USE_CHART_H_
 #define TORVALIN_REPORT_USE_CHART_H_
 
@@ -29,8 +30,10 @@ inline constexpr long long kMaxChartPeriods = 1000;
 // a <g class="event" data-date="…" data-event="…"> per event in a period,
 // a <path class="event-mark"> above the plot and a dashed <line
 // class="event-line"> down to the bar; <text class="period-label">, <text
-// class="tick-label">, <text class="title">. Throws std::length_error for more
-// than kMaxChartPeriods periods.
+// class="tick-label">, <text class="title">; with temperatures, a <g
+// class="degree-days"> holding a <circle class="degree-day"
+// data-period="…"> per period and a <polyline class="degree-day-line">. Throws
+// std::length_error for more than kMaxChartPeriods periods.
 //
 // For screen readers and the keyboard: the <svg> is a group named by its
 // <title id="chart-title"> and described by its <desc id="chart-desc">;

@@ -492,6 +492,7 @@ UseReport BuildReport(const std::vector<Reading>& file_readings,
     report.notes.push_back(std::move(note));
   }
   report.has_events = options.has_events;
+  report.units = options.units;
   const PeriodScheme scheme(options.by, options.billing_start);
   for (const Event& event : options.events.events()) {
     ReportEvent& shown = report.events.emplace_back();

@@ -13,6 +13,7 @@
 #include "readings/daily_use.h"
 #include "readings/events.h"
 #include "readings/readings.h"
+#include "report/report_units.h"
 #include "report/tariff_ledger.h"
 #include "report/temperatures.h"
 
@@ -44,6 +45,8 @@ struct ReportOptions {
   // empty one, |has_events| is set and the report lists them.
   EventList events;
   bool has_events = false;
+  // What the figures are in ([REPORT] Unit and Currency).
+  ReportUnits units;
 };
 
 // An event as the report shows it: in which of its periods it fell.
@@ -131,6 +134,7 @@ struct UseReport {
   std::vector<std::string> notes;
   // Every event of ReportOptions::events, in day order.
   std::vector<ReportEvent> events;
+  ReportUnits units;  // of ReportOptions::units
 };
 
 // The report of |readings| (in day order, as ReadingsCollector gives them)

@@ -34,6 +34,9 @@ inline constexpr SettingName kBillingStart{"REPORT", "BillingStart"};
 inline constexpr SettingName kTemperatures{"REPORT", "Temperatures"};
 inline constexpr SettingName kHeatingLimit{"REPORT", "HeatingLimit"};
 inline constexpr SettingName kEvents{"REPORT", "Events"};
+// The reading's unit and the ISO 4217 code of the prices' currency.
+inline constexpr SettingName kUnit{"REPORT", "Unit"};
+inline constexpr SettingName kCurrency{"REPORT", "Currency"};
 // The server's: ADDRESS:PORT, the file holding the token every request
 // needs off loopback, that token in the settings file itself, and HH:MM of
 // a collection every day.
@@ -45,13 +48,13 @@ inline constexpr SettingName kCollectAt{"SERVE", "CollectAt"};
 }  // namespace setting
 
 // Every key, section by section.
-inline constexpr std::array<SettingName, 16> kSettingTable = {
+inline constexpr std::array<SettingName, 18> kSettingTable = {
     setting::kUrl,          setting::kCountLogfiles, setting::kLog,
     setting::kCsvFile,      setting::kStaleAfter,    setting::kFactor,
     setting::kPrice,        setting::kTariffs,       setting::kBillingStart,
     setting::kTemperatures, setting::kHeatingLimit,  setting::kEvents,
-    setting::kListen,       setting::kTokenFile,     setting::kToken,
-    setting::kCollectAt,
+    setting::kUnit,         setting::kCurrency,      setting::kListen,
+    setting::kTokenFile,    setting::kToken,         setting::kCollectAt,
 };
 
 }  // namespace torvalin

@@ -56,9 +56,9 @@ AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"]
 WAIT_SECONDS = 60
 
 
-def report_periods(folder, by, first_day=None):
-    """The period names `torvalin-cli report` gives for |folder|'s files,
-    from |first_day| on."""
+def report_json(folder, by, first_day=None, last_day=None):
+    """What `torvalin-cli report --format json` gives for |folder|'s files
+    from |first_day| to |last_day|."""
     command = [
         PROGRAMS["cli"], "report", "--by", by, "--format", "json", "--csv",
         os.path.join(folder, "Values.csv"), "--config",
@@ -66,22 +66,39 @@ def report_periods(folder, by, first_day=None):
     ]
     if first_day:
         command += ["--from", first_day]
+    if last_day:
+        command += ["--to", last_day]
     answer = subprocess.run(command, check=True, capture_output=True,
                             text=True)
-    return [period["period"] for period in json.loads(answer.stdout)["periods"]]
+    return json.loads(answer.stdout)
+
+
+def report_periods(folder, by, first_day=None, last_day=None):
+    """The period names `torvalin-cli report` gives for |folder|'s files,
+    from |first_day| to |last_day|."""
+    return [
+        period["period"]
+        for period in report_json(folder, by, first_day, last_day)["periods"]
+    ]
 
 
 def page_periods(driver):
-    """The bars of the chart, the first cell of each row of the table, and
-    the table's first day when it shows the last periods only."""
+    """The bars of the chart, the period of each row of the table in day
+    order (the Day tab lists them newest first), and the table's first day
+    when it shows the last periods only."""
     return driver.execute_script("""
         const table = document.getElementById('periods');
-        const rows = table.querySelectorAll('tbody tr');
+        const rows = [...table.querySelectorAll('tbody tr')];
+        const tab = document.querySelector('#tabs a[aria-current="page"]');
+        if (tab && tab.dataset.by === 'day') rows.reverse();
         return [document.querySelectorAll('#chart svg g.period').length,
-                // The name alone: the open period adds up to which day.
-                [...rows].map(r => r.querySelector('th, td').firstChild
-                                    .textContent.trim()),
+                rows.map(r => r.querySelector('th').dataset.period),
                 table.getAttribute('data-from')];""")
+
+
+def two_decimals(value):
+    """|value| as the page writes it in the C locale."""
+    return f"{value:.2f}"
 
 
 def shows_report(driver, folder, by):
@@ -530,6 +547,141 @@ class DashboardTest(unittest.TestCase):
                         header + f"{misread};correct;1234.5;from the page\n")
                 self.assertNotIn(note, driver.page_source)
                 self.assertEqual(session.console_errors(driver), [])
+
+    def test_every_figure_carries_its_unit_or_currency(self):
+        url = self.start_dashboard()
+        driver = session.start_chromium(self.stack)
+        figures = """
+            const texts = s => [...document.querySelectorAll(s)]
+                .map(e => e.textContent.trim());
+            return {use: texts('#summary .use b'),
+                    energy: texts('#summary .energy b'),
+                    cost: texts('#summary .cost b'),
+                    per_degree_day: texts('#summary .per-degree-day b'),
+                    headers: texts('#periods thead th'),
+                    axes: texts('#chart svg .axis-title'),
+                    title: texts('#chart svg text.title'),
+                    bars: texts('#chart svg g.period > title'),
+                    forecast: texts('#summary .forecast')};"""
+        unit_of = {"Use": "m³", "Energy": "kWh", "Cost": "€",
+                   "Year before": "m³", "Per degree day": "m³"}
+        for by in PERIODS:
+            with self.subTest(by=by):
+                self.open_page(driver, f"{url}?by={by}")
+                shown = driver.execute_script(figures)
+                for kind, unit in (("use", " m³"), ("energy", " kWh"),
+                                   ("cost", " €"),
+                                   ("per_degree_day", " m³")):
+                    self.assertTrue(shown[kind], kind)
+                    for text in shown[kind]:
+                        if text != "–":
+                            self.assertRegex(text, r"^\d+\.\d\d" + unit + "$",
+                                             kind)
+                for header in shown["headers"]:
+                    label = header.split(" (")[0]
+                    if label in unit_of:
+                        self.assertEqual(header, f"{label} ({unit_of[label]})")
+                self.assertIn("Use (m³)", shown["axes"])
+                self.assertRegex(shown["title"][0],
+                                 r"total \d+\.\d\d m³, energy \d+\.\d\d kWh, "
+                                 r"cost \d+\.\d\d €")
+                for bar in shown["bars"]:
+                    self.assertRegex(bar, r": \d+\.\d\d m³, ")
+                for forecast in shown["forecast"]:
+                    self.assertRegex(forecast,
+                                     r": \d+\.\d\d m³, cost \d+\.\d\d €$")
+
+    def test_the_day_tab_lists_the_newest_day_first_with_its_weekday(self):
+        url = self.start_dashboard()
+        driver = session.start_chromium(self.stack)
+        self.open_page(driver, f"{url}?by=day")
+        rows = driver.execute_script("""
+            return [...document.querySelectorAll('#periods tbody th')]
+                .map(th => [th.dataset.period, th.textContent]);""")
+        days = report_periods(self.folder, "day")
+        self.assertEqual([period for period, _ in rows], days[::-1])
+        for period, text in rows:
+            weekday = datetime.date.fromisoformat(period).strftime("%a")
+            self.assertEqual(text, f"{weekday} {period}")
+
+    def test_earlier_later_and_the_range_form_work_without_scripts(self):
+        url = self.start_dashboard()
+        driver = session.start_chromium(self.stack, scripts=False)
+        self.open_page(driver, f"{url}?by=day")
+        days = report_periods(self.folder, "day")
+        # The form asks for ten days in the middle.
+        first, last = days[10], days[19]
+        for name, day in (("from", first), ("to", last)):
+            field = driver.find_element(By.CSS_SELECTOR,
+                                        f"form#range input[name={name}]")
+            driver.execute_script("arguments[0].value = arguments[1];", field,
+                                  day)
+        driver.find_element(By.CSS_SELECTOR,
+                            "form#range button[type=submit]").click()
+        self.wait(driver, lambda d: f"to={last}" in d.current_url,
+                  "the form did not ask for its days")
+        self.assertEqual(page_periods(driver)[1],
+                         report_periods(self.folder, "day", first, last))
+        # Earlier: the ten days before; later twice: the ten after, then
+        # the newest days.
+        steps = (("prev", days[0], days[9]), ("next", first, last),
+                 ("next", days[20], days[-1]))
+        for rel, step_first, step_last in steps:
+            with self.subTest(rel=rel, first=step_first):
+                driver.find_element(By.CSS_SELECTOR,
+                                    f"#browse a[rel={rel}]").click()
+                self.wait(driver,
+                          lambda d: page_periods(d)[1] == report_periods(
+                              self.folder, "day", step_first, step_last),
+                          f"{rel} did not show {step_first} to {step_last}")
+        self.assertEqual(
+            driver.find_elements(By.CSS_SELECTOR, "#browse a[rel=next]"), [])
+        # A range that does not fit is refused, as /api/report refuses it.
+        driver.get(f"{url}?by=day&from={last}&to={first}")
+        self.assertIn("from lies after to",
+                      driver.find_element(By.TAG_NAME, "body").text)
+
+    def test_the_cards_of_yesterday_this_week_and_the_heating_season(self):
+        url = self.start_dashboard()
+        driver = session.start_chromium(self.stack)
+        self.open_page(driver, url)
+        cards = driver.execute_script("""
+            return [...document.querySelectorAll('#summary dl.span')].map(dl =>
+                [dl.querySelector('dt').firstChild.textContent.trim(),
+                 dl.querySelector('dt small').textContent,
+                 dl.querySelector('dd .use b').textContent,
+                 (dl.querySelector('dd .per-degree-day b') || {}).textContent]);""")
+        by_name = {card[0]: card[1:] for card in cards}
+        self.assertEqual(list(by_name)[:2], ["Yesterday", "This week"])
+        yesterday = datetime.date.today() - datetime.timedelta(days=1)
+        last_day = datetime.date.fromisoformat(
+            report_json(self.folder, "day")["periods"][-1]["period"])
+        monday = last_day - datetime.timedelta(days=last_day.weekday())
+        season = datetime.date(
+            last_day.year if last_day.month >= 7 else last_day.year - 1, 7, 1)
+        for name, first, last in (("Yesterday", yesterday, yesterday),
+                                  ("This week", monday, last_day),
+                                  ("This heating season", season, last_day)):
+            with self.subTest(card=name):
+                total = report_json(self.folder, "day", first.isoformat(),
+                                    last.isoformat())["total"]
+                dates, use, per_degree_day = by_name[name]
+                self.assertIn(first.isoformat(), dates)
+                self.assertEqual(use, two_decimals(total["use"]) + " m³")
+                if name == "This heating season":
+                    self.assertEqual(
+                        per_degree_day,
+                        two_decimals(total["use_per_degree_day"]) + " m³")
+        # The weather beside the use: a degree-day mark per bar, and the
+        # table's columns.
+        marks = driver.execute_script("""
+            return [document.querySelectorAll('#chart svg g.period').length,
+                    document.querySelectorAll('#chart svg circle.degree-day').length,
+                    [...document.querySelectorAll('#periods thead th')]
+                        .map(th => th.textContent)];""")
+        self.assertEqual(marks[0], marks[1])
+        self.assertIn("Degree days", marks[2])
+        self.assertIn("Per degree day (m³)", marks[2])
 
     def test_nothing_runs_off_a_phone_screen(self):
         url = self.start_dashboard()

@@ -258,6 +258,29 @@ TEST_F(CliSettingsTest, SettingsCommandListsTheAmountsAndTheServersKeys) {
   }
 }
 
+// The units of the report's figures, after its files and before the
+// server's keys.
+TEST_F(CliSettingsTest, SettingsCommandListsTheUnitAndTheCurrency) {
+  struct Case {
+    std::string file;  // the settings file's text
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"[MAIN]\r\n", "\nUnit=m³  (default)\nCurrency=EUR  (default)\nListen="},
+      {"[REPORT]\r\nUnit=ft³\r\nCurrency=GBP\r\n",
+       "\nUnit=ft³  (file)\nCurrency=GBP  (file)\nListen="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteBytes(root_ / "bin" / "config.ini", c.file);
+    ProcessResult result = RunProcess(cli_.string(), {"settings"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::size_t listed = result.out.find(c.listed);
+    ASSERT_NE(listed, std::string::npos) << result.out;
+    EXPECT_GT(listed, result.out.find("\nEvents=")) << result.out;
+  }
+}
+
 #ifndef _WIN32
 // A named pipe in place of "config.ini" held every command for ever in its
 // read. It is no file to read: the commands go on with the defaults, and

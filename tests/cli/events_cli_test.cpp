@@ -34,7 +34,8 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
              << row.estimated << ' ' << row.anomalies;
 }
 
-// The rows of the table's lines, the rule and the header left out.
+// The rows of the table's lines, the rule, the header and the units' line
+// under the totals left out.
 std::vector<Row> FromTable(const std::string& text) {
   std::vector<Row> rows;
   std::istringstream lines(text);
@@ -42,6 +43,7 @@ std::vector<Row> FromTable(const std::string& text) {
   std::getline(lines, line);  // the header
   while (std::getline(lines, line)) {
     if (line.starts_with("-")) continue;
+    if (!rows.empty() && rows.back().period == "Total") break;
     std::istringstream cells(line);
     Row row;
     cells >> row.period >> row.use >> row.days >> row.estimated >>
@@ -280,7 +282,8 @@ TEST(EventsCliTest,
   ProcessResult plain = Report(folder, csv, "json");
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
   EXPECT_EQ(plain.out,
-            "{\"by\": \"day\", \"periods\": [\n"
+            "{\"by\": \"day\", \"units\": {\"use\": \"m³\", \"energy\": "
+            "\"kWh\", \"currency\": \"EUR\"}, \"periods\": [\n"
             "  {\"period\": \"2024-03-02\", \"use\": 0, \"days\": 0, "
             "\"estimated\": 0, \"anomalies\": 1},\n"
             "  {\"period\": \"2024-03-03\", \"use\": 103, \"days\": 1, "

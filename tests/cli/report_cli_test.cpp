@@ -98,6 +98,7 @@ std::vector<Row> FromTable(const std::string& out) {
     EXPECT_EQ(cells.size(), header.size()) << line;
     if (cells.size() != header.size()) return rows;
     rows.push_back(RowOf(header, cells));
+    if (rows.back().period == "Total") break;  // the units' line follows
   }
   return rows;
 }
@@ -755,7 +756,7 @@ TEST(ReportCliTest, WritesTheChartOfTheSamePeriods) {
   }
   EXPECT_TRUE(parsed.bars.back().anomaly) << "the fall in April";
   EXPECT_EQ(parsed.subtitle, "Values & more.csv, 2024-02-01 to 2024-04-02");
-  EXPECT_EQ(parsed.title, "Use per month: total 40.00");
+  EXPECT_EQ(parsed.title, "Use per month: total 40.00 m³");
 
   // A chart that cannot be written: the message, exit 1, no file.
   ProcessResult failed = Report(
@@ -1198,6 +1199,82 @@ TEST(ReportCliTest, ANumberNoMeterPriceOrWeatherHasIsExitTwoNamingItsPlace) {
         RunProcess(TORVALIN_CLI_PATH, {"report", "--config", ini});
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "torvalin-cli: " + setting.message +
+                              "\nTry 'torvalin-cli report --help'.\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+// The units come from the settings file: the table names them under its
+// totals, the JSON in "units"; the CSV header stays as it always was. A
+// currency that is no ISO 4217 code, or an empty unit, ends the report.
+TEST(ReportCliTest, TheUnitAndTheCurrencyOfTheSettingsFileNameTheFigures) {
+  TempFolder folder;
+  const std::string csv =
+      folder.Write("Values.csv", "2024-03-01;100\r\n2024-03-03;104\r\n");
+  const std::string ini = folder.Path("config.ini");
+  struct Case {
+    const char* keys;
+    const char* line;
+    const char* use;
+    const char* currency;
+  };
+  const Case cases[] = {
+      {"", "Use in m³, energy in kWh, cost in EUR.", "m³", "EUR"},
+      {"Unit=ft³\r\nCurrency=GBP\r\n",
+       "Use in ft³, energy in kWh, cost in GBP.", "ft³", "GBP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    folder.Write("config.ini", "[MAIN]\r\nCsvFile=" + csv +
+                                   "\r\n[REPORT]\r\nFactor=10\r\n"
+                                   "Price=0,1\r\n" +
+                                   c.keys);
+    ProcessResult table =
+        RunProcess(TORVALIN_CLI_PATH, {"report", "--config", ini});
+    ASSERT_EQ(table.exit_code, 0) << table.err;
+    // The line right under the totals' line.
+    const std::size_t total = table.out.rfind("\nTotal ");
+    ASSERT_NE(total, std::string::npos) << table.out;
+    EXPECT_EQ(table.out.substr(table.out.find('\n', total + 1) + 1),
+              std::string(c.line) + "\n");
+    ProcessResult json = RunProcess(
+        TORVALIN_CLI_PATH, {"report", "--config", ini, "--format", "json"});
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    const nlohmann::json units = nlohmann::json::parse(json.out)["units"];
+    EXPECT_EQ(units, nlohmann::json({{"use", c.use},
+                                     {"energy", "kWh"},
+                                     {"currency", c.currency}}));
+    ProcessResult spreadsheet = RunProcess(
+        TORVALIN_CLI_PATH, {"report", "--config", ini, "--format", "csv"});
+    ASSERT_EQ(spreadsheet.exit_code, 0) << spreadsheet.err;
+    EXPECT_TRUE(spreadsheet.out.starts_with(
+        "Period;Use;Days;Estimated;Anomalies;Energy;Cost\r\n2024-03;"))
+        << spreadsheet.out;
+    EXPECT_EQ(spreadsheet.out.find(c.use), std::string::npos);
+  }
+
+  struct Refused {
+    const char* key;
+    std::string message;  // after "torvalin-cli: "
+  };
+  const Refused refused[] = {
+      {"Currency=eur", "Currency in section [REPORT] of " + ini +
+                           " needs a currency's code of three letters A-Z "
+                           "such as EUR, not 'eur'"},
+      {"Currency=EURO", "Currency in section [REPORT] of " + ini +
+                            " needs a currency's code of three letters A-Z "
+                            "such as EUR, not 'EURO'"},
+      {"Unit=", "Unit in section [REPORT] of " + ini +
+                    " needs a unit such as m³, not ''"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.key);
+    folder.Write("config.ini", "[MAIN]\r\nCsvFile=" + csv + "\r\n[REPORT]\r\n" +
+                                   r.key + "\r\n");
+    ProcessResult result =
+        RunProcess(TORVALIN_CLI_PATH, {"report", "--config", ini});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "torvalin-cli: " + r.message +
                               "\nTry 'torvalin-cli report --help'.\n");
     EXPECT_EQ(result.out, "");
   }

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dashboard/overview.h"
 #include "readings/events.h"
 #include "readings/readings.h"
+#include "report/temperatures.h"
 
 namespace torvalin {
 namespace {
@@ -65,8 +68,12 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
     EXPECT_EQ(Count(body, "<small class=\"open\">to 30 Apr</small>"),
               open ? 1 : 0);
     std::string names;
-    for (const auto& period : overview.tabs[TabIndex(by)].periods) {
-      names += "<tr><th scope=\"row\">" + period.name +
+    // Days newest first.
+    std::vector<PeriodUse> in_order = overview.tabs[TabIndex(by)].periods;
+    if (by == PeriodKind::kDay) std::reverse(in_order.begin(), in_order.end());
+    for (const auto& period : in_order) {
+      names += "<tr><th scope=\"row\" data-period=\"" + period.name +
+               "\">[^<]*" +
                (period.open_until ? " <small class=\"open\">to 30 Apr</small>"
                                   : "") +
                "</th>[\\s\\S]*";
@@ -98,7 +105,7 @@ TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
   EXPECT_NE(html.find("This billing year"), std::string::npos);
   EXPECT_NE(html.find("Last 12 months"), std::string::npos);
   // April's use with the decimal comma: 30 days of 2.5.
-  EXPECT_NE(html.find("<span class=\"use\">use <b>75,00</b></span>"),
+  EXPECT_NE(html.find("<span class=\"use\">use <b>75,00 m³</b></span>"),
             std::string::npos);
 }
 
@@ -257,11 +264,13 @@ TEST(RenderFigures, AMeterChangeCountsTheOldMetersFinalRiseWhereItIsGiven) {
   };
   const Case cases[] = {
       {"without the old meter's final reading", std::nullopt,
-       "<span class=\"use\">use <b>24,00</b></span>",
-       "<th scope=\"row\">2024-04-11</th><td data-label=\"Use\">4,00</td>",
+       "<span class=\"use\">use <b>24,00 m³</b></span>",
+       "<th scope=\"row\" data-period=\"2024-04-11\">Thu "
+       "2024-04-11</th><td>4,00</td>",
        "<title>2024-04-11: meter-change 0,00</title>"},
-      {"with it", 1021, "<span class=\"use\">use <b>27,00</b></span>",
-       "<th scope=\"row\">2024-04-11</th><td data-label=\"Use\">7,00</td>",
+      {"with it", 1021, "<span class=\"use\">use <b>27,00 m³</b></span>",
+       "<th scope=\"row\" data-period=\"2024-04-11\">Thu "
+       "2024-04-11</th><td>7,00</td>",
        "<title>2024-04-11: meter-change 0,00, the old meter&apos;s final "
        "1021,00</title>"},
   };
@@ -302,77 +311,87 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "<div class=\"table-wrap\" role=\"region\" aria-label=\"Table of "
        "periods\" tabindex=\"0\"><table id=\"periods\" "
        "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
-       "scope=\"col\">Use</th></tr></thead>\n"
+       "scope=\"col\">Use (m\xC2\xB3)</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td "
-       "data-label=\"Use\">31,13</td></tr>\n"
-       "<tr><th scope=\"row\">2024-02</th><td data-label=\"Use\">\xE2\x80\x93"
-       "</td></tr>\n"
+       "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 "
+       "&lt;a&gt;</th><td>31,13</td></tr>\n"
+       "<tr><th scope=\"row\" "
+       "data-period=\"2024-02\">2024-02</th><td>\xE2\x80\x93</td></tr>\n"
        "</tbody>\n"
-       "<tfoot><tr><th scope=\"row\">Total</th><td "
-       "data-label=\"Use\">43,63</td></tr></tfoot></table></div>\n"
+       "<tfoot><tr><th "
+       "scope=\"row\" "
+       "data-period=\"Total\">Total</th><td>43,63</td></tr></tfoot></table></"
+       "div>\n"
        "</div>\n"},
       {"priced", true, false,
        "<div class=\"table-wrap\" role=\"region\" aria-label=\"Table of "
        "periods\" tabindex=\"0\"><table id=\"periods\" "
        "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
-       "scope=\"col\">Use</th><th scope=\"col\">Energy</th><th "
-       "scope=\"col\">Cost</th></tr></thead>\n"
+       "scope=\"col\">Use (m\xC2\xB3)</th><th scope=\"col\">Energy "
+       "(kWh)</th><th "
+       "scope=\"col\">Cost (\xE2\x82\xAC)</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td "
-       "data-label=\"Use\">31,13</td><td data-label=\"Energy\">319,03</td><td "
-       "data-label=\"Cost\">27,23</td></tr>\n"
-       "<tr><th scope=\"row\">2024-02</th><td data-label=\"Use\">\xE2\x80\x93"
-       "</td><td data-label=\"Energy\">\xE2\x80\x93"
-       "</td><td data-label=\"Cost\">\xE2\x80\x93"
-       "</td></tr>\n"
+       "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 "
+       "&lt;a&gt;</th><td>31,13</td><td>319,03</td><td>27,23</td></tr>\n"
+       "<tr><th "
+       "scope=\"row\" "
+       "data-period=\"2024-02\">2024-02</th><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</td></tr>\n"
        "</tbody>\n"
-       "<tfoot><tr><th scope=\"row\">Total</th><td "
-       "data-label=\"Use\">43,63</td><td data-label=\"Energy\">447,16</td><td "
-       "data-label=\"Cost\">38,17</td></tr></tfoot></table></div>\n"
+       "<tfoot><tr><th "
+       "scope=\"row\" "
+       "data-period=\"Total\">Total</th><td>43,63</td><td>447,16</"
+       "td><td>38,17</td></"
+       "tr></tfoot></table></div>\n"
        "</div>\n"},
       {"the year before", false, true,
        "<div class=\"table-wrap\" role=\"region\" aria-label=\"Table of "
        "periods\" tabindex=\"0\"><table id=\"periods\" "
        "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
-       "scope=\"col\">Use</th><th scope=\"col\">Year before</th><th "
+       "scope=\"col\">Use (m\xC2\xB3)</th><th scope=\"col\">Year before "
+       "(m\xC2\xB3)</th><th "
        "scope=\"col\">Change</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td "
-       "data-label=\"Use\">31,13</td><td data-label=\"Year "
-       "before\">25,50</td><td data-label=\"Change\">22,05 %</td></tr>\n"
-       "<tr><th scope=\"row\">2024-02</th><td data-label=\"Use\">\xE2\x80\x93"
-       "</td><td data-label=\"Year before\">\xE2\x80\x93"
-       "</td><td data-label=\"Change\">\xE2\x80\x93"
-       " %</td></tr>\n"
+       "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 "
+       "&lt;a&gt;</th><td>31,13</td><td>25,50</td><td>22,05 %</td></tr>\n"
+       "<tr><th "
+       "scope=\"row\" "
+       "data-period=\"2024-02\">2024-02</th><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93 %</td></tr>\n"
        "</tbody>\n"
-       "<tfoot><tr><th scope=\"row\">Total</th><td "
-       "data-label=\"Use\">43,63</td><td></td><td></td></tr></tfoot></table></"
-       "div>\n"
+       "<tfoot><tr><th "
+       "scope=\"row\" "
+       "data-period=\"Total\">Total</th><td>43,63</td><td></td><td></td></tr></"
+       "tfoot></"
+       "table></div>\n"
        "</div>\n"},
       {"priced with the year before", true, true,
        "<div class=\"table-wrap\" role=\"region\" aria-label=\"Table of "
        "periods\" tabindex=\"0\"><table id=\"periods\" "
        "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
-       "scope=\"col\">Use</th><th scope=\"col\">Energy</th><th "
-       "scope=\"col\">Cost</th><th scope=\"col\">Year before</th><th "
+       "scope=\"col\">Use (m\xC2\xB3)</th><th scope=\"col\">Energy "
+       "(kWh)</th><th "
+       "scope=\"col\">Cost (\xE2\x82\xAC)</th><th scope=\"col\">Year before "
+       "(m\xC2\xB3)</th><th "
        "scope=\"col\">Change</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td "
-       "data-label=\"Use\">31,13</td><td data-label=\"Energy\">319,03</td><td "
-       "data-label=\"Cost\">27,23</td><td data-label=\"Year "
-       "before\">25,50</td><td data-label=\"Change\">22,05 %</td></tr>\n"
-       "<tr><th scope=\"row\">2024-02</th><td data-label=\"Use\">\xE2\x80\x93"
-       "</td><td data-label=\"Energy\">\xE2\x80\x93"
-       "</td><td data-label=\"Cost\">\xE2\x80\x93"
-       "</td><td data-label=\"Year before\">\xE2\x80\x93"
-       "</td><td data-label=\"Change\">\xE2\x80\x93"
-       " %</td></tr>\n"
+       "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 "
+       "&lt;a&gt;</th><td>31,13</td><td>319,03</td><td>27,23</td><td>25,50</"
+       "td><td>22,05 %</td></tr>\n"
+       "<tr><th "
+       "scope=\"row\" "
+       "data-period=\"2024-02\">2024-02</th><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</td><td>\xE2\x80\x93</td><td>\xE2\x80\x93 "
+       "%</td></tr>\n"
        "</tbody>\n"
-       "<tfoot><tr><th scope=\"row\">Total</th><td "
-       "data-label=\"Use\">43,63</td><td data-label=\"Energy\">447,16</td><td "
-       "data-label=\"Cost\">38,17</td><td></td><td></td></tr></tfoot></table></"
-       "div>\n"
+       "<tfoot><tr><th "
+       "scope=\"row\" "
+       "data-period=\"Total\">Total</th><td>43,63</td><td>447,16</"
+       "td><td>38,17</"
+       "td><td></td><td></td></tr></tfoot></table></div>\n"
        "</div>\n"},
   };
   const double infinite = std::numeric_limits<double>::infinity();
@@ -409,6 +428,271 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
     const std::size_t table = html.find("<div class=\"table-wrap\"");
     ASSERT_NE(table, std::string::npos) << html;
     EXPECT_EQ(html.substr(table), c.table);
+  }
+}
+
+// Every figure of the page with its unit or currency: the cards, the
+// forecast, the table's headers, the chart's axis and its bars.
+TEST(RenderFigures, EveryFigureCarriesItsUnitOrCurrency) {
+  struct Case {
+    const char* unit;
+    const char* currency;
+    const char* sign;
+  };
+  const Case cases[] = {
+      {"m³", "EUR", "€"}, {"ft³", "GBP", "£"}, {"m³", "CHF", "CHF"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.currency);
+    ReportOptions options;
+    options.factor = 10;
+    options.price = 0.01;  // per kWh
+    options.units.use = c.unit;
+    options.units.currency = c.currency;
+    // Up to 2024-04-20: April is open and has its forecast.
+    std::vector<Reading> readings = Readings();
+    readings.resize(111);
+    const Overview overview =
+        BuildOverview(readings, options, *ParseDateText("2024-04-21"));
+    const std::string html =
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+    const std::string unit = c.unit;
+    const std::string sign = c.sign;
+    // April 1 to 20: 50 of use, 500 of energy, 5 of cost.
+    EXPECT_NE(html.find("<span class=\"use\">use <b>50,00 " + unit +
+                        "</b></span> · <span class=\"energy\"><b>500,00 "
+                        "kWh</b></span> · <span class=\"cost\">cost <b>5,00 " +
+                        sign + "</b></span>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("Forecast for 2024-04: 75,00 " + unit + ", cost 7,50 " +
+                        sign + "</p>"),
+              std::string::npos)
+        << html;
+    for (const std::string& header :
+         {"Use (" + unit + ")", std::string("Energy (kWh)"),
+          "Cost (" + sign + ")", "Year before (" + unit + ")",
+          std::string("Change")}) {
+      EXPECT_NE(html.find("<th scope=\"col\">" + header + "</th>"),
+                std::string::npos)
+          << header;
+    }
+    EXPECT_NE(html.find(">Use (" + unit + ")</text>"), std::string::npos);
+    EXPECT_NE(html.find("<title>2024-03: 77,50 " + unit + ", "),
+              std::string::npos);
+  }
+}
+
+// The cards of the last day and of the week so far stand beside the same
+// weekdays 52 weeks before: each day uses its weekday's number (Monday 1
+// to Sunday 7), twice that in 2024, so that only a Tuesday beside a
+// Tuesday gives half.
+TEST(RenderFigures, YesterdayAndThisWeekStandBesideTheSameWeekdaysAYearBefore) {
+  std::vector<Reading> readings;
+  double reading = 1000;
+  for (Day day = *ParseDateText("2023-01-01");
+       day <= *ParseDateText("2024-04-30"); day += std::chrono::days(1)) {
+    const unsigned weekday = std::chrono::weekday(day).iso_encoding();
+    reading += weekday * (day >= *ParseDateText("2024-01-01") ? 2 : 1);
+    readings.push_back({day, reading});
+  }
+  struct Case {
+    const char* today;
+    const char* name;  // of the last day's card
+  };
+  const Case cases[] = {{"2024-05-01", "Yesterday"},
+                        {"2024-05-09", "Last day"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.today);
+    const Overview overview =
+        BuildOverview(readings, ReportOptions{}, *ParseDateText(c.today));
+    const std::string html =
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ".");
+    const std::string before =
+        "<dt class=\"before\">The same weekdays a year before</dt>";
+    // Tuesday 2024-04-30: 4; Tuesday 2023-05-02: 2 (2023-04-30 was a
+    // Sunday: 7).
+    EXPECT_NE(html.find("<dl class=\"span\"><dt>" + std::string(c.name) +
+                        " <small>Tue 2024-04-30</small></dt><dd><span "
+                        "class=\"use\">use <b>4.00 m³</b></span></dd>" +
+                        before +
+                        "<dd><span class=\"use\">use <b>2.00 m³</b></span>"
+                        "</dd></dl>"),
+              std::string::npos)
+        << html;
+    // Monday and Tuesday: 2 × (1 + 2), and 1 + 2 on 2023-05-01 and 02.
+    EXPECT_NE(html.find("<dl class=\"span\"><dt>This week <small>Mon "
+                        "2024-04-29 to Tue 2024-04-30</small></dt><dd><span "
+                        "class=\"use\">use <b>6.00 m³</b></span></dd>" +
+                        before +
+                        "<dd><span class=\"use\">use <b>3.00 m³</b></span>"
+                        "</dd></dl>"),
+              std::string::npos)
+        << html;
+  }
+}
+
+TEST(RenderFigures, TheDayTabListsTheNewestDayFirstWithItsWeekday) {
+  const Overview overview =
+      BuildOverview(Readings(), ReportOptions{}, *ParseDateText("2024-05-01"));
+  const std::string html =
+      RenderFigures(overview, PeriodKind::kDay, "Log.csv", ".");
+  const std::string body = html.substr(
+      html.find("<tbody>"), html.find("</tbody>") - html.find("<tbody>"));
+  // 2024-04-30 was a Tuesday; the tab's 60 days go back to 2024-03-02.
+  const std::size_t newest = body.find(
+      "<th scope=\"row\" data-period=\"2024-04-30\">Tue 2024-04-30</th>");
+  const std::size_t next = body.find(
+      "<th scope=\"row\" data-period=\"2024-04-29\">Mon 2024-04-29</th>");
+  const std::size_t oldest = body.find(
+      "<th scope=\"row\" data-period=\"2024-03-02\">Sat 2024-03-02</th>");
+  ASSERT_NE(newest, std::string::npos) << body;
+  ASSERT_NE(next, std::string::npos);
+  ASSERT_NE(oldest, std::string::npos);
+  EXPECT_LT(newest, next);
+  EXPECT_LT(next, oldest);
+  EXPECT_EQ(Count(body, "<tr>"), 60);
+  // The other tabs read as a history, oldest first, by name alone.
+  const std::string months =
+      RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ".");
+  EXPECT_LT(months.find("data-period=\"2024-01\">2024-01</th>"),
+            months.find("data-period=\"2024-04\">2024-04</th>"));
+}
+
+// Earlier and later: a window the query named moves by its own length; a
+// tab's usual one keeps its number of periods up to the new last day;
+// the first reading and the last day bound both.
+TEST(RenderFigures, EarlierAndLaterMoveTheTabsDays) {
+  struct Case {
+    const char* name;
+    PeriodKind by;
+    const char* from;  // "": none
+    const char* to;
+    const char* earlier;  // the link's target; "": none
+    const char* later;
+    const char* form_from;
+    const char* form_to;
+  };
+  const Case cases[] = {
+      {"the newest days", PeriodKind::kDay, "", "",
+       "/?by=day&amp;to=2024-03-01", "", "2024-03-02", "2024-04-30"},
+      {"60 days up to a day", PeriodKind::kDay, "", "2024-03-01",
+       "/?by=day&amp;to=2024-01-01", "/?by=day", "2024-01-02", "2024-03-01"},
+      {"ten days", PeriodKind::kDay, "2024-02-01", "2024-02-10",
+       "/?by=day&amp;from=2024-01-22&amp;to=2024-01-31",
+       "/?by=day&amp;from=2024-02-11&amp;to=2024-02-20", "2024-02-01",
+       "2024-02-10"},
+      {"ten days from the first reading on", PeriodKind::kDay, "2024-01-05",
+       "2024-01-14", "/?by=day&amp;from=2024-01-01&amp;to=2024-01-04",
+       "/?by=day&amp;from=2024-01-15&amp;to=2024-01-24", "2024-01-05",
+       "2024-01-14"},
+      {"ten days up to the last", PeriodKind::kDay, "2024-04-21", "2024-04-30",
+       "/?by=day&amp;from=2024-04-11&amp;to=2024-04-20", "", "2024-04-21",
+       "2024-04-30"},
+      {"every month", PeriodKind::kMonth, "", "", "", "", "2024-01-01",
+       "2024-04-30"},
+      {"every year", PeriodKind::kYear, "", "", "", "", "2024-01-01",
+       "2024-04-30"},
+  };
+  const std::vector<Reading> readings = Readings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Overview overview =
+        BuildOverview(readings, ReportOptions{}, *ParseDateText("2024-05-01"));
+    const auto day = [](const char* text) {
+      return *text ? ParseDateText(text) : std::nullopt;
+    };
+    if (*c.from || *c.to) {
+      SetTabWindow(overview, readings, ReportOptions{}, c.by, day(c.from),
+                   day(c.to));
+    }
+    const std::string html = RenderFigures(overview, c.by, "Log.csv", ".");
+    for (const auto& [rel, target, text] :
+         {std::tuple{"prev", c.earlier, "← Earlier"},
+          std::tuple{"next", c.later, "Later →"}}) {
+      SCOPED_TRACE(rel);
+      if (*target) {
+        EXPECT_NE(html.find("<a rel=\"" + std::string(rel) + "\" href=\"" +
+                            target + "\">" + text + "</a>"),
+                  std::string::npos)
+            << html.substr(0, 2000);
+      } else {
+        EXPECT_EQ(html.find("<a rel=\"" + std::string(rel) + "\""),
+                  std::string::npos);
+        EXPECT_NE(html.find("<span class=\"disabled\">" + std::string(text) +
+                            "</span>"),
+                  std::string::npos);
+      }
+    }
+    EXPECT_NE(html.find("<input type=\"hidden\" name=\"by\" value=\"" +
+                        std::string(PeriodKindName(c.by)) + "\">"),
+              std::string::npos);
+    EXPECT_NE(
+        html.find("name=\"from\" value=\"" + std::string(c.form_from) + "\""),
+        std::string::npos);
+    EXPECT_NE(html.find("name=\"to\" value=\"" + std::string(c.form_to) + "\""),
+              std::string::npos);
+  }
+}
+
+// Days asked for over years: the chart's most periods, the last ones.
+TEST(RenderFigures, AWindowOfYearsOfDaysKeepsItsLastThousand) {
+  std::vector<Reading> readings;
+  for (Day day = *ParseDateText("2020-01-01");
+       day <= *ParseDateText("2024-04-30"); day += std::chrono::days(1)) {
+    readings.push_back(
+        {day, (day - *ParseDateText("2020-01-01")).count() * 1.0});
+  }
+  Overview overview =
+      BuildOverview(readings, ReportOptions{}, *ParseDateText("2024-05-01"));
+  SetTabWindow(overview, readings, ReportOptions{}, PeriodKind::kDay,
+               ParseDateText("2020-01-01"), ParseDateText("2024-04-30"));
+  const UseReport& days = overview.tabs[TabIndex(PeriodKind::kDay)];
+  ASSERT_EQ(days.periods.size(), 1000u);
+  // 999 days before 2024-04-30.
+  EXPECT_EQ(days.periods.front().name, "2021-08-05");
+  EXPECT_EQ(days.periods.back().name, "2024-04-30");
+  const std::string html =
+      RenderFigures(overview, PeriodKind::kDay, "Log.csv", ".");
+  EXPECT_EQ(Count(html, "<g class=\"period\""), 1000);
+  EXPECT_NE(html.find("name=\"from\" value=\"2021-08-05\""), std::string::npos);
+}
+
+// With temperatures: a card of this heating season's use per degree day
+// beside the last season's, degree days on the chart and in the table.
+TEST(RenderFigures, TheWeatherStandsBesideTheUse) {
+  std::vector<DayTemperature> days;
+  for (const Reading& reading : Readings()) {
+    days.push_back({reading.day, 5.0});  // 10 degree days under 15 °C
+  }
+  for (const bool weather : {false, true}) {
+    SCOPED_TRACE(weather);
+    ReportOptions options;
+    if (weather) options.temperatures = TemperatureSeries(days);
+    const Overview overview =
+        BuildOverview(Readings(), options, *ParseDateText("2024-05-01"));
+    const std::string html =
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+    // 2.5 a day over 10 degree days a day; nothing a season before.
+    const std::string card =
+        "<dl class=\"span\"><dt>This heating season <small>2023-07-01 to "
+        "2024-04-30</small></dt><dd><span class=\"use\">use <b>300,00 "
+        "m³</b></span> · <span class=\"per-degree-day\"><b>0,25 m³</b> per "
+        "degree day</span></dd><dt class=\"before\">Last season, the same "
+        "days</dt><dd>–</dd></dl>";
+    EXPECT_EQ(html.find(card) != std::string::npos, weather) << html;
+    const long months = static_cast<long>(
+        overview.tabs[TabIndex(PeriodKind::kMonth)].periods.size());
+    EXPECT_EQ(Count(html, "<circle class=\"degree-day\""),
+              weather ? months : 0);
+    EXPECT_EQ(Count(html,
+                    "<th scope=\"col\">Degree days</th><th "
+                    "scope=\"col\">Per degree day \\(m³\\)</th>"),
+              weather ? 1 : 0);
+    // April: 30 days of 10 degree days.
+    EXPECT_EQ(Count(html,
+                    "<circle class=\"degree-day\" data-period=\"2024-04\""
+                    "[^>]*><title>2024-04: 300,00 degree days</title>"),
+              weather ? 1 : 0);
   }
 }
 

@@ -140,5 +140,43 @@ TEST(ParsePageQuery, TakesAPeriodsNameAndAMonthWithoutOne) {
   }
 }
 
+TEST(ParsePageRange, TakesTheDaysOfTheFormAndRefusesAsTheReportDoes) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    std::string refusal;  // empty: taken
+    std::optional<Day> from_day = std::nullopt;
+    std::optional<Day> to_day = std::nullopt;
+  };
+  const Case cases[] = {
+      {"neither", std::nullopt, std::nullopt, ""},
+      {"the form's blank fields", "", "", ""},
+      {"to alone", std::nullopt, "2026-11-30", "", std::nullopt,
+       On(2026, 11, 30)},
+      {"both", "2026-11-01", "2026-11-30", "", On(2026, 11, 1),
+       On(2026, 11, 30)},
+      {"from blank, to given", "", "2026-11-30", "", std::nullopt,
+       On(2026, 11, 30)},
+      {"no date", "30.11.2026", std::nullopt, "from needs a date yyyy-mm-dd"},
+      {"no day of the calendar", std::nullopt, "2026-02-30",
+       "to needs a date yyyy-mm-dd"},
+      {"from after to", "2026-12-01", "2026-11-30", "from lies after to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = ParsePageRange(c.from, c.to);
+    if (!c.refusal.empty()) {
+      ASSERT_TRUE(std::holds_alternative<QueryRefusal>(parsed));
+      EXPECT_EQ(std::get<QueryRefusal>(parsed).status, 400);
+      EXPECT_EQ(std::get<QueryRefusal>(parsed).text, c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<PageRange>(parsed));
+    EXPECT_EQ(std::get<PageRange>(parsed).from, c.from_day);
+    EXPECT_EQ(std::get<PageRange>(parsed).to, c.to_day);
+  }
+}
+
 }  // namespace
 }  // namespace torvalin

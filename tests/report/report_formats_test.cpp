@@ -55,11 +55,13 @@ TEST_P(SeparatorTest, TableIsAlignedWithTheLocalesSeparator) {
   const std::string separator = GetParam();
   const std::vector<std::string> lines =
       Lines(FormatTable(SampleReport(true, true), separator));
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0].substr(0, 6), "Period");
-  for (const std::string& line : lines) {
-    EXPECT_EQ(Characters(line), Characters(lines[0])) << line;
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(Characters(lines[i]), Characters(lines[0])) << lines[i];
   }
+  // Under the table, what its figures are in.
+  EXPECT_EQ(lines[5], "Use in m³, energy in kWh, cost in EUR.");
   EXPECT_EQ(lines[3].find_first_not_of('-'), std::string::npos);
   // Numbers stand right-aligned under their header.
   std::istringstream header(lines[0]), february(lines[1]), total(lines[4]);
@@ -108,7 +110,7 @@ TEST(ReportFormatsTest, AHugeUseKeepsItsDigitsInTheTableAndTheCsv) {
   ASSERT_EQ(report.total.use, 1e307);
   const std::vector<std::string> table = Lines(FormatTable(report, "."));
   const std::vector<std::string> csv = Lines(FormatCsv(report, "."), "\r\n");
-  ASSERT_EQ(table.size(), 4u);
+  ASSERT_EQ(table.size(), 5u);  // the units' line last
   ASSERT_EQ(csv.size(), 3u);
   // The Use column of the period's line and of the totals' line.
   std::vector<std::string> uses;
@@ -165,7 +167,10 @@ TEST(ReportFormatsTest, AnEmptyReportKeepsItsShape) {
   EXPECT_EQ(json.at("notes"), nlohmann::json::array());
   EXPECT_EQ(FormatCsv(empty, ","),
             "Period;Use;Days;Estimated;Anomalies\r\nTotal;0,00;0;0;0\r\n");
-  EXPECT_EQ(Lines(FormatTable(empty, ".")).size(), 3u);
+  EXPECT_EQ(Lines(FormatTable(empty, ".")).size(), 4u);  // the units last
+  EXPECT_EQ(
+      json["units"],
+      nlohmann::json({{"use", "m³"}, {"energy", "kWh"}, {"currency", "EUR"}}));
 }
 
 TEST(ReportFormatsTest, JsonHoldsTheNotes) {
@@ -236,7 +241,7 @@ TEST(ReportFormatsTest, BillsComparisonsAndForecastsHaveColumnsOfTheirOwn) {
 
   // Every line of the table has a word in each column: a dash for none.
   const std::vector<std::string> lines = Lines(FormatTable(report, "."));
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);  // the units' line last
   const auto words = [](const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> all;

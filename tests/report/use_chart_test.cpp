@@ -94,8 +94,8 @@ TEST(UseChartTest, DrawsABarPerPeriodToScaleWithItsEstimatedShare) {
   // Every month is named, and the title gives the total.
   ASSERT_EQ(chart.period_labels.size(), report.periods.size());
   EXPECT_EQ(chart.period_labels[0].text, report.periods[0].name);
-  EXPECT_EQ(chart.title,
-            "Use per month: total " + FormatTwoDecimals(report.total.use, ","));
+  EXPECT_EQ(chart.title, "Use per month: total " +
+                             FormatTwoDecimals(report.total.use, ",") + " m³");
   EXPECT_EQ(chart.subtitle, "Values.csv");
 }
 
@@ -150,7 +150,11 @@ TEST(UseChartTest, AHugeUseKeepsItsDigitsInTheTitle) {
   const ParsedChart chart = ParseChart(svg);
   const std::string lead = "Use per month: total ";
   ASSERT_EQ(chart.title.rfind(lead, 0), 0u) << chart.title;
-  EXPECT_EQ(ParseDecimalNumber(chart.title.substr(lead.size())), 1e307);
+  const std::string unit = " m³";
+  ASSERT_TRUE(chart.title.ends_with(unit)) << chart.title;
+  EXPECT_EQ(ParseDecimalNumber(chart.title.substr(
+                lead.size(), chart.title.size() - lead.size() - unit.size())),
+            1e307);
   for (const std::string& text : chart.all_texts) {
     EXPECT_EQ(text.find("inf"), std::string::npos) << text;
     EXPECT_EQ(text.find("INF"), std::string::npos) << text;
@@ -165,7 +169,7 @@ TEST(UseChartTest, EscapesEveryText) {
   testing::ExpectRenders(svg);
   const ParsedChart chart = ParseChart(svg);
   EXPECT_EQ(chart.subtitle, subtitle);
-  EXPECT_EQ(chart.title, "Use per day: total 1<&>00");
+  EXPECT_EQ(chart.title, "Use per day: total 1<&>00 m³");
   EXPECT_EQ(XmlEscape("<a href='x'>&\"</a>"),
             "&lt;a href=&apos;x&apos;&gt;&amp;&quot;&lt;/a&gt;");
 
@@ -196,7 +200,7 @@ TEST(UseChartTest, AnEmptyReportStillGivesAChart) {
   const ParsedChart chart = ParseChart(svg);
   EXPECT_TRUE(chart.bars.empty());
   EXPECT_TRUE(chart.period_labels.empty());
-  EXPECT_EQ(chart.title, "Use per month: total 0,00");
+  EXPECT_EQ(chart.title, "Use per month: total 0,00 m³");
   EXPECT_GE(chart.tick_labels.size(), 2u);
 }
 
