@@ -228,9 +228,17 @@ std::string Chart(const UseReport& use, std::string_view subtitle,
   return html + "</figure>\n";
 }
 
-// A figure's cell of the column |label|, which it names.
-std::string DataCell(std::string_view label) {
-  return "<td data-label=\"" + HtmlEscape(label) + "\">";
+// A column's heading: its label and the unit of its figures, "Use (m³)".
+std::string ColumnHeading(const ReportColumn& column,
+                          const ReportUnits& units) {
+  const std::string unit = ColumnUnit(column, units);
+  return std::string(column.page_label) +
+         (unit.empty() ? "" : " (" + unit + ")");
+}
+
+// A figure's cell of the column headed |heading|, which it names.
+std::string DataCell(std::string_view heading) {
+  return "<td data-label=\"" + HtmlEscape(heading) + "\">";
 }
 
 // The cells of |period|'s row in the columns the page has: its name as
@@ -244,7 +252,7 @@ std::string Row(const PeriodUse& period, const UseReport& use,
     const ColumnValue value = column.value(period);
     // Each cell names its column for a narrow screen, which stacks a
     // row's cells instead of hiding the columns that do not fit.
-    const std::string cell = DataCell(column.page_label);
+    const std::string cell = DataCell(ColumnHeading(column, use.units));
     if (const auto* name = std::get_if<std::string_view>(&value)) {
       // A day by its weekday too, as a householder looks for "Monday".
       const std::string shown = use.by == PeriodKind::kDay && !is_total
@@ -288,9 +296,8 @@ std::string Table(const UseReport& use, const std::optional<Day>& from,
   html += "><thead><tr>";
   for (const ReportColumn& column : ReportColumns()) {
     if (column.page_label.empty() || !column.shown(use)) continue;
-    const std::string unit = ColumnUnit(column, use.units);
-    html += "<th scope=\"col\">" + std::string(column.page_label) +
-            (unit.empty() ? "" : " (" + HtmlEscape(unit) + ")") + "</th>";
+    html += "<th scope=\"col\">" +
+            HtmlEscape(ColumnHeading(column, use.units)) + "</th>";
   }
   html += "</tr></thead>\n<tbody>\n";
   const auto add_row = [&](const PeriodUse& period) {

@@ -416,10 +416,12 @@ TEST(UseChartTest, IsAGroupNamedAndDescribedWhoseBarsTheKeyboardReaches) {
                 period.change);
     const std::string name =
         period.name + ": use " + FormatTwoDecimals(period.use, ",") +
-        ", energy " + FormatTwoDecimals(*period.energy, ",") + " kWh, cost " +
-        FormatTwoDecimals(*period.cost, ",") + "; the year before " +
-        FormatTwoDecimals(period.previous->use, ",") + ", cost " +
-        FormatTwoDecimals(*period.previous->cost, ",") + ", change " +
+        " m\xC2\xB3, energy " + FormatTwoDecimals(*period.energy, ",") +
+        " kWh, cost " + FormatTwoDecimals(*period.cost, ",") +
+        " \xE2\x82\xAC; the year before " +
+        FormatTwoDecimals(period.previous->use, ",") + " m\xC2\xB3, cost " +
+        FormatTwoDecimals(*period.previous->cost, ",") +
+        " \xE2\x82\xAC, change " +
         (*period.change > 0 ? "+" : "") +
         FormatTwoDecimals(*period.change, ",") + " %; " +
         std::to_string(period.estimated) + " estimated days, " +
