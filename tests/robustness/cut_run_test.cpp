@@ -112,10 +112,13 @@ TEST(CutRunTest, KilledLongFirstRunKeepsItsDaysAndTheNextRunSkipsThem) {
     }
     ::_exit(0);
   }
-  // The days the meter answered are saved while the run waits for the next.
+  // The days the meter answered are saved while the run waits for the next,
+  // whose request the meter holds: the kill comes once it has that request,
+  // so that the first run's requests are all counted before the next run's.
   const auto give_up =
       std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (SavedRows(settings.csv_file) < kAnsweredDays &&
+  while ((SavedRows(settings.csv_file) < kAnsweredDays ||
+          meter.targets().size() <= static_cast<std::size_t>(kAnsweredDays)) &&
          std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
