@@ -586,7 +586,7 @@ class DashboardTest(unittest.TestCase):
                                  r"total \d+\.\d\d m³, energy \d+\.\d\d kWh, "
                                  r"cost \d+\.\d\d €")
                 for bar in shown["bars"]:
-                    self.assertRegex(bar, r": \d+\.\d\d m³, ")
+                    self.assertRegex(bar, r": use \d+\.\d\d m³, ")
                 for forecast in shown["forecast"]:
                     self.assertRegex(forecast,
                                      r": \d+\.\d\d m³, cost \d+\.\d\d €$")
@@ -832,7 +832,7 @@ class DashboardTest(unittest.TestCase):
             with self.subTest(by=by):
                 self.open_page(driver, f"{url}?by={by}")
                 columns, hidden, unnamed = driver.execute_script(look)
-                self.assertIn("Year before", columns)
+                self.assertIn("Year before (m³)", columns)
                 self.assertIn("Change", columns)
                 self.assertEqual(hidden, [], "cells out of view")
                 self.assertEqual(unnamed, [], "figures without their column")
@@ -841,14 +841,17 @@ class DashboardTest(unittest.TestCase):
         url = self.start_year_of_days()
         driver = session.start_chromium(self.stack)
         self.open_page(driver, f"{url}?by=month")
-        # Each row's figures by column, to hold the bars' names against.
+        # Each row's figures by column (named without its unit), to hold
+        # the bars' names against.
         rows = driver.execute_script("""
             const table = document.getElementById('periods');
             const columns = [...table.querySelectorAll('thead th')]
-                .map(th => th.textContent);
+                .map(th => th.textContent.replace(/ \\(.*\\)$/, ''));
             return [...table.querySelectorAll('tbody tr')].map(row =>
                 Object.fromEntries([...row.children].map(
-                    (cell, i) => [columns[i], cell.textContent])));""")
+                    // The period by its name alone, without "to 17 Dec".
+                    (cell, i) => [columns[i],
+                                  cell.dataset.period || cell.textContent])));""")
         self.assertGreaterEqual(len(rows), 12)
         card = rgb(driver.execute_script(
             "return getComputedStyle(document.getElementById('chart'))"
@@ -1050,7 +1053,9 @@ class DashboardTest(unittest.TestCase):
             const table = document.getElementById('periods');
             const rows = table.querySelectorAll('tbody tr');
             const cells = r => [...r.children].map(c => c.textContent.trim());
-            return [cells(table.querySelector('thead tr')),
+            // The columns by their names without the unit.
+            return [cells(table.querySelector('thead tr'))
+                        .map(name => name.replace(/ \\(.*\\)$/, '')),
                     cells(rows[rows.length - 1])];""")
         cells = dict(zip(header, row))
         self.assertEqual(cells["Period"],

@@ -421,8 +421,7 @@ TEST(UseChartTest, IsAGroupNamedAndDescribedWhoseBarsTheKeyboardReaches) {
         " \xE2\x82\xAC; the year before " +
         FormatTwoDecimals(period.previous->use, ",") + " m\xC2\xB3, cost " +
         FormatTwoDecimals(*period.previous->cost, ",") +
-        " \xE2\x82\xAC, change " +
-        (*period.change > 0 ? "+" : "") +
+        " \xE2\x82\xAC, change " + (*period.change > 0 ? "+" : "") +
         FormatTwoDecimals(*period.change, ",") + " %; " +
         std::to_string(period.estimated) + " estimated days, " +
         std::to_string(period.anomalies) + " anomalies";
