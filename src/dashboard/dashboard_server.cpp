@@ -13,6 +13,7 @@
 #include "dashboard/connection_loop.h"
 #include "dashboard/dashboard_assets.h"
 #include "dashboard/metrics_text.h"
+#include "dashboard/page_language.h"
 #include "dashboard/page_renderer.h"
 #include "dashboard/report_query.h"
 #include "platform/errors.h"
@@ -319,11 +320,16 @@ void DashboardServer::Impl::Page(const httplib::Request& req,
                             .ever_run = progress.run > 0,
                             .lines = progress.lines,
                             .outcome = progress.outcome};
+  const Language language = ChoosePageLanguage(
+      settings.report.language, req.get_header_value("Accept-Language"));
   res.set_header("Cache-Control", "no-store");
-  res.set_content(
-      RenderPage(figures->figures_html[TabIndex(std::get<PeriodKind>(by))],
-                 collection, csrf_token),
-      "text/html; charset=utf-8");
+  // The page's language follows this header unless [SERVE] Language fixes
+  // it; a cache must not hand one browser's language to another.
+  res.set_header("Vary", "Accept-Language");
+  res.set_content(RenderPage(figures->figures_html[static_cast<std::size_t>(
+                                 language)][TabIndex(std::get<PeriodKind>(by))],
+                             collection, csrf_token, language),
+                  "text/html; charset=utf-8");
 }
 
 void DashboardServer::Impl::ApiReport(const httplib::Request& req,

@@ -75,9 +75,12 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
     const Overview overview = BuildOverview(
         snapshot->readings, snapshot->options, today, source_.stale_after);
     const std::string subtitle = ExtractFileName(source_.files.csv_file);
-    for (std::size_t i = 0; i < kTabs.size(); ++i) {
-      snapshot->figures_html[i] = RenderFigures(overview, kTabs[i], subtitle,
-                                                source_.decimal_separator);
+    for (const Language language : kLanguages) {
+      if (source_.language && *source_.language != language) continue;
+      for (std::size_t i = 0; i < kTabs.size(); ++i) {
+        snapshot->figures_html[static_cast<std::size_t>(language)][i] =
+            RenderFigures(overview, kTabs[i], subtitle, language);
+      }
     }
     snapshot->last_reading = overview.last_reading;
     if (!snapshot->readings.empty()) {
@@ -90,8 +93,11 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
   } catch (const std::exception& failure) {
     snapshot->failure = FailureText(failure);
     snapshot->readings.clear();
-    for (std::size_t i = 0; i < kTabs.size(); ++i) {
-      snapshot->figures_html[i] = RenderFailure(kTabs[i], snapshot->failure);
+    for (const Language language : kLanguages) {
+      for (std::size_t i = 0; i < kTabs.size(); ++i) {
+        snapshot->figures_html[static_cast<std::size_t>(language)][i] =
+            RenderFailure(kTabs[i], snapshot->failure, language);
+      }
     }
   }
   return snapshot;

@@ -36,7 +36,8 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
   const Overview overview =
       BuildOverview(Readings(), options, *ParseDateText("2024-05-01"));
   for (PeriodKind by : kTabs) {
-    const std::string html = RenderFigures(overview, by, "Log.csv", ".");
+    const std::string html =
+        RenderFigures(overview, by, "Log.csv", Language::kEnglish);
     const std::string name(PeriodKindName(by));
     SCOPED_TRACE(name);
     EXPECT_EQ(Count(html, "<nav id=\"tabs\""), 1);
@@ -58,7 +59,8 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
     // The rows in the report's order, each named as the report names it.
     std::string names;
     for (const auto& period : overview.tabs[TabIndex(by)].periods) {
-      names += "<tr><th scope=\"row\">" + period.name + "</th>[\\s\\S]*";
+      names += "<tr><th scope=\"row\" data-period=\"" + period.name +
+               "\">[^<]+</th>[\\s\\S]*";
     }
     EXPECT_TRUE(std::regex_search(body, std::regex(names)));
     const auto& from = overview.tab_from[TabIndex(by)];
@@ -76,18 +78,19 @@ TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
   ReportOptions options;
   const Overview overview =
       BuildOverview(Readings(), options, *ParseDateText("2024-05-03"));
-  const std::string html =
-      RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+  const std::string html = RenderFigures(overview, PeriodKind::kMonth,
+                                         "Log.csv", Language::kEnglish);
   // 2024-04-30 is the 121st day: 100 + 2.5 * 120.
   EXPECT_NE(html.find("Last reading <strong>400</strong> on "
-                      "<time>2024-04-30</time>, 3 days since"),
+                      "<time datetime=\"2024-04-30\">30 Apr 2024</time>, 3 "
+                      "days since"),
             std::string::npos)
       << html;
   EXPECT_NE(html.find("This month"), std::string::npos);
   EXPECT_NE(html.find("This billing year"), std::string::npos);
   EXPECT_NE(html.find("Last 12 months"), std::string::npos);
-  // April's use with the decimal comma: 30 days of 2.5.
-  EXPECT_NE(html.find("<span class=\"use\">use <b>75,00</b></span>"),
+  // April's use: 30 days of 2.5.
+  EXPECT_NE(html.find("<span class=\"use\">use <b>75.00</b></span>"),
             std::string::npos);
 }
 
@@ -125,14 +128,14 @@ TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
     options.events = c.events;
     const std::string html =
         RenderFigures(BuildOverview(readings, options, today, c.stale_after),
-                      PeriodKind::kMonth, "Log.csv", ".");
+                      PeriodKind::kMonth, "Log.csv", Language::kEnglish);
     EXPECT_EQ(html.find(banner) != std::string::npos, c.stale) << html;
     EXPECT_EQ(html.find(misread) != std::string::npos, c.misread) << html;
   }
   // The banner also where there is no reading at all.
   const std::string empty =
       RenderFigures(BuildOverview({}, ReportOptions{}, today, 3),
-                    PeriodKind::kDay, "Log.csv", ".");
+                    PeriodKind::kDay, "Log.csv", Language::kEnglish);
   EXPECT_NE(empty.find("role=\"alert\">no good value yet</p>"),
             std::string::npos)
       << empty;
@@ -158,13 +161,15 @@ TEST(RenderFigures, AMeterChangeCountsTheOldMetersFinalRiseWhereItIsGiven) {
   };
   const Case cases[] = {
       {"without the old meter's final reading", std::nullopt,
-       "<span class=\"use\">use <b>24,00</b></span>",
-       "<th scope=\"row\">2024-04-11</th><td>4,00</td>",
-       "<title>2024-04-11: meter-change 0,00</title>"},
-      {"with it", 1021, "<span class=\"use\">use <b>27,00</b></span>",
-       "<th scope=\"row\">2024-04-11</th><td>7,00</td>",
-       "<title>2024-04-11: meter-change 0,00, the old meter&apos;s final "
-       "1021,00</title>"},
+       "<span class=\"use\">use <b>24.00</b></span>",
+       "<th scope=\"row\" data-period=\"2024-04-11\">11 Apr "
+       "2024</th><td>4.00</td>",
+       "<title>2024-04-11: meter-change 0.00</title>"},
+      {"with it", 1021, "<span class=\"use\">use <b>27.00</b></span>",
+       "<th scope=\"row\" data-period=\"2024-04-11\">11 Apr "
+       "2024</th><td>7.00</td>",
+       "<title>2024-04-11: meter-change 0.00, the old meter&apos;s final "
+       "1021.00</title>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,11 +183,11 @@ TEST(RenderFigures, AMeterChangeCountsTheOldMetersFinalRiseWhereItIsGiven) {
     options.has_events = true;
     const Overview overview =
         BuildOverview(readings, options, *ParseDateText("2024-04-12"));
-    const std::string month =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+    const std::string month = RenderFigures(overview, PeriodKind::kMonth,
+                                            "Log.csv", Language::kEnglish);
     EXPECT_EQ(Count(month, c.month_use), 3) << month;  // each range
-    const std::string by_day =
-        RenderFigures(overview, PeriodKind::kDay, "Log.csv", ",");
+    const std::string by_day = RenderFigures(overview, PeriodKind::kDay,
+                                             "Log.csv", Language::kEnglish);
     EXPECT_NE(by_day.find(c.change_day), std::string::npos) << by_day;
     EXPECT_NE(by_day.find(c.event_title), std::string::npos) << by_day;
   }
@@ -204,11 +209,13 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "data-from=\"2023-02-01\"><thead><tr><th scope=\"col\">Period</th><th "
        "scope=\"col\">Use</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 &lt;a&gt;</th><td>31,13</td></tr>\n"
-       "<tr><th scope=\"row\">2024-02</th><td>\xE2\x80\x93</td></tr>\n"
+       "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 "
+       "&lt;a&gt;</th><td>31.13</td></tr>\n"
+       "<tr><th scope=\"row\" "
+       "data-period=\"2024-02\">2024-02</th><td>\xE2\x80\x93</td></tr>\n"
        "</tbody>\n"
        "<tfoot><tr><th "
-       "scope=\"row\">Total</th><td>43,63</td></tr></tfoot></table></div>\n"
+       "scope=\"row\">Total</th><td>43.63</td></tr></tfoot></table></div>\n"
        "</div>\n"},
       {"priced", true, false,
        "<div class=\"table-wrap\"><table id=\"periods\" "
@@ -216,14 +223,16 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "scope=\"col\">Use</th><th scope=\"col\">Energy</th><th "
        "scope=\"col\">Cost</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 "
-       "&lt;a&gt;</th><td>31,13</td><td>319,03</td><td>27,23</td></tr>\n"
+       "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 "
+       "&lt;a&gt;</th><td>31.13</td><td>319.03</td><td>27.23</td></tr>\n"
        "<tr><th "
-       "scope=\"row\">2024-02</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</"
+       "scope=\"row\" "
+       "data-period=\"2024-02\">2024-02</th><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</"
        "td><td>\xE2\x80\x93</td></tr>\n"
        "</tbody>\n"
        "<tfoot><tr><th "
-       "scope=\"row\">Total</th><td>43,63</td><td>447,16</td><td>38,17</td></"
+       "scope=\"row\">Total</th><td>43.63</td><td>447.16</td><td>38.17</td></"
        "tr></tfoot></table></div>\n"
        "</div>\n"},
       {"the year before", false, true,
@@ -232,14 +241,16 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "scope=\"col\">Use</th><th scope=\"col\">Year before</th><th "
        "scope=\"col\">Change</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 "
-       "&lt;a&gt;</th><td>31,13</td><td>25,50</td><td>22,05 %</td></tr>\n"
+       "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 "
+       "&lt;a&gt;</th><td>31.13</td><td>25.50</td><td>22.05 %</td></tr>\n"
        "<tr><th "
-       "scope=\"row\">2024-02</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</"
+       "scope=\"row\" "
+       "data-period=\"2024-02\">2024-02</th><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</"
        "td><td>\xE2\x80\x93 %</td></tr>\n"
        "</tbody>\n"
        "<tfoot><tr><th "
-       "scope=\"row\">Total</th><td>43,63</td><td></td><td></td></tr></tfoot></"
+       "scope=\"row\">Total</th><td>43.63</td><td></td><td></td></tr></tfoot></"
        "table></div>\n"
        "</div>\n"},
       {"priced with the year before", true, true,
@@ -249,16 +260,18 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "scope=\"col\">Cost</th><th scope=\"col\">Year before</th><th "
        "scope=\"col\">Change</th></tr></thead>\n"
        "<tbody>\n"
-       "<tr><th scope=\"row\">2024-01 "
-       "&lt;a&gt;</th><td>31,13</td><td>319,03</td><td>27,23</td><td>25,50</"
-       "td><td>22,05 %</td></tr>\n"
+       "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 "
+       "&lt;a&gt;</th><td>31.13</td><td>319.03</td><td>27.23</td><td>25.50</"
+       "td><td>22.05 %</td></tr>\n"
        "<tr><th "
-       "scope=\"row\">2024-02</th><td>\xE2\x80\x93</td><td>\xE2\x80\x93</"
+       "scope=\"row\" "
+       "data-period=\"2024-02\">2024-02</th><td>\xE2\x80\x93</"
+       "td><td>\xE2\x80\x93</"
        "td><td>\xE2\x80\x93</td><td>\xE2\x80\x93</td><td>\xE2\x80\x93 "
        "%</td></tr>\n"
        "</tbody>\n"
        "<tfoot><tr><th "
-       "scope=\"row\">Total</th><td>43,63</td><td>447,16</td><td>38,17</"
+       "scope=\"row\">Total</th><td>43.63</td><td>447.16</td><td>38.17</"
        "td><td></td><td></td></tr></tfoot></table></div>\n"
        "</div>\n"},
   };
@@ -266,6 +279,7 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseReport use;
+    use.by = PeriodKind::kYear;
     use.has_energy = c.priced;
     use.has_cost = c.priced;
     use.has_previous = c.previous;
@@ -288,11 +302,11 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
       use.periods[1].change = infinite;
     }
     Overview overview;
-    overview.tabs[TabIndex(PeriodKind::kMonth)] = use;
-    overview.tab_from[TabIndex(PeriodKind::kMonth)] =
+    overview.tabs[TabIndex(PeriodKind::kYear)] = use;
+    overview.tab_from[TabIndex(PeriodKind::kYear)] =
         ParseDateText("2023-02-01");
-    const std::string html =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+    const std::string html = RenderFigures(overview, PeriodKind::kYear,
+                                           "Log.csv", Language::kEnglish);
     const std::size_t table = html.find("<div class=\"table-wrap\">");
     ASSERT_NE(table, std::string::npos) << html;
     EXPECT_EQ(html.substr(table), c.table);
@@ -305,8 +319,10 @@ TEST(RenderPage, EscapesEveryTextFromFilesAndRuns) {
   collection.lines = {"2024-03-04  failed  <img src=x onerror=alert(1)>"};
   collection.outcome = "Cannot open \"<b>\" & 'x'";
   const std::string figures = RenderFailure(
-      PeriodKind::kDay, "Cannot open C:\\<script>alert(1)</script>");
-  const std::string html = RenderPage(figures, collection, "a\"b");
+      PeriodKind::kDay, "Cannot open C:\\<script>alert(1)</script>",
+      Language::kEnglish);
+  const std::string html =
+      RenderPage(figures, collection, "a\"b", Language::kEnglish);
   EXPECT_EQ(html.find("<img"), std::string::npos);
   EXPECT_EQ(html.find("<script>"), std::string::npos);
   EXPECT_EQ(html.find("<b>"), std::string::npos);
@@ -324,7 +340,8 @@ TEST(RenderPage, CarriesTheCollectionAndItsForm) {
   collection.ever_run = true;
   collection.lines = {"2024-03-04  fetched  12.5", "2024-03-05  present"};
   collection.outcome = "Collection finished.";
-  const std::string html = RenderPage("", collection, "0123");
+  const std::string html =
+      RenderPage("", collection, "0123", Language::kEnglish);
   EXPECT_NE(html.find("<section id=\"last-collection\">"), std::string::npos);
   EXPECT_NE(html.find("<pre id=\"collect-log\">2024-03-04  fetched  12.5\n"
                       "2024-03-05  present\n</pre>"),
@@ -336,7 +353,8 @@ TEST(RenderPage, CarriesTheCollectionAndItsForm) {
             std::string::npos);
   EXPECT_NE(html.find("Collection finished."), std::string::npos);
 
-  const std::string before = RenderPage("", CollectionView{}, "0123");
+  const std::string before =
+      RenderPage("", CollectionView{}, "0123", Language::kEnglish);
   EXPECT_NE(before.find("No collection since the server started."),
             std::string::npos);
 }
