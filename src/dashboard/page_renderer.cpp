@@ -61,6 +61,16 @@ std::string PeriodLabel(const PeriodUse& period, PeriodKind by,
   return HtmlEscape(period.name);
 }
 
+// The month the forecast is of, as the month tab names it.
+std::string ForecastPeriod(const Overview& overview, Language language) {
+  const UseReport& months = overview.tabs[TabIndex(PeriodKind::kMonth)];
+  if (months.periods.empty() ||
+      months.periods.back().name != overview.forecast_period) {
+    return HtmlEscape(overview.forecast_period);
+  }
+  return PeriodLabel(months.periods.back(), PeriodKind::kMonth, language);
+}
+
 std::string Tabs(PeriodKind by, Language language) {
   std::string html = "<nav id=\"tabs\" aria-label=\"" +
                      HtmlEscape(Tr(language, "Periods")) + "\">";
@@ -153,7 +163,7 @@ std::string Summary(const Overview& overview, Language language) {
   if (overview.forecast) {
     html += "<p class=\"forecast\">" +
             FilledIn(HtmlEscape(Tr(language, "Forecast for {period}: {use}")),
-                     {{"period", HtmlEscape(overview.forecast_period)},
+                     {{"period", ForecastPeriod(overview, language)},
                       {"use", Amount(overview.forecast->use, language)}});
     if (overview.forecast->cost) {
       html += FilledIn(HtmlEscape(Tr(language, ", cost {cost}")),

@@ -94,6 +94,50 @@ TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
             std::string::npos);
 }
 
+// The summary in German and Dutch: its texts from the PO files, the
+// reading, the dates and the forecast's month as each language writes
+// them; a figure with its thousands grouped.
+TEST(RenderFigures, SummarySpeaksThePagesLanguage) {
+  // Up to 29 April, April still open, its last day 12345.5 - 395.
+  std::vector<Reading> readings = Readings();
+  readings.pop_back();
+  readings.back().value = 12345.5;
+  const Overview overview =
+      BuildOverview(readings, ReportOptions{}, *ParseDateText("2024-04-30"));
+  ASSERT_TRUE(overview.forecast);
+  struct Case {
+    Language language;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {Language::kGerman,
+       {"<h2>Zählerstände</h2>",
+        "Letzter Zählerstand <strong>12.345,5</strong> am <time "
+        "datetime=\"2024-04-29\">29.04.2024</time>, 1 Tag, seit",
+        "<dt>Dieser Monat <small><time datetime=\"2024-04-01\">01.04.2024"
+        "</time> bis <time datetime=\"2024-04-29\">29.04.2024</time>",
+        "<span class=\"use\">Verbrauch <b>12.020,50</b></span>",
+        "<p class=\"forecast\">Prognose für Apr. 2024: ",
+        "<a data-by=\"week\" href=\"/?by=week\">Woche</a>"}},
+      {Language::kDutch,
+       {"<h2>Meterstanden</h2>",
+        "Laatste meterstand <strong>12.345,5</strong> op <time "
+        "datetime=\"2024-04-29\">29-04-2024</time>, 1 dag sinds",
+        "<dt>Deze maand <small><time datetime=\"2024-04-01\">01-04-2024"
+        "</time> t/m <time datetime=\"2024-04-29\">29-04-2024</time>",
+        "<span class=\"use\">verbruik <b>12.020,50</b></span>",
+        "<p class=\"forecast\">Verwachting voor apr 2024: ",
+        "<a data-by=\"week\" href=\"/?by=week\">Week</a>"}},
+  };
+  for (const Case& c : cases) {
+    const std::string html =
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", c.language);
+    for (const std::string& part : c.parts) {
+      EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+    }
+  }
+}
+
 // What collect tells after a run, the page shows too: a last reading that
 // looks misread (unless an event says what it is) and a device gone quiet.
 TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
