@@ -23,6 +23,7 @@
 #include "platform/stop_request.h"
 #include "settings/ini_file.h"
 #include "settings/setting_resolver.h"
+#include "text/language_forms.h"
 
 namespace torvalin::cli {
 
@@ -131,6 +132,22 @@ std::optional<DailySchedule> ScheduleOf(const TIniFile& ini,
   return DailySchedule(*minute, SystemLocalClock());
 }
 
+// The page's one language of [SERVE] Language; none without the key: the
+// browser's.
+std::optional<Language> LanguageOf(const TIniFile& ini,
+                                   const std::string& config_path) {
+  const SettingChoice language = ResolveSetting(setting::kLanguage, ini, "");
+  if (language.source != SettingSource::kFile) return std::nullopt;
+  const auto chosen = LanguageOfCode(language.value);
+  if (!chosen) {
+    // It has no option: the settings file gave it.
+    throw ServeRefusal(SettingOrigin(language, "", config_path) +
+                       " needs en, de or nl, not '" +
+                       ShownText(language.value) + "'");
+  }
+  return chosen;
+}
+
 // What the server is made with: where it listens, its token, the report's
 // files and options and the collection's settings.
 struct ServePlan {
@@ -168,6 +185,7 @@ ServePlan PlanServe(const CommandLine& line, const ResolvedSettings& resolved) {
   settings.report.options = request.options;
   settings.report.decimal_separator = LocaleDecimalSeparator();
   settings.report.stale_after = resolved.StaleAfterDays();
+  settings.report.language = LanguageOf(ini, resolved.config_path);
   settings.run = run;
   settings.environment.decimal_separator = settings.report.decimal_separator;
   return plan;
@@ -194,6 +212,11 @@ std::vector<std::string> ServeSettingFaults(const CommandLine& line,
   }
   try {
     ScheduleOf(ini, resolved.config_path);
+  } catch (const ServeRefusal& refusal) {
+    faults.push_back(refusal.what());
+  }
+  try {
+    LanguageOf(ini, resolved.config_path);
   } catch (const ServeRefusal& refusal) {
     faults.push_back(refusal.what());
   }

@@ -147,6 +147,10 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
   lines.push_back({collect_at, collect_at.source == SettingSource::kDefault
                                    ? "; none"
                                    : ""});
+  const SettingChoice language = ResolveSetting(setting::kLanguage, ini, "");
+  lines.push_back({language, language.source == SettingSource::kDefault
+                                 ? "; none: the browser's"
+                                 : ""});
 
   // In the table's order, every key of it.
   for (const SettingName& name : kSettingTable) {

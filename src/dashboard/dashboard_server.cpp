@@ -14,6 +14,7 @@
 #include "dashboard/dashboard_assets.h"
 #include "dashboard/event_marks.h"
 #include "dashboard/metrics_text.h"
+#include "dashboard/page_language.h"
 #include "dashboard/page_renderer.h"
 #include "dashboard/report_query.h"
 #include "platform/errors.h"
@@ -336,14 +337,15 @@ void DashboardServer::Impl::Page(const httplib::Request& req,
   const PeriodKind tab = std::get<PeriodKind>(by);
   const PageRange& days = std::get<PageRange>(range);
   const std::shared_ptr<const FiguresSnapshot> figures = cache.Current();
+  const Language language = ChoosePageLanguage(
+      settings.report.language, req.get_header_value("Accept-Language"));
   std::string other_days;  // the figures of the days the query names
   if ((days.from || days.to) && figures->failure.empty()) {
     Overview overview = figures->overview;
     SetTabWindow(overview, figures->readings, figures->options, tab, days.from,
                  days.to);
-    other_days =
-        RenderFigures(overview, tab, figures->subtitle,
-                      figures->decimal_separator, figures->marks_token);
+    other_days = RenderFigures(overview, tab, figures->subtitle, language,
+                               figures->marks_token);
   }
   const JobProgress progress = job.Progress(0, milliseconds(0));
   CollectionView collection{.running = progress.running,
@@ -351,10 +353,15 @@ void DashboardServer::Impl::Page(const httplib::Request& req,
                             .lines = progress.lines,
                             .outcome = progress.outcome};
   res.set_header("Cache-Control", "no-store");
+  // The page's language follows this header unless [SERVE] Language fixes
+  // it; a cache must not hand one browser's language to another.
+  res.set_header("Vary", "Accept-Language");
   res.set_content(
-      RenderPage(other_days.empty() ? figures->figures_html[TabIndex(tab)]
-                                    : other_days,
-                 collection, csrf_token),
+      RenderPage(other_days.empty()
+                     ? figures->figures_html[static_cast<std::size_t>(
+                           language)][TabIndex(tab)]
+                     : other_days,
+                 collection, csrf_token, language),
       "text/html; charset=utf-8");
 }
 

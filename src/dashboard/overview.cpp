@@ -35,6 +35,8 @@ RangeFigures FiguresOfRange(const std::vector<Reading>& readings,
   RangeFigures range;
   range.name = std::move(name);
   range.dates = DateText(from) + " to " + DateText(to);
+  range.first = from;
+  range.last = to;
   range.now = TotalOf(readings, options, from, to).value_or(UseFigures{});
   range.year_before =
       TotalOf(readings, options, YearBefore(from), YearBefore(to));

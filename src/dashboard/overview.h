@@ -29,6 +29,8 @@ std::size_t TabIndex(PeriodKind kind);
 struct RangeFigures {
   std::string name;   // "This month"
   std::string dates;  // "2024-03-01 to 2024-03-17"
+  Day first{};        // its first and last day
+  Day last{};
   UseFigures now;
   std::optional<UseFigures> year_before;  // none without readings
   // What the year before is: the same dates, or for a day or a week the

@@ -9,32 +9,81 @@
 #include "dashboard/bill_card.h"
 #include "dashboard/page_dates.h"
 #include "readings/event_rows.h"
+#include "dashboard/translations.h"
 #include "report/report_columns.h"
 #include "report/report_units.h"
 #include "report/use_chart.h"
 #include "text/decimal_number.h"
+#include "text/language_forms.h"
 #include "text/markup_escape.h"
 
 namespace torvalin {
 
 namespace {
 
-constexpr std::string_view kTabNames[] = {"Day", "Week", "Month", "Year",
-                                          "Bill"};
+std::string_view TabName(PeriodKind kind, Language language) {
+  switch (kind) {
+    case PeriodKind::kDay:
+      return Tr(language, "Day");
+    case PeriodKind::kWeek:
+      return Tr(language, "Week");
+    case PeriodKind::kMonth:
+      return Tr(language, "Month");
+    case PeriodKind::kYear:
+      return Tr(language, "Year");
+    case PeriodKind::kBill:
+      break;
+  }
+  return Tr(language, "Bill");
+}
 
-std::string Amount(const std::optional<double>& value,
-                   std::string_view separator) {
+std::string Amount(const std::optional<double>& value, Language language) {
   if (!value || !std::isfinite(*value)) return "–";
-  return HtmlEscape(FormatTwoDecimals(*value, separator));
+  return HtmlEscape(FormatNumber(*value, 2, language));
+}
+
+// A day as the language writes it, in a <time> that keeps the date.
+std::string TimeOf(Day day, Language language) {
+  return "<time datetime=\"" + DateText(day) + "\">" +
+         HtmlEscape(FormatDate(std::chrono::year_month_day(day), language)) +
+         "</time>";
+}
+
+// A period's name on the page: days and months as the language writes
+// them, weeks, years and billing years as the report names them.
+std::string PeriodLabel(const PeriodUse& period, PeriodKind by,
+                        Language language) {
+  const std::chrono::year_month_day start(period.start);
+  switch (by) {
+    case PeriodKind::kDay:
+      return HtmlEscape(FormatDate(start, language));
+    case PeriodKind::kMonth:
+      return HtmlEscape(FormatMonth(start.year() / start.month(), language));
+    case PeriodKind::kWeek:
+    case PeriodKind::kYear:
+    case PeriodKind::kBill:
+      break;
+  }
+  return HtmlEscape(period.name);
+}
+
+// The month the forecast is of, as the month tab names it.
+std::string ForecastPeriod(const Overview& overview, Language language) {
+  const UseReport& months = overview.tabs[TabIndex(PeriodKind::kMonth)];
+  if (months.periods.empty() ||
+      months.periods.back().name != overview.forecast_period) {
+    return HtmlEscape(overview.forecast_period);
+  }
+  return PeriodLabel(months.periods.back(), PeriodKind::kMonth, language);
 }
 
 // A figure with its unit or currency (report_units), "–" for none.
 std::string Figure(const std::optional<double>& value,
                    std::string (*text)(double, std::string_view,
                                        const ReportUnits&),
-                   std::string_view separator, const ReportUnits& units) {
+                   Language language, const ReportUnits& units) {
   if (!value || !std::isfinite(*value)) return "–";
-  return HtmlEscape(text(*value, separator, units));
+  return HtmlEscape(text(*value, DecimalMark(language), units));
 }
 
 // The unit of a column's figures, for its header: none for counts and
@@ -49,13 +98,14 @@ std::string ColumnUnit(const ReportColumn& column, const ReportUnits& units) {
   return "";
 }
 
-std::string Tabs(PeriodKind by) {
-  std::string html = "<nav id=\"tabs\" aria-label=\"Periods\">";
+std::string Tabs(PeriodKind by, Language language) {
+  std::string html = "<nav id=\"tabs\" aria-label=\"" +
+                     HtmlEscape(Tr(language, "Periods")) + "\">";
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     const std::string name(PeriodKindName(kTabs[i]));
     html += "<a data-by=\"" + name + "\" href=\"/?by=" + name + "\"";
     if (kTabs[i] == by) html += " aria-current=\"page\"";
-    html += ">" + std::string(kTabNames[i]) + "</a>";
+    html += ">" + HtmlEscape(TabName(kTabs[i], language)) + "</a>";
   }
   return html + "</nav>\n";
 }
@@ -63,24 +113,25 @@ std::string Tabs(PeriodKind by) {
 // "use 159.01 · 1688.84 kWh · cost 176.91", each figure kept with its
 // label on one line.
 void Figures(std::string& html, const UseFigures& figures,
-             const Overview& overview, std::string_view separator,
+             const Overview& overview, Language language,
              bool per_degree_day = false) {
   const ReportUnits& units = overview.units;
-  html += "<dd><span class=\"use\">use <b>" +
-          Figure(figures.use, UseText, separator, units) + "</b></span>";
+  html += "<dd><span class=\"use\">" + HtmlEscape(Tr(language, "use")) +
+          " <b>" + Figure(figures.use, UseText, language, units) +
+          "</b></span>";
   if (per_degree_day) {
     html += " · <span class=\"per-degree-day\"><b>" +
-            Figure(figures.use_per_degree_day, UseText, separator, units) +
+            Figure(figures.use_per_degree_day, UseText, language, units) +
             "</b> per degree day</span>";
   }
   if (overview.has_energy) {
     html += " · <span class=\"energy\"><b>" +
-            Figure(figures.energy, EnergyText, separator, units) +
-            "</b></span>";
+            Figure(figures.energy, EnergyText, language, units) + "</b></span>";
   }
   if (overview.has_cost) {
-    html += " · <span class=\"cost\">cost <b>" +
-            Figure(figures.cost, MoneyText, separator, units) + "</b></span>";
+    html += " · <span class=\"cost\">" + HtmlEscape(Tr(language, "cost")) +
+            " <b>" + Figure(figures.cost, MoneyText, language, units) +
+            "</b></span>";
   }
   html += "</dd>";
 }
@@ -96,18 +147,22 @@ std::string MarkFields(std::string_view csrf_token, Day day) {
 // Why the last reading looks misread, the readings the figures leave out,
 // and, with a token, the forms that write an event for the last reading:
 // plain forms, so that they work without scripts.
-std::string Mark(const Overview& overview, std::string_view separator,
+std::string Mark(const Overview& overview, Language language,
                  std::string_view csrf_token) {
   std::string html;
   if (overview.last_reading_check) {
-    html += "<p class=\"misread\">The last reading looks misread (" +
-            HtmlEscape(MisreadNote(*overview.last_reading_check, separator)) +
-            ").</p>\n";
+    html +=
+        "<p class=\"misread\">" +
+        FilledIn(
+            HtmlEscape(Tr(language, "The last reading looks misread ({why}).")),
+            {{"why", HtmlEscape(MisreadNote(*overview.last_reading_check,
+                                            DecimalMark(language)))}}) +
+        "</p>\n";
   }
   bool newest_left_out = false;
   for (const LeftOutReading& left_out : overview.left_out) {
     html += "<p class=\"left-out\">" +
-            HtmlEscape(LeftOutNote(left_out, separator)) + "</p>\n";
+            HtmlEscape(LeftOutNote(left_out, DecimalMark(language))) + "</p>\n";
     newest_left_out =
         newest_left_out || left_out.reading.day == overview.last_reading->day;
   }
@@ -153,31 +208,52 @@ std::string EventsSection(const Overview& overview,
   return html + "</ul></section>\n";
 }
 
-std::string Summary(const Overview& overview, std::string_view separator,
+std::string Summary(const Overview& overview, Language language,
                     std::string_view csrf_token) {
-  std::string html = "<section id=\"summary\"><h2>Readings</h2>\n";
+  std::string html = "<section id=\"summary\"><h2>" +
+                     HtmlEscape(Tr(language, "Readings")) + "</h2>\n";
   if (!overview.stale.empty()) {
     html += "<p id=\"stale\" class=\"banner\" role=\"alert\">" +
             HtmlEscape(overview.stale) + "</p>\n";
   }
   if (!overview.last_reading) {
-    return html + "<p>No readings yet.</p></section>\n";
+    return html + "<p>" + HtmlEscape(Tr(language, "No readings yet.")) +
+           "</p></section>\n";
   }
-  html += "<p class=\"last-reading\">Last reading <strong>" +
-          HtmlEscape(FormatShortest(overview.last_reading->value)) +
-          "</strong> on <time>" + DateText(overview.last_reading->day) +
-          "</time>, " + std::to_string(overview.days_since_reading) +
-          (overview.days_since_reading == 1 ? " day" : " days") +
-          " since the device last gave a good value.</p>\n";
-  html += Mark(overview, separator, csrf_token);
+  // One day or many: the plural forms of all three languages.
+  const std::string_view last_reading =
+      overview.days_since_reading == 1
+          ? Tr(language,
+               "Last reading {reading} on {date}, {days} day since the "
+               "device last gave a good value.")
+          : Tr(language,
+               "Last reading {reading} on {date}, {days} days since the "
+               "device last gave a good value.");
+  html +=
+      "<p class=\"last-reading\">" +
+      FilledIn(
+          HtmlEscape(last_reading),
+          {{"reading",
+            "<strong>" +
+                HtmlEscape(LocalizeNumberText(
+                    FormatShortest(overview.last_reading->value), language)) +
+                "</strong>"},
+           {"date", TimeOf(overview.last_reading->day, language)},
+           {"days", std::to_string(overview.days_since_reading)}}) +
+      "</p>\n";
+  html += Mark(overview, language, csrf_token);
   html += "<div class=\"spans\">";
   for (const RangeFigures& range : overview.ranges) {
-    html += "<dl class=\"span\"><dt>" + HtmlEscape(range.name) + " <small>" +
-            HtmlEscape(range.dates) + "</small></dt>";
-    Figures(html, range.now, overview, separator, range.per_degree_day);
+    html += "<dl class=\"span\"><dt>" + HtmlEscape(Tr(language, range.name)) +
+            " <small>" +
+            FilledIn(HtmlEscape(Tr(language, "{first} to {last}")),
+                     {{"first", TimeOf(range.first, language)},
+                      {"last", TimeOf(range.last, language)}}) +
+            "</small></dt>";
+    Figures(html, range.now, overview, language, range.per_degree_day);
     html += "<dt class=\"before\">" + HtmlEscape(range.before_name) + "</dt>";
     if (range.year_before) {
-      Figures(html, *range.year_before, overview, separator,
+      Figures(html, *range.year_before, overview, language,
               range.per_degree_day);
     } else {
       html += "<dd>–</dd>";
@@ -186,16 +262,19 @@ std::string Summary(const Overview& overview, std::string_view separator,
   }
   if (const auto bill =
           BillCardOf(overview.tabs[TabIndex(PeriodKind::kBill)])) {
-    html += RenderBillCard(*bill, separator);
+    html += RenderBillCard(*bill, DecimalMark(language));
   }
   html += "</div>\n";
   if (overview.forecast) {
-    html += "<p class=\"forecast\">Forecast for " +
-            HtmlEscape(overview.forecast_period) + ": " +
-            Figure(overview.forecast->use, UseText, separator, overview.units);
+    html += "<p class=\"forecast\">" +
+            FilledIn(HtmlEscape(Tr(language, "Forecast for {period}: {use}")),
+                     {{"period", ForecastPeriod(overview, language)},
+                      {"use", Figure(overview.forecast->use, UseText, language,
+                                     overview.units)}});
     if (overview.forecast->cost) {
-      html += ", cost " + Figure(overview.forecast->cost, MoneyText, separator,
-                                 overview.units);
+      html += FilledIn(HtmlEscape(Tr(language, ", cost {cost}")),
+                       {{"cost", Figure(overview.forecast->cost, MoneyText,
+                                        language, overview.units)}});
     }
     html += "</p>\n";
   }
@@ -213,26 +292,27 @@ std::string ChartPin() {
 }
 
 std::string Chart(const UseReport& use, std::string_view subtitle,
-                  std::string_view separator) {
+                  Language language) {
   std::string html = "<figure id=\"chart\">";
   try {
-    std::string svg =
-        UseChartSvg(use, {std::string(subtitle), std::string(separator)});
+    std::string svg = UseChartSvg(
+        use, {std::string(subtitle), std::string(DecimalMark(language))});
     // Inline in HTML the XML declaration has no place.
     if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);
     html += "<div class=\"chart-scroll\">" + svg + "</div>" + ChartPin();
   } catch (const std::length_error&) {
-    html += "<p>Too many periods for a chart.</p>";
+    html += "<p>" + HtmlEscape(Tr(language, "Too many periods for a chart.")) +
+            "</p>";
   }
   html += "<figcaption id=\"chart-detail\" aria-live=\"polite\"></figcaption>";
   return html + "</figure>\n";
 }
 
 // A column's heading: its label and the unit of its figures, "Use (m³)".
-std::string ColumnHeading(const ReportColumn& column,
-                          const ReportUnits& units) {
+std::string ColumnHeading(const ReportColumn& column, const ReportUnits& units,
+                          Language language) {
   const std::string unit = ColumnUnit(column, units);
-  return std::string(column.page_label) +
+  return std::string(Tr(language, column.page_label)) +
          (unit.empty() ? "" : " (" + unit + ")");
 }
 
@@ -245,22 +325,25 @@ std::string DataCell(std::string_view heading) {
 // the row's header, then its figures; the total leaves blank what only
 // periods have.
 std::string Row(const PeriodUse& period, const UseReport& use,
-                std::string_view separator, bool is_total) {
+                Language language, bool is_total) {
   std::string html;
   for (const ReportColumn& column : ReportColumns()) {
     if (column.page_label.empty() || !column.shown(use)) continue;
     const ColumnValue value = column.value(period);
     // Each cell names its column for a narrow screen, which stacks a
     // row's cells instead of hiding the columns that do not fit.
-    const std::string cell = DataCell(ColumnHeading(column, use.units));
+    const std::string cell =
+        DataCell(ColumnHeading(column, use.units, language));
     if (const auto* name = std::get_if<std::string_view>(&value)) {
-      // A day by its weekday too, as a householder looks for "Monday".
-      const std::string shown = use.by == PeriodKind::kDay && !is_total
-                                    ? std::string(WeekdayName(period.start)) +
-                                          " " + std::string(*name)
-                                    : std::string(*name);
+      // The period's name as the report gives it stays on the row; a day
+      // by its weekday too, as a householder looks for "Monday".
+      std::string shown = is_total ? HtmlEscape(Tr(language, "Total"))
+                                   : PeriodLabel(period, use.by, language);
+      if (use.by == PeriodKind::kDay && !is_total) {
+        shown = HtmlEscape(WeekdayName(period.start)) + " " + shown;
+      }
       html += "<th scope=\"row\" data-period=\"" + HtmlEscape(*name) + "\">" +
-              HtmlEscape(shown);
+              shown;
       // The open period counts up to its last reading, its year before
       // the same days.
       if (period.open_until) {
@@ -275,7 +358,7 @@ std::string Row(const PeriodUse& period, const UseReport& use,
               "</td>";
     } else {
       const auto& amount = std::get<std::optional<double>>(value);
-      html += cell + Amount(amount, separator) +
+      html += cell + Amount(amount, language) +
               (amount ? std::string(column.page_suffix) : std::string()) +
               "</td>";
     }
@@ -286,7 +369,7 @@ std::string Row(const PeriodUse& period, const UseReport& use,
 // The periods in the report's order; |from| (the tab's first day) lets a
 // reader ask the report for the same periods.
 std::string Table(const UseReport& use, const std::optional<Day>& from,
-                  std::string_view separator) {
+                  Language language) {
   // A region of its own that the keyboard can scroll, when a table wider
   // than its box scrolls.
   std::string html =
@@ -297,12 +380,11 @@ std::string Table(const UseReport& use, const std::optional<Day>& from,
   for (const ReportColumn& column : ReportColumns()) {
     if (column.page_label.empty() || !column.shown(use)) continue;
     html += "<th scope=\"col\">" +
-            HtmlEscape(ColumnHeading(column, use.units)) + "</th>";
+            HtmlEscape(ColumnHeading(column, use.units, language)) + "</th>";
   }
   html += "</tr></thead>\n<tbody>\n";
   const auto add_row = [&](const PeriodUse& period) {
-    html +=
-        "<tr>" + Row(period, use, separator, /*is_total=*/false) + "</tr>\n";
+    html += "<tr>" + Row(period, use, language, /*is_total=*/false) + "</tr>\n";
   };
   // Days newest first: yesterday is what one looks for; the longer
   // periods read as a history, oldest first.
@@ -312,7 +394,7 @@ std::string Table(const UseReport& use, const std::optional<Day>& from,
     std::for_each(use.periods.begin(), use.periods.end(), add_row);
   }
   return html + "</tbody>\n<tfoot><tr>" +
-         Row(use.total, use, separator, /*is_total=*/true) +
+         Row(use.total, use, language, /*is_total=*/true) +
          "</tr></tfoot></table></div>\n";
 }
 
@@ -379,44 +461,49 @@ std::string Browse(const Overview& overview, PeriodKind by) {
 }  // namespace
 
 std::string RenderFigures(const Overview& overview, PeriodKind by,
-                          std::string_view subtitle,
-                          std::string_view decimal_separator,
+                          std::string_view subtitle, Language language,
                           std::string_view csrf_token) {
   const UseReport& use = overview.tabs[TabIndex(by)];
-  return "<div id=\"figures\">" + Tabs(by) +
-         Summary(overview, decimal_separator, csrf_token) +
-         Browse(overview, by) + Chart(use, subtitle, decimal_separator) +
-         Table(use, overview.tab_from[TabIndex(by)], decimal_separator) +
+  return "<div id=\"figures\">" + Tabs(by, language) +
+         Summary(overview, language, csrf_token) + Browse(overview, by) +
+         Chart(use, subtitle, language) +
+         Table(use, overview.tab_from[TabIndex(by)], language) +
          EventsSection(overview, csrf_token) + "</div>\n";
 }
 
-std::string RenderFailure(PeriodKind by, std::string_view failure) {
-  return "<div id=\"figures\">" + Tabs(by) +
-         "<section id=\"summary\"><h2>Readings</h2><p class=\"failure\">" +
-         HtmlEscape(failure) + "</p></section>\n</div>\n";
+std::string RenderFailure(PeriodKind by, std::string_view failure,
+                          Language language) {
+  return "<div id=\"figures\">" + Tabs(by, language) +
+         "<section id=\"summary\"><h2>" + HtmlEscape(Tr(language, "Readings")) +
+         "</h2><p class=\"failure\">" + HtmlEscape(failure) +
+         "</p></section>\n</div>\n";
 }
 
 std::string RenderPage(std::string_view figures,
                        const CollectionView& collection,
-                       std::string_view csrf_token) {
+                       std::string_view csrf_token, Language language) {
   std::string html =
-      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<!DOCTYPE html>\n<html lang=\"" + std::string(LanguageCode(language)) +
+      "\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, "
       "initial-scale=1\"><title>Torvalin</title>"
       "<link rel=\"stylesheet\" href=\"/app.css\">"
       "<link rel=\"icon\" href=\"/favicon.svg\" type=\"image/svg+xml\">"
       "<script src=\"/app.js\" defer></script></head>\n"
-      "<body><header><h1>Torvalin</h1><p>Gas use</p></header>\n<main>\n";
+      "<body><header><h1>Torvalin</h1><p>" +
+      HtmlEscape(Tr(language, "Gas use")) + "</p></header>\n<main>\n";
   html += figures;
-  html +=
-      "<section id=\"last-collection\"><h2>Last collection</h2>\n<p "
-      "id=\"collect-outcome\">";
+  html += "<section id=\"last-collection\"><h2>" +
+          HtmlEscape(Tr(language, "Last collection")) +
+          "</h2>\n<p "
+          "id=\"collect-outcome\" data-running=\"" +
+          HtmlEscape(Tr(language, "A collection is running.")) + "\">";
   if (collection.running) {
-    html += "A collection is running.";
+    html += HtmlEscape(Tr(language, "A collection is running."));
   } else if (collection.ever_run) {
     html += HtmlEscape(collection.outcome);
   } else {
-    html += "No collection since the server started.";
+    html += HtmlEscape(Tr(language, "No collection since the server started."));
   }
   html += "</p>\n<pre id=\"collect-log\">";
   for (const std::string& line : collection.lines) {
@@ -425,8 +512,9 @@ std::string RenderPage(std::string_view figures,
   html +=
       "</pre>\n<form id=\"collect\" method=\"post\" action=\"/collect\">"
       "<input type=\"hidden\" name=\"csrf\" value=\"" +
-      HtmlEscape(csrf_token) +
-      "\"><button type=\"submit\">Collect now</button></form>\n"
+      HtmlEscape(csrf_token) + "\"><button type=\"submit\">" +
+      HtmlEscape(Tr(language, "Collect now")) +
+      "</button></form>\n"
       "</section>\n</main></body></html>\n";
   return html;
 }

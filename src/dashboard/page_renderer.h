@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dashboard/overview.h"
+#include "text/language_forms.h"
 
 namespace torvalin {
 
@@ -22,23 +23,24 @@ struct CollectionView {
 };
 
 // The part of the page the figures make for the tab |by|: the tabs, the
-// summary, the chart, the table and the events. |subtitle| goes under the
-// chart's title (the CSV file's name). With |csrf_token|, the mark of a
-// misread last reading has the forms that ignore, correct or keep it, and
-// each event the page added the form that removes it.
+// summary, the chart, the table and the events, in |language| with its
+// numbers, money and dates. |subtitle| goes under the chart's title (the
+// CSV file's name). With |csrf_token|, the mark of a misread last reading
+// has the forms that ignore, correct or keep it, and each event the page
+// added the form that removes it.
 std::string RenderFigures(const Overview& overview, PeriodKind by,
-                          std::string_view subtitle,
-                          std::string_view decimal_separator,
+                          std::string_view subtitle, Language language,
                           std::string_view csrf_token = {});
 
 // The same part when the files could not be read: the tabs and |failure|.
-std::string RenderFailure(PeriodKind by, std::string_view failure);
+std::string RenderFailure(PeriodKind by, std::string_view failure,
+                          Language language);
 
-// The whole page around |figures| (from RenderFigures), with the last
-// collection and the form carrying |csrf_token|.
+// The whole page around |figures| (from RenderFigures in the same
+// language), with the last collection and the form carrying |csrf_token|.
 std::string RenderPage(std::string_view figures,
                        const CollectionView& collection,
-                       std::string_view csrf_token);
+                       std::string_view csrf_token, Language language);
 
 }  // namespace torvalin
 

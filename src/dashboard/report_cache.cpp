@@ -76,15 +76,17 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
                                        today, source_.stale_after);
     const Overview& overview = snapshot->overview;
     snapshot->subtitle = ExtractFileName(source_.files.csv_file);
-    snapshot->decimal_separator = source_.decimal_separator;
     const std::string& subtitle = snapshot->subtitle;
     if (!source_.files.events_file.empty()) {
       snapshot->marks_token = source_.csrf_token;
     }
     const std::string& marks_token = snapshot->marks_token;
-    for (std::size_t i = 0; i < kTabs.size(); ++i) {
-      snapshot->figures_html[i] = RenderFigures(
-          overview, kTabs[i], subtitle, source_.decimal_separator, marks_token);
+    for (const Language language : kLanguages) {
+      if (source_.language && *source_.language != language) continue;
+      for (std::size_t i = 0; i < kTabs.size(); ++i) {
+        snapshot->figures_html[static_cast<std::size_t>(language)][i] =
+            RenderFigures(overview, kTabs[i], subtitle, language, marks_token);
+      }
     }
     snapshot->last_reading = overview.last_reading;
     if (!snapshot->readings.empty()) {
@@ -97,8 +99,11 @@ std::shared_ptr<const FiguresSnapshot> ReportCache::Compute(
   } catch (const std::exception& failure) {
     snapshot->failure = FailureText(failure);
     snapshot->readings.clear();
-    for (std::size_t i = 0; i < kTabs.size(); ++i) {
-      snapshot->figures_html[i] = RenderFailure(kTabs[i], snapshot->failure);
+    for (const Language language : kLanguages) {
+      for (std::size_t i = 0; i < kTabs.size(); ++i) {
+        snapshot->figures_html[static_cast<std::size_t>(language)][i] =
+            RenderFailure(kTabs[i], snapshot->failure, language);
+      }
     }
   }
   return snapshot;

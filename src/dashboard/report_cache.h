@@ -20,6 +20,7 @@
 #include "readings/readings.h"
 #include "report/report_inputs.h"
 #include "report/use_report.h"
+#include "text/language_forms.h"
 
 namespace torvalin {
 
@@ -29,6 +30,9 @@ struct ReportSource {
   // The settings' factor, price, billing start and heating limit.
   ReportOptions options;
   std::string decimal_separator = ".";
+  // [SERVE] Language: the one language the page is made in; none: each
+  // of them, for the browser to choose.
+  std::optional<Language> language;
   LocalClock clock = SystemLocalClock;
   // [COLLECT] StaleAfter: the banner's days without a good value.
   std::optional<long long> stale_after;
@@ -48,12 +52,13 @@ struct FiguresSnapshot {
   ReportOptions options;  // with the ledger and temperatures
   std::optional<double> use_total;
   std::optional<Reading> last_reading;
-  // The figures part of the page for each tab (RenderFigures).
-  std::array<std::string, kTabs.size()> figures_html;
+  // The figures part of the page for each language and tab
+  // (RenderFigures).
+  std::array<std::array<std::string, kTabs.size()>, kLanguages.size()>
+      figures_html;
   // What they were made of, for a page that asks for other days.
   Overview overview;
   std::string subtitle;
-  std::string decimal_separator;
   // The token of the mark's forms; empty: no events file to write to.
   std::string marks_token;
 };

@@ -38,23 +38,25 @@ inline constexpr SettingName kEvents{"REPORT", "Events"};
 inline constexpr SettingName kUnit{"REPORT", "Unit"};
 inline constexpr SettingName kCurrency{"REPORT", "Currency"};
 // The server's: ADDRESS:PORT, the file holding the token every request
-// needs off loopback, that token in the settings file itself, and HH:MM of
-// a collection every day.
+// needs off loopback, that token in the settings file itself, HH:MM of
+// a collection every day, and the one language of the page (en, de, nl).
 inline constexpr SettingName kListen{"SERVE", "Listen"};
 inline constexpr SettingName kTokenFile{"SERVE", "TokenFile"};
 inline constexpr SettingName kToken{"SERVE", "Token", /*secret=*/true};
 inline constexpr SettingName kCollectAt{"SERVE", "CollectAt"};
+inline constexpr SettingName kLanguage{"SERVE", "Language"};
 
 }  // namespace setting
 
 // Every key, section by section.
-inline constexpr std::array<SettingName, 18> kSettingTable = {
+inline constexpr std::array<SettingName, 19> kSettingTable = {
     setting::kUrl,          setting::kCountLogfiles, setting::kLog,
     setting::kCsvFile,      setting::kStaleAfter,    setting::kFactor,
     setting::kPrice,        setting::kTariffs,       setting::kBillingStart,
     setting::kTemperatures, setting::kHeatingLimit,  setting::kEvents,
     setting::kUnit,         setting::kCurrency,      setting::kListen,
     setting::kTokenFile,    setting::kToken,         setting::kCollectAt,
+    setting::kLanguage,
 };
 
 }  // namespace torvalin

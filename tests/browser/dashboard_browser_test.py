@@ -82,6 +82,28 @@ def report_periods(folder, by, first_day=None, last_day=None):
     ]
 
 
+def report_uses(folder, by, first_day=None):
+    """The use of each period `torvalin-cli report` gives for |folder|'s
+    files, from |first_day| on."""
+    command = [
+        PROGRAMS["cli"], "report", "--by", by, "--format", "json", "--csv",
+        os.path.join(folder, "Values.csv"), "--config",
+        os.path.join(folder, "config.ini")
+    ]
+    if first_day:
+        command += ["--from", first_day]
+    answer = subprocess.run(command, check=True, capture_output=True,
+                            text=True)
+    return [period["use"] for period in json.loads(answer.stdout)["periods"]]
+
+
+def german_or_dutch_number(value):
+    """|value| with two decimals as German and Dutch write it (CLDR:
+    "1.234,56")."""
+    return (f"{value:,.2f}".replace(",", " ").replace(".", ",")
+            .replace(" ", "."))
+
+
 def page_periods(driver):
     """The bars of the chart, the period of each row of the table in day
     order (the Day tab lists them newest first), and the table's first day
@@ -683,6 +705,57 @@ class DashboardTest(unittest.TestCase):
         self.assertIn("Degree days", marks[2])
         self.assertIn("Per degree day (m³)", marks[2])
 
+    def test_the_page_speaks_german_or_dutch_as_the_browser_asks(self):
+        url = self.start_dashboard()
+        # The texts as de.po and nl.po have them; the dates as CLDR writes
+        # them ("17.12.2026", "17-12-2026").
+        cases = [("de", "de-AT,de;q=0.9,en;q=0.5", "Zählerstände", "Woche",
+                  "Verbrauch", "Jetzt abrufen", r"\d\d\.\d\d\.\d{4}"),
+                 ("nl", "nl-BE,fr;q=0.8", "Meterstanden", "Week",
+                  "Verbruik", "Nu ophalen", r"\d\d-\d\d-\d{4}")]
+        page = """
+            const cells = [...document.querySelectorAll(
+                '#periods tbody tr')].map(r => r.cells[1].textContent);
+            return [document.documentElement.lang,
+                    document.querySelector('#summary h2').textContent,
+                    document.querySelector('#tabs [data-by=week]').textContent,
+                    document.querySelector('#periods thead th:nth-child(2)')
+                        .textContent,
+                    document.querySelector('#collect button').textContent,
+                    [...document.querySelectorAll('#summary time')]
+                        .map(t => t.textContent),
+                    cells,
+                    document.getElementById('periods')
+                        .getAttribute('data-from')];"""
+        for lang, accept, readings, week, use, collect, date in cases:
+            with self.subTest(lang=lang):
+                driver = session.start_chromium(self.stack, languages=accept)
+                for by in ("month", "week"):
+                    # The second tab by the script's tab switch.
+                    if by == "month":
+                        self.open_page(driver, f"{url}?by=month")
+                    else:
+                        driver.find_element(
+                            By.CSS_SELECTOR, "#tabs [data-by=week]").click()
+                        self.wait(driver, lambda d: d.find_elements(
+                            By.CSS_SELECTOR,
+                            "#tabs [data-by=week][aria-current=page]"),
+                                  "the week tab not shown")
+                    (shown_lang, heading, week_tab, use_header, button, dates,
+                     cells, first_day) = driver.execute_script(page)
+                    self.assertEqual(
+                        (shown_lang, heading, week_tab, use_header, button),
+                        (lang, readings, week, use, collect))
+                    self.assertTrue(dates, "no dates in the summary")
+                    for shown in dates:
+                        self.assertRegex(shown, f"^{date}$")
+                    self.assertEqual(
+                        cells,
+                        ["–" if value is None else german_or_dutch_number(value)
+                         for value in
+                         report_uses(self.folder, by, first_day)], by)
+                self.assertEqual(session.console_errors(driver), [])
+
     def test_nothing_runs_off_a_phone_screen(self):
         url = self.start_dashboard()
         driver = session.start_chromium(self.stack, width=360, height=740,
@@ -739,7 +812,7 @@ class DashboardTest(unittest.TestCase):
                 for width in (DESKTOP, PHONE):
                     driver = session.start_chromium(
                         self.stack, width=width, mobile=width == PHONE,
-                        dark=dark, language=language)
+                        dark=dark, languages=language)
                     for by in PERIODS:
                         with self.subTest(language=language, dark=dark,
                                           width=width, by=by):

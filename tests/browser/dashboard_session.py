@@ -187,13 +187,14 @@ RESOLVER_RULES = "MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"
 
 
 def start_chromium(stack, width=1280, height=900, scale=1, mobile=False,
-                   scripts=True, dark=False, loopback_names=(), language=None):
+                   scripts=True, dark=False, loopback_names=(),
+                   languages=None):
     """A fresh headless Chromium whose page is |width| x |height| CSS
     pixels (|scale| device pixels each), with or without running the
     pages' scripts, preferring a light or a dark scheme, resolving the
     host names |loopback_names| to 127.0.0.1 (as a rebinding DNS would),
-    asking for pages in |language| first when given; its console and CSP
-    violations are kept for console_errors."""
+    asking for |languages| ("de-AT,de", its Accept-Language) where given;
+    its console and CSP violations are kept for console_errors."""
     profile = stack.enter_context(
         tempfile.TemporaryDirectory(prefix="torvalin-chromium-"))
     options = webdriver.ChromeOptions()
@@ -211,9 +212,9 @@ def start_chromium(stack, width=1280, height=900, scale=1, mobile=False,
     prefs = {}
     if not scripts:
         prefs["profile.managed_default_content_settings.javascript"] = 2
-    if language:
-        prefs["intl.accept_languages"] = language
-        options.add_argument(f"--lang={language}")
+    if languages:
+        options.add_argument(f"--lang={languages.split(',')[0]}")
+        prefs["intl.accept_languages"] = languages
     if prefs:
         options.add_experimental_option("prefs", prefs)
     # Its caches and settings go into the fresh profile, not the home.

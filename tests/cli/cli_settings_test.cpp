@@ -227,14 +227,15 @@ TEST_F(CliSettingsTest, SettingsCommandListsTheAmountsAndTheServersKeys) {
       {"[MAIN]\r\n",
        "\nFactor=  (default; none)\nPrice=  (default; none)\nTariffs=",
        "\nListen=127.0.0.1:8080  (default)\nTokenFile=  (default; none)\n"
-       "Token=  (default; none)\nCollectAt=  (default; none)\n",
+       "Token=  (default; none)\nCollectAt=  (default; none)\n"
+       "Language=  (default; none: the browser's)\n",
        0},
       {"[REPORT]\r\nFactor=10.5\r\nPrice=0\r\n[SERVE]\r\nListen=0.0.0.0:80"
        "\r\nToken=" +
-           secret + "\r\nCollectAt=06:00\r\n",
+           secret + "\r\nCollectAt=06:00\r\nLanguage=de\r\n",
        "\nFactor=10.5  (file)\nPrice=0  (file)\nTariffs=",
        "\nListen=0.0.0.0:80  (file)\nTokenFile=  (default; none)\n"
-       "Token=(set)  (file)\nCollectAt=06:00  (file)\n",
+       "Token=(set)  (file)\nCollectAt=06:00  (file)\nLanguage=de  (file)\n",
        kOthersMayReadStatus},
       {"[SERVE]\r\nToken=" + secret + "\r\nTokenFile=/etc/token\r\n",
        "\nFactor=  (default; none)\nPrice=  (default; none)\nTariffs=",

@@ -90,7 +90,7 @@ TEST(BillCard, ShowsTheOpenBillingYearSoFarAndAtItsEnd) {
   EXPECT_NEAR(*card->expected->balance, 365 - 680, 1e-9);
 
   const std::string html =
-      RenderFigures(overview, PeriodKind::kMonth, "Values.csv", ",");
+      RenderFigures(overview, PeriodKind::kMonth, "Values.csv", Language::kEnglish);
   for (const char* part : {
            "<dl class=\"span bill\" id=\"bill\"><dt>The bill <small>billing "
            "year from 2024-09-01, so far to 15 Mar</small></dt>",
@@ -148,7 +148,7 @@ TEST(BillCard, IsLeftOutOrTellsWhyItHasNoBalance) {
         BuildOverview(Daily(c.first_reading, c.last_reading),
                       BillOptions(c.ledger), D(c.last_reading));
     const std::string html =
-        RenderFigures(overview, PeriodKind::kBill, "Values.csv", ".");
+        RenderFigures(overview, PeriodKind::kBill, "Values.csv", Language::kEnglish);
     EXPECT_EQ(html.find("id=\"bill\"") != std::string::npos, c.card);
     for (const std::string& part : c.parts) {
       EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;

@@ -60,6 +60,7 @@ class DashboardServerTest : public ::testing::Test {
     }
     settings.run = {meter_.FolderUrl(), "3", folder_.Path(""), csv_};
     settings.limits = limits;
+    settings.report.language = language_;
     server_ = std::make_unique<DashboardServer>(std::move(settings));
     port_ = server_->Start();
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
@@ -84,6 +85,7 @@ class DashboardServerTest : public ::testing::Test {
   testing::MeterServer meter_;
   std::string csv_;
   std::string events_;  // empty: none
+  std::optional<Language> language_;  // [SERVE] Language
   std::unique_ptr<DashboardServer> server_;
   std::unique_ptr<httplib::Client> client_;
   int port_ = 0;
@@ -111,6 +113,70 @@ TEST_F(DashboardServerTest, EveryAnswerCarriesTheSecurityHeaders) {
   EXPECT_NE(page->body.find("<a data-by=\"week\" href=\"/?by=week\" "
                             "aria-current=\"page\">"),
             std::string::npos);
+}
+
+// The page in the browser's language or the one the settings fix, with
+// its texts, numbers and dates, and a reply no cache hands to a browser
+// of another language.
+TEST_F(DashboardServerTest, ThePageSpeaksTheBrowsersLanguageOrTheSettingsOne) {
+  csv_ = folder_.Write("Values.csv",
+                       "Date;Value\r\n2024-01-01;100\r\n2024-02-01;1334.5\r\n"
+                       "2024-03-01;2600\r\n");
+  struct Case {
+    std::optional<Language> fixed;
+    const char* accept_language;  // nullptr: none sent
+    const char* lang;
+    std::vector<std::string> parts;
+  };
+  // January's use: 30 of the 31 days from 100 to 1334.5.
+  const Case cases[] = {
+      {std::nullopt,
+       nullptr,
+       "en",
+       {"<h2>Readings</h2>", ">Collect now</button>",
+        "<th scope=\"row\" data-period=\"2024-01\">Jan 2024</th><td>"
+        "1,194.68</td>",
+        "<time datetime=\"2024-03-01\">1 Mar 2024</time>"}},
+      {std::nullopt,
+       "de-AT,de;q=0.9,en;q=0.8",
+       "de",
+       {"<h2>Zählerstände</h2>", ">Jetzt abrufen</button>",
+        "<th scope=\"col\">Verbrauch</th>",
+        "<th scope=\"row\" data-period=\"2024-01\">Jan. 2024</th><td>"
+        "1.194,68</td>",
+        "<time datetime=\"2024-03-01\">01.03.2024</time>"}},
+      {std::nullopt,
+       "fr, nl;q=0.5, de;q=0.4",
+       "nl",
+       {"<h2>Meterstanden</h2>", ">Nu ophalen</button>",
+        "<th scope=\"row\" data-period=\"2024-01\">jan 2024</th><td>"
+        "1.194,68</td>",
+        "<time datetime=\"2024-03-01\">01-03-2024</time>"}},
+      {std::nullopt, "fr", "en", {"<h2>Readings</h2>"}},
+      {Language::kDutch, "de", "nl", {"<h2>Meterstanden</h2>"}},
+      {Language::kEnglish, "de, nl", "en", {"<h2>Readings</h2>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    language_ = c.fixed;
+    Start();
+    httplib::Headers headers;
+    if (c.accept_language)
+      headers.emplace("Accept-Language", c.accept_language);
+    for (const char* path : {"/", "/?by=month"}) {
+      const auto page = client_->Get(path, headers);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(page->status, 200);
+      EXPECT_EQ(page->get_header_value("Vary"), "Accept-Language");
+      EXPECT_NE(page->body.find(std::string("<html lang=\"") + c.lang + "\">"),
+                std::string::npos)
+          << page->body.substr(0, 200);
+      for (const std::string& part : c.parts) {
+        EXPECT_NE(page->body.find(part), std::string::npos) << part;
+      }
+    }
+    server_->Stop();
+  }
 }
 
 TEST_F(DashboardServerTest, AnswersOnlyItsOwnHostOnLoopback) {
@@ -864,7 +930,9 @@ TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnANewDay) {
   source.stale_after = 2;
   ReportCache cache(source);
   const auto first = cache.Current();
-  const std::string& months = first->figures_html[TabIndex(PeriodKind::kMonth)];
+  const std::string& months =
+      first->figures_html[static_cast<std::size_t>(Language::kEnglish)]
+                         [TabIndex(PeriodKind::kMonth)];
   EXPECT_NE(months.find(", 2 days since"), std::string::npos) << months;
   EXPECT_EQ(months.find("id=\"stale\""), std::string::npos) << months;
 
@@ -873,11 +941,14 @@ TEST_F(DashboardServerTest, TheFiguresAreComputedAgainOnANewDay) {
   const auto second = cache.Current();
   EXPECT_NE(second, first);
   EXPECT_EQ(cache.Current(), second);
-  EXPECT_NE(second->figures_html[TabIndex(PeriodKind::kMonth)].find(
-                "<p id=\"stale\" class=\"banner\" role=\"alert\">no good "
-                "value since 2024-03-01 (3 days)</p>"),
+  EXPECT_NE(second
+                ->figures_html[static_cast<std::size_t>(Language::kEnglish)]
+                              [TabIndex(PeriodKind::kMonth)]
+                .find("<p id=\"stale\" class=\"banner\" role=\"alert\">no good "
+                      "value since 2024-03-01 (3 days)</p>"),
             std::string::npos)
-      << second->figures_html[TabIndex(PeriodKind::kMonth)];
+      << second->figures_html[static_cast<std::size_t>(Language::kEnglish)]
+                             [TabIndex(PeriodKind::kMonth)];
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ TEST(RenderFigures, KeepsThePageContractForEveryTab) {
   const Overview overview =
       BuildOverview(Readings(), options, *ParseDateText("2024-05-01"));
   for (PeriodKind by : kTabs) {
-    const std::string html = RenderFigures(overview, by, "Log.csv", ".");
+    const std::string html =
+        RenderFigures(overview, by, "Log.csv", Language::kEnglish);
     const std::string name(PeriodKindName(by));
     SCOPED_TRACE(name);
     EXPECT_EQ(Count(html, "<nav id=\"tabs\""), 1);
@@ -94,19 +95,64 @@ TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
   ReportOptions options;
   const Overview overview =
       BuildOverview(Readings(), options, *ParseDateText("2024-05-03"));
-  const std::string html =
-      RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+  const std::string html = RenderFigures(overview, PeriodKind::kMonth,
+                                         "Log.csv", Language::kEnglish);
   // 2024-04-30 is the 121st day: 100 + 2.5 * 120.
   EXPECT_NE(html.find("Last reading <strong>400</strong> on "
-                      "<time>2024-04-30</time>, 3 days since"),
+                      "<time datetime=\"2024-04-30\">30 Apr 2024</time>, 3 "
+                      "days since"),
             std::string::npos)
       << html;
   EXPECT_NE(html.find("This month"), std::string::npos);
   EXPECT_NE(html.find("This billing year"), std::string::npos);
   EXPECT_NE(html.find("Last 12 months"), std::string::npos);
-  // April's use with the decimal comma: 30 days of 2.5.
-  EXPECT_NE(html.find("<span class=\"use\">use <b>75,00 m³</b></span>"),
+  // April's use: 30 days of 2.5.
+  EXPECT_NE(html.find("<span class=\"use\">use <b>75.00 m³</b></span>"),
             std::string::npos);
+}
+
+// The summary in German and Dutch: its texts from the PO files, the
+// reading, the dates and the forecast's month as each language writes
+// them; a figure with its thousands grouped.
+TEST(RenderFigures, SummarySpeaksThePagesLanguage) {
+  // Up to 29 April, April still open, its last day 12345.5 - 395.
+  std::vector<Reading> readings = Readings();
+  readings.pop_back();
+  readings.back().value = 12345.5;
+  const Overview overview =
+      BuildOverview(readings, ReportOptions{}, *ParseDateText("2024-04-30"));
+  ASSERT_TRUE(overview.forecast);
+  struct Case {
+    Language language;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {Language::kGerman,
+       {"<h2>Zählerstände</h2>",
+        "Letzter Zählerstand <strong>12.345,5</strong> am <time "
+        "datetime=\"2024-04-29\">29.04.2024</time>, 1 Tag, seit",
+        "<dt>Dieser Monat <small><time datetime=\"2024-04-01\">01.04.2024"
+        "</time> bis <time datetime=\"2024-04-29\">29.04.2024</time>",
+        "<span class=\"use\">Verbrauch <b>12.020,50</b></span>",
+        "<p class=\"forecast\">Prognose für Apr. 2024: ",
+        "<a data-by=\"week\" href=\"/?by=week\">Woche</a>"}},
+      {Language::kDutch,
+       {"<h2>Meterstanden</h2>",
+        "Laatste meterstand <strong>12.345,5</strong> op <time "
+        "datetime=\"2024-04-29\">29-04-2024</time>, 1 dag sinds",
+        "<dt>Deze maand <small><time datetime=\"2024-04-01\">01-04-2024"
+        "</time> t/m <time datetime=\"2024-04-29\">29-04-2024</time>",
+        "<span class=\"use\">verbruik <b>12.020,50</b></span>",
+        "<p class=\"forecast\">Verwachting voor apr 2024: ",
+        "<a data-by=\"week\" href=\"/?by=week\">Week</a>"}},
+  };
+  for (const Case& c : cases) {
+    const std::string html =
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", c.language);
+    for (const std::string& part : c.parts) {
+      EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+    }
+  }
 }
 
 // What collect tells after a run, the page shows too: a last reading that
@@ -143,14 +189,14 @@ TEST(RenderFigures, SummaryMarksAMisreadAndADeviceGoneQuiet) {
     options.events = c.events;
     const std::string html =
         RenderFigures(BuildOverview(readings, options, today, c.stale_after),
-                      PeriodKind::kMonth, "Log.csv", ".");
+                      PeriodKind::kMonth, "Log.csv", Language::kEnglish);
     EXPECT_EQ(html.find(banner) != std::string::npos, c.stale) << html;
     EXPECT_EQ(html.find(misread) != std::string::npos, c.misread) << html;
   }
   // The banner also where there is no reading at all.
   const std::string empty =
       RenderFigures(BuildOverview({}, ReportOptions{}, today, 3),
-                    PeriodKind::kDay, "Log.csv", ".");
+                    PeriodKind::kDay, "Log.csv", Language::kEnglish);
   EXPECT_NE(empty.find("role=\"alert\">no good value yet</p>"),
             std::string::npos)
       << empty;
@@ -231,7 +277,7 @@ TEST(RenderFigures, TheMarkOffersItsFormsAndTheEventsTheirRemoval) {
     options.events = EventList(c.events);
     const std::string html =
         RenderFigures(BuildOverview(readings, options, today),
-                      PeriodKind::kMonth, "Log.csv", ".", c.token);
+                      PeriodKind::kMonth, "Log.csv", Language::kEnglish, c.token);
     for (const std::string& text : c.present) {
       EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
     }
@@ -242,7 +288,7 @@ TEST(RenderFigures, TheMarkOffersItsFormsAndTheEventsTheirRemoval) {
   // A last reading that fits has no mark.
   const std::string usual =
       RenderFigures(BuildOverview(Readings(), ReportOptions{}, today),
-                    PeriodKind::kMonth, "Log.csv", ".", "c0ffee");
+                    PeriodKind::kMonth, "Log.csv", Language::kEnglish, "c0ffee");
   EXPECT_EQ(usual.find("<div id=\"mark\">"), std::string::npos) << usual;
 }
 
@@ -264,15 +310,15 @@ TEST(RenderFigures, AMeterChangeCountsTheOldMetersFinalRiseWhereItIsGiven) {
   };
   const Case cases[] = {
       {"without the old meter's final reading", std::nullopt,
-       "<span class=\"use\">use <b>24,00 m³</b></span>",
-       "<th scope=\"row\" data-period=\"2024-04-11\">Thu "
-       "2024-04-11</th><td data-label=\"Use (m\xC2\xB3)\">4,00</td>",
-       "<title>2024-04-11: meter-change 0,00</title>"},
-      {"with it", 1021, "<span class=\"use\">use <b>27,00 m³</b></span>",
-       "<th scope=\"row\" data-period=\"2024-04-11\">Thu "
-       "2024-04-11</th><td data-label=\"Use (m\xC2\xB3)\">7,00</td>",
-       "<title>2024-04-11: meter-change 0,00, the old meter&apos;s final "
-       "1021,00</title>"},
+       "<span class=\"use\">use <b>24.00 m³</b></span>",
+       "<th scope=\"row\" data-period=\"2024-04-11\">Thu 11 Apr "
+       "2024</th><td data-label=\"Use (m\xC2\xB3)\">4.00</td>",
+       "<title>2024-04-11: meter-change 0.00</title>"},
+      {"with it", 1021, "<span class=\"use\">use <b>27.00 m³</b></span>",
+       "<th scope=\"row\" data-period=\"2024-04-11\">Thu 11 Apr "
+       "2024</th><td data-label=\"Use (m\xC2\xB3)\">7.00</td>",
+       "<title>2024-04-11: meter-change 0.00, the old meter&apos;s final "
+       "1021.00</title>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,11 +332,11 @@ TEST(RenderFigures, AMeterChangeCountsTheOldMetersFinalRiseWhereItIsGiven) {
     options.has_events = true;
     const Overview overview =
         BuildOverview(readings, options, *ParseDateText("2024-04-12"));
-    const std::string month =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+    const std::string month = RenderFigures(overview, PeriodKind::kMonth,
+                                            "Log.csv", Language::kEnglish);
     EXPECT_EQ(Count(month, c.month_use), 3) << month;  // each range
-    const std::string by_day =
-        RenderFigures(overview, PeriodKind::kDay, "Log.csv", ",");
+    const std::string by_day = RenderFigures(overview, PeriodKind::kDay,
+                                             "Log.csv", Language::kEnglish);
     EXPECT_NE(by_day.find(c.change_day), std::string::npos) << by_day;
     EXPECT_NE(by_day.find(c.event_title), std::string::npos) << by_day;
   }
@@ -314,12 +360,12 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "(m\xC2\xB3)</th></tr></thead>\n"
        "<tbody>\n"
        "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 &l"
-       "t;a&gt;</th><td data-label=\"Use (m\xC2\xB3)\">31,13</td></tr>\n"
+       "t;a&gt;</th><td data-label=\"Use (m\xC2\xB3)\">31.13</td></tr>\n"
        "<tr><th scope=\"row\" data-period=\"2024-02\">2024-02</th><td data"
        "-label=\"Use (m\xC2\xB3)\">\xE2\x80\x93</td></tr>\n"
        "</tbody>\n"
        "<tfoot><tr><th scope=\"row\" data-period=\"Total\">Total</th><td d"
-       "ata-label=\"Use (m\xC2\xB3)\">43,63</td></tr></tfoot></table></div"
+       "ata-label=\"Use (m\xC2\xB3)\">43.63</td></tr></tfoot></table></div"
        ">\n"
        "</div>\n"},
       {"priced", true, false,
@@ -330,17 +376,17 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "\">Cost (\xE2\x82\xAC)</th></tr></thead>\n"
        "<tbody>\n"
        "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 &l"
-       "t;a&gt;</th><td data-label=\"Use (m\xC2\xB3)\">31,13</td><td data-"
-       "label=\"Energy (kWh)\">319,03</td><td data-label=\"Cost (\xE2\x82"
-       "\xAC)\">27,23</td></tr>\n"
+       "t;a&gt;</th><td data-label=\"Use (m\xC2\xB3)\">31.13</td><td data-"
+       "label=\"Energy (kWh)\">319.03</td><td data-label=\"Cost (\xE2\x82"
+       "\xAC)\">27.23</td></tr>\n"
        "<tr><th scope=\"row\" data-period=\"2024-02\">2024-02</th><td data"
        "-label=\"Use (m\xC2\xB3)\">\xE2\x80\x93</td><td data-label=\"Energ"
        "y (kWh)\">\xE2\x80\x93</td><td data-label=\"Cost (\xE2\x82\xAC)\">"
        "\xE2\x80\x93</td></tr>\n"
        "</tbody>\n"
        "<tfoot><tr><th scope=\"row\" data-period=\"Total\">Total</th><td d"
-       "ata-label=\"Use (m\xC2\xB3)\">43,63</td><td data-label=\"Energy (k"
-       "Wh)\">447,16</td><td data-label=\"Cost (\xE2\x82\xAC)\">38,17</td>"
+       "ata-label=\"Use (m\xC2\xB3)\">43.63</td><td data-label=\"Energy (k"
+       "Wh)\">447.16</td><td data-label=\"Cost (\xE2\x82\xAC)\">38.17</td>"
        "</tr></tfoot></table></div>\n"
        "</div>\n"},
       {"the year before", false, true,
@@ -351,16 +397,16 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "scope=\"col\">Change</th></tr></thead>\n"
        "<tbody>\n"
        "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 &l"
-       "t;a&gt;</th><td data-label=\"Use (m\xC2\xB3)\">31,13</td><td data-"
-       "label=\"Year before (m\xC2\xB3)\">25,50</td><td data-label=\"Chang"
-       "e\">22,05 %</td></tr>\n"
+       "t;a&gt;</th><td data-label=\"Use (m\xC2\xB3)\">31.13</td><td data-"
+       "label=\"Year before (m\xC2\xB3)\">25.50</td><td data-label=\"Chang"
+       "e\">22.05 %</td></tr>\n"
        "<tr><th scope=\"row\" data-period=\"2024-02\">2024-02</th><td data"
        "-label=\"Use (m\xC2\xB3)\">\xE2\x80\x93</td><td data-label=\"Year "
        "before (m\xC2\xB3)\">\xE2\x80\x93</td><td data-label=\"Change\">"
        "\xE2\x80\x93 %</td></tr>\n"
        "</tbody>\n"
        "<tfoot><tr><th scope=\"row\" data-period=\"Total\">Total</th><td d"
-       "ata-label=\"Use (m\xC2\xB3)\">43,63</td><td></td><td></td></tr></t"
+       "ata-label=\"Use (m\xC2\xB3)\">43.63</td><td></td><td></td></tr></t"
        "foot></table></div>\n"
        "</div>\n"},
       {"priced with the year before", true, true,
@@ -372,10 +418,10 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "\xB3)</th><th scope=\"col\">Change</th></tr></thead>\n"
        "<tbody>\n"
        "<tr><th scope=\"row\" data-period=\"2024-01 &lt;a&gt;\">2024-01 &l"
-       "t;a&gt;</th><td data-label=\"Use (m\xC2\xB3)\">31,13</td><td data-"
-       "label=\"Energy (kWh)\">319,03</td><td data-label=\"Cost (\xE2\x82"
-       "\xAC)\">27,23</td><td data-label=\"Year before (m\xC2\xB3)\">25,50"
-       "</td><td data-label=\"Change\">22,05 %</td></tr>\n"
+       "t;a&gt;</th><td data-label=\"Use (m\xC2\xB3)\">31.13</td><td data-"
+       "label=\"Energy (kWh)\">319.03</td><td data-label=\"Cost (\xE2\x82"
+       "\xAC)\">27.23</td><td data-label=\"Year before (m\xC2\xB3)\">25.50"
+       "</td><td data-label=\"Change\">22.05 %</td></tr>\n"
        "<tr><th scope=\"row\" data-period=\"2024-02\">2024-02</th><td data"
        "-label=\"Use (m\xC2\xB3)\">\xE2\x80\x93</td><td data-label=\"Energ"
        "y (kWh)\">\xE2\x80\x93</td><td data-label=\"Cost (\xE2\x82\xAC)\">"
@@ -383,8 +429,8 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
        "\x80\x93</td><td data-label=\"Change\">\xE2\x80\x93 %</td></tr>\n"
        "</tbody>\n"
        "<tfoot><tr><th scope=\"row\" data-period=\"Total\">Total</th><td d"
-       "ata-label=\"Use (m\xC2\xB3)\">43,63</td><td data-label=\"Energy (k"
-       "Wh)\">447,16</td><td data-label=\"Cost (\xE2\x82\xAC)\">38,17</td>"
+       "ata-label=\"Use (m\xC2\xB3)\">43.63</td><td data-label=\"Energy (k"
+       "Wh)\">447.16</td><td data-label=\"Cost (\xE2\x82\xAC)\">38.17</td>"
        "<td></td><td></td></tr></tfoot></table></div>\n"
        "</div>\n"},
   };
@@ -392,6 +438,7 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseReport use;
+    use.by = PeriodKind::kYear;
     use.has_energy = c.priced;
     use.has_cost = c.priced;
     use.has_previous = c.previous;
@@ -414,11 +461,11 @@ TEST(RenderFigures, TableKeepsItsColumnsByteForByte) {
       use.periods[1].change = infinite;
     }
     Overview overview;
-    overview.tabs[TabIndex(PeriodKind::kMonth)] = use;
-    overview.tab_from[TabIndex(PeriodKind::kMonth)] =
+    overview.tabs[TabIndex(PeriodKind::kYear)] = use;
+    overview.tab_from[TabIndex(PeriodKind::kYear)] =
         ParseDateText("2023-02-01");
-    const std::string html =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+    const std::string html = RenderFigures(overview, PeriodKind::kYear,
+                                           "Log.csv", Language::kEnglish);
     const std::size_t table = html.find("<div class=\"table-wrap\"");
     ASSERT_NE(table, std::string::npos) << html;
     EXPECT_EQ(html.substr(table), c.table);
@@ -448,7 +495,7 @@ TEST(RenderFigures, EveryFigureCarriesItsUnitOrCurrency) {
     const Overview overview =
         BuildOverview(readings, options, *ParseDateText("2024-04-21"));
     const std::string html =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", Language::kEnglish);
     const std::string unit = c.unit;
     const std::string sign = c.sign;
     // April 1 to 20: 50 of use, 500 of energy, 5 of cost.
@@ -500,7 +547,7 @@ TEST(RenderFigures, YesterdayAndThisWeekStandBesideTheSameWeekdaysAYearBefore) {
     const Overview overview =
         BuildOverview(readings, ReportOptions{}, *ParseDateText(c.today));
     const std::string html =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ".");
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", Language::kEnglish);
     const std::string before =
         "<dt class=\"before\">The same weekdays a year before</dt>";
     // Tuesday 2024-04-30: 4; Tuesday 2023-05-02: 2 (2023-04-30 was a
@@ -529,7 +576,7 @@ TEST(RenderFigures, TheDayTabListsTheNewestDayFirstWithItsWeekday) {
   const Overview overview =
       BuildOverview(Readings(), ReportOptions{}, *ParseDateText("2024-05-01"));
   const std::string html =
-      RenderFigures(overview, PeriodKind::kDay, "Log.csv", ".");
+      RenderFigures(overview, PeriodKind::kDay, "Log.csv", Language::kEnglish);
   const std::string body = html.substr(
       html.find("<tbody>"), html.find("</tbody>") - html.find("<tbody>"));
   // 2024-04-30 was a Tuesday; the tab's 60 days go back to 2024-03-02.
@@ -547,7 +594,7 @@ TEST(RenderFigures, TheDayTabListsTheNewestDayFirstWithItsWeekday) {
   EXPECT_EQ(Count(body, "<tr>"), 60);
   // The other tabs read as a history, oldest first, by name alone.
   const std::string months =
-      RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ".");
+      RenderFigures(overview, PeriodKind::kMonth, "Log.csv", Language::kEnglish);
   EXPECT_LT(months.find("data-period=\"2024-01\">2024-01</th>"),
             months.find("data-period=\"2024-04\">2024-04</th>"));
 }
@@ -599,7 +646,7 @@ TEST(RenderFigures, EarlierAndLaterMoveTheTabsDays) {
       SetTabWindow(overview, readings, ReportOptions{}, c.by, day(c.from),
                    day(c.to));
     }
-    const std::string html = RenderFigures(overview, c.by, "Log.csv", ".");
+    const std::string html = RenderFigures(overview, c.by, "Log.csv", Language::kEnglish);
     for (const auto& [rel, target, text] :
          {std::tuple{"prev", c.earlier, "← Earlier"},
           std::tuple{"next", c.later, "Later →"}}) {
@@ -646,7 +693,7 @@ TEST(RenderFigures, AWindowOfYearsOfDaysKeepsItsLastThousand) {
   EXPECT_EQ(days.periods.front().name, "2021-08-05");
   EXPECT_EQ(days.periods.back().name, "2024-04-30");
   const std::string html =
-      RenderFigures(overview, PeriodKind::kDay, "Log.csv", ".");
+      RenderFigures(overview, PeriodKind::kDay, "Log.csv", Language::kEnglish);
   EXPECT_EQ(Count(html, "<g class=\"period\""), 1000);
   EXPECT_NE(html.find("name=\"from\" value=\"2021-08-05\""), std::string::npos);
 }
@@ -665,7 +712,7 @@ TEST(RenderFigures, TheWeatherStandsBesideTheUse) {
     const Overview overview =
         BuildOverview(Readings(), options, *ParseDateText("2024-05-01"));
     const std::string html =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", ",");
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", Language::kEnglish);
     // 2.5 a day over 10 degree days a day; nothing a season before.
     const std::string card =
         "<dl class=\"span\"><dt>This heating season <small>2023-07-01 to "
@@ -696,8 +743,10 @@ TEST(RenderPage, EscapesEveryTextFromFilesAndRuns) {
   collection.lines = {"2024-03-04  failed  <img src=x onerror=alert(1)>"};
   collection.outcome = "Cannot open \"<b>\" & 'x'";
   const std::string figures = RenderFailure(
-      PeriodKind::kDay, "Cannot open C:\\<script>alert(1)</script>");
-  const std::string html = RenderPage(figures, collection, "a\"b");
+      PeriodKind::kDay, "Cannot open C:\\<script>alert(1)</script>",
+      Language::kEnglish);
+  const std::string html =
+      RenderPage(figures, collection, "a\"b", Language::kEnglish);
   EXPECT_EQ(html.find("<img"), std::string::npos);
   EXPECT_EQ(html.find("<script>"), std::string::npos);
   EXPECT_EQ(html.find("<b>"), std::string::npos);
@@ -715,7 +764,8 @@ TEST(RenderPage, CarriesTheCollectionAndItsForm) {
   collection.ever_run = true;
   collection.lines = {"2024-03-04  fetched  12.5", "2024-03-05  present"};
   collection.outcome = "Collection finished.";
-  const std::string html = RenderPage("", collection, "0123");
+  const std::string html =
+      RenderPage("", collection, "0123", Language::kEnglish);
   EXPECT_NE(html.find("<section id=\"last-collection\">"), std::string::npos);
   EXPECT_NE(html.find("<pre id=\"collect-log\">2024-03-04  fetched  12.5\n"
                       "2024-03-05  present\n</pre>"),
@@ -727,7 +777,8 @@ TEST(RenderPage, CarriesTheCollectionAndItsForm) {
             std::string::npos);
   EXPECT_NE(html.find("Collection finished."), std::string::npos);
 
-  const std::string before = RenderPage("", CollectionView{}, "0123");
+  const std::string before =
+      RenderPage("", CollectionView{}, "0123", Language::kEnglish);
   EXPECT_NE(before.find("No collection since the server started."),
             std::string::npos);
 }

@@ -191,6 +191,10 @@ TEST_F(ServeTest, RefusesToStartWithABadAddressTokenOrCollectAt) {
        "CollectAt=25:00\r\n",
        "CollectAt in section [SERVE] of " + config_ +
            " needs a time HH:MM, not '25:00'"},
+      {{"--listen", "127.0.0.1:0"},
+       "Language=fr\r\n",
+       "Language in section [SERVE] of " + config_ +
+           " needs en, de or nl, not 'fr'"},
   };
   for (const Case& c : cases) {
     WriteBytes(config_,
@@ -203,6 +207,19 @@ TEST_F(ServeTest, RefusesToStartWithABadAddressTokenOrCollectAt) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("short-secret"), std::string::npos);
   }
+}
+
+// [SERVE] Language fixes the page's language whatever the browser asks.
+TEST_F(ServeTest, TheSettingsLanguageIsThePages) {
+  WriteBytes(config_,
+             "[MAIN]\r\nCountLogfiles=0\r\n[SERVE]\r\nLanguage=nl\r\n");
+  ASSERT_FALSE(Serve({"--listen", "127.0.0.1:0"}).empty());
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(60, 0);
+  const auto page = client.Get("/", {{"Accept-Language", "de, en"}});
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("<html lang=\"nl\">"), std::string::npos);
+  EXPECT_NE(page->body.find(">Nu ophalen</button>"), std::string::npos);
 }
 
 TEST_F(ServeTest, NewTokenIsStoredInTheSettingsFileAndPrinted) {

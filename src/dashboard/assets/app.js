@@ -70,7 +70,7 @@
       body: new URLSearchParams(new FormData(form))
     }).then(function () {
       log.textContent = '';
-      outcome.textContent = 'A collection is running.';
+      outcome.textContent = outcome.getAttribute('data-running');
       var events = new EventSource('/collect/events');
       events.addEventListener('day', function (message) {
         log.textContent += message.data + '\n';
