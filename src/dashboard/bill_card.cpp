@@ -1,10 +1,8 @@
 #include "dashboard/bill_card.h"
 
 #include <cmath>
-#include <cstdio>
 
-#include "dashboard/page_dates.h"
-#include "text/decimal_number.h"
+#include "dashboard/translations.h"
 #include "text/markup_escape.h"
 
 namespace torvalin {
@@ -12,23 +10,32 @@ namespace torvalin {
 namespace {
 
 // A figure as the page writes the others, "–" for none.
-std::string Amount(const std::optional<double>& value,
-                   std::string_view separator) {
+std::string Amount(const std::optional<double>& value, Language language) {
   if (!value || !std::isfinite(*value)) return "–";
-  return HtmlEscape(FormatTwoDecimals(*value, separator));
+  return HtmlEscape(FormatNumber(*value, 2, language));
 }
 
 // <b data-figure="paid">300.00</b>: the figure, named for a reader that
 // holds it against the report.
 std::string Figure(std::string_view name, const std::optional<double>& value,
-                   std::string_view separator) {
+                   Language language) {
   return "<b data-figure=\"" + std::string(name) + "\">" +
-         Amount(value, separator) + "</b>";
+         Amount(value, language) + "</b>";
 }
 
-std::string InstalmentCount(long long count) {
-  if (count == 0) return "none yet";
-  return std::to_string(count) + (count == 1 ? " instalment" : " instalments");
+std::string InstalmentCount(long long count, Language language) {
+  if (count == 0) return HtmlEscape(Tr(language, "none yet"));
+  return FilledIn(HtmlEscape(count == 1 ? Tr(language, "{count} instalment")
+                                        : Tr(language, "{count} instalments")),
+                  {{"count", std::to_string(count)}});
+}
+
+std::string DayMonth(Day day, Language language) {
+  return HtmlEscape(FormatDayMonth(std::chrono::year_month_day(day), language));
+}
+
+std::string Date(Day day, Language language) {
+  return HtmlEscape(FormatDate(std::chrono::year_month_day(day), language));
 }
 
 }  // namespace
@@ -58,49 +65,78 @@ std::optional<BillCard> BillCardOf(const UseReport& bill) {
   return card;
 }
 
-std::string SettlementWords(double balance) {
+std::string SettlementWords(double balance, std::string_view currency,
+                            Language language) {
   const double whole = std::round(std::fabs(balance));
   if (!std::isfinite(whole) || whole == 0) {
-    return "neither a refund nor a back-payment";
+    return std::string(Tr(language, "neither a refund nor a back-payment"));
   }
-  char digits[400];
-  std::snprintf(digits, sizeof digits, "%.0f", whole);
-  return std::string(balance < 0 ? "a refund" : "a back-payment") +
-         " of about " + digits + " €";
+  return FilledIn(balance < 0
+                      ? Tr(language, "a refund of about {amount}")
+                      : Tr(language, "a back-payment of about {amount}"),
+                  {{"amount", FormatMoney(whole, currency, language, 0)}});
 }
 
-std::string RenderBillCard(const BillCard& card, std::string_view separator) {
+std::string RenderBillCard(const BillCard& card, std::string_view currency,
+                           Language language) {
+  const auto part = [&](std::string_view text,
+                        std::initializer_list<Blank> blanks) {
+    return "<span>" + FilledIn(HtmlEscape(text), blanks) + "</span>";
+  };
   std::string html =
-      "<dl class=\"span bill\" id=\"bill\"><dt>The bill <small>billing year "
-      "from " +
-      HtmlEscape(card.year) + ", so far to " + DayMonthText(card.until) +
-      "</small></dt><dd><span>cost so far " +
-      Figure("cost", card.cost, separator) + "</span> · <span>paid so far " +
-      Figure("paid", card.paid, separator) + " (" +
-      InstalmentCount(card.instalments) + ")</span> · <span>balance now " +
-      Figure("balance", card.balance, separator) + "</span></dd>";
+      "<dl class=\"span bill\" id=\"bill\"><dt>" +
+      HtmlEscape(Tr(language, "The bill")) + " <small>" +
+      FilledIn(
+          HtmlEscape(Tr(language, "billing year from {year}, so far to {day}")),
+          {{"year", HtmlEscape(card.year)},
+           {"day", DayMonth(card.until, language)}}) +
+      "</small></dt><dd>" +
+      part(Tr(language, "cost so far {cost}"),
+           {{"cost", Figure("cost", card.cost, language)}}) +
+      " · " +
+      part(Tr(language, "paid so far {paid} ({instalments})"),
+           {{"paid", Figure("paid", card.paid, language)},
+            {"instalments", InstalmentCount(card.instalments, language)}}) +
+      " · " +
+      part(Tr(language, "balance now {balance}"),
+           {{"balance", Figure("balance", card.balance, language)}}) +
+      "</dd>";
   if (card.expected) {
     const UseFigures& expected = *card.expected;
-    html += "<dt class=\"before\">At the year's end, " +
-            DayMonthYearText(card.year_last) + "</dt><dd><span>expected cost " +
-            Figure("expected-cost", expected.cost, separator) +
-            "</span> · <span>all instalments " +
-            Figure("instalments-due", expected.paid, separator) + " (" +
-            InstalmentCount(expected.instalments) +
-            ")</span> · <span>balance " +
-            Figure("expected-balance", expected.balance, separator) +
-            "</span></dd>";
+    html += "<dt class=\"before\">" +
+            FilledIn(HtmlEscape(Tr(language, "At the year's end, {date}")),
+                     {{"date", Date(card.year_last, language)}}) +
+            "</dt><dd>" +
+            part(Tr(language, "expected cost {cost}"),
+                 {{"cost", Figure("expected-cost", expected.cost, language)}}) +
+            " · " +
+            part(Tr(language, "all instalments {paid} ({instalments})"),
+                 {{"paid", Figure("instalments-due", expected.paid, language)},
+                  {"instalments",
+                   InstalmentCount(expected.instalments, language)}}) +
+            " · " +
+            part(Tr(language, "balance {balance}"),
+                 {{"balance",
+                   Figure("expected-balance", expected.balance, language)}}) +
+            "</dd>";
     if (expected.balance && std::isfinite(*expected.balance)) {
-      std::string words = SettlementWords(*expected.balance);
-      // The sum and its currency on one line.
-      if (words.ends_with(" €")) words.replace(words.size() - 4, 1, "&nbsp;");
-      html += "<dd class=\"settlement\">Expected: " + words + ".</dd>";
+      // FormatMoney keeps the sum and its currency on one line.
+      html +=
+          "<dd class=\"settlement\">" +
+          FilledIn(
+              HtmlEscape(Tr(language, "Expected: {settlement}.")),
+              {{"settlement", HtmlEscape(SettlementWords(
+                                  *expected.balance, currency, language))}}) +
+          "</dd>";
     }
   }
   if (card.readings_from) {
-    html += "<dd class=\"settlement\">No balance: the readings begin on " +
-            DayMonthYearText(*card.readings_from) +
-            ", after the year's first day.</dd>";
+    html += "<dd class=\"settlement\">" +
+            FilledIn(HtmlEscape(Tr(language,
+                                   "No balance: the readings begin on {date}, "
+                                   "after the year's first day.")),
+                     {{"date", Date(*card.readings_from, language)}}) +
+            "</dd>";
   }
   return html + "</dl>";
 }

@@ -11,6 +11,7 @@
 
 #include "calendar/calendar.h"
 #include "report/use_report.h"
+#include "text/language_forms.h"
 
 namespace torvalin {
 
@@ -34,15 +35,17 @@ struct BillCard {
 // none or the last billing year is closed.
 std::optional<BillCard> BillCardOf(const UseReport& bill);
 
-// The settlement of a balance in words, rounded to whole units: "a refund
-// of about 347 €" for -346.6, "a back-payment of about 120 €" for 120.4,
-// "neither a refund nor a back-payment" where it rounds to 0.
-std::string SettlementWords(double balance);
+// The settlement of a balance in words, rounded to whole units of
+// |currency| as |language| writes them: "a refund of about €347" for
+// -346.6, "a back-payment of about €120" for 120.4, "neither a refund nor
+// a back-payment" where it rounds to 0.
+std::string SettlementWords(double balance, std::string_view currency,
+                            Language language);
 
-// The card's HTML, its figures with two decimals and |decimal_separator|
-// as the page writes them.
-std::string RenderBillCard(const BillCard& card,
-                           std::string_view decimal_separator);
+// The card's HTML in |language|, its figures with two decimals as the
+// page writes them, the settlement in |currency|.
+std::string RenderBillCard(const BillCard& card, std::string_view currency,
+                           Language language);
 
 }  // namespace torvalin
 

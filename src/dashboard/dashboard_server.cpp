@@ -358,8 +358,8 @@ void DashboardServer::Impl::Page(const httplib::Request& req,
   res.set_header("Vary", "Accept-Language");
   res.set_content(
       RenderPage(other_days.empty()
-                     ? figures->figures_html[static_cast<std::size_t>(
-                           language)][TabIndex(tab)]
+                     ? figures->figures_html[static_cast<std::size_t>(language)]
+                                            [TabIndex(tab)]
                      : other_days,
                  collection, csrf_token, language),
       "text/html; charset=utf-8");

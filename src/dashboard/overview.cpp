@@ -55,6 +55,9 @@ RangeFigures FiguresOfWeekdays(const std::vector<Reading>& readings,
   if (to != from) {
     range.dates += " to " + std::string(WeekdayName(to)) + " " + DateText(to);
   }
+  range.first = from;
+  range.last = to;
+  range.weekdays = true;
   range.now = TotalOf(readings, options, from, to).value_or(UseFigures{});
   range.year_before =
       TotalOf(readings, options, from - kWeeksBefore, to - kWeeksBefore);

@@ -31,6 +31,7 @@ struct RangeFigures {
   std::string dates;  // "2024-03-01 to 2024-03-17"
   Day first{};        // its first and last day
   Day last{};
+  bool weekdays = false;  // its days named with their weekdays
   UseFigures now;
   std::optional<UseFigures> year_before;  // none without readings
   // What the year before is: the same dates, or for a day or a week the

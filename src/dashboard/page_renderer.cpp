@@ -7,9 +7,8 @@
 #include <variant>
 
 #include "dashboard/bill_card.h"
-#include "dashboard/page_dates.h"
-#include "readings/event_rows.h"
 #include "dashboard/translations.h"
+#include "readings/event_rows.h"
 #include "report/report_columns.h"
 #include "report/report_units.h"
 #include "report/use_chart.h"
@@ -77,23 +76,32 @@ std::string ForecastPeriod(const Overview& overview, Language language) {
   return PeriodLabel(months.periods.back(), PeriodKind::kMonth, language);
 }
 
-// A figure with its unit or currency (report_units), "–" for none.
-std::string Figure(const std::optional<double>& value,
-                   std::string (*text)(double, std::string_view,
-                                       const ReportUnits&),
-                   Language language, const ReportUnits& units) {
+// A figure and its unit after it, as all three languages write them
+// ("159,01 m³"), "–" for none.
+std::string WithUnit(const std::optional<double>& value, std::string_view unit,
+                     Language language) {
   if (!value || !std::isfinite(*value)) return "–";
-  return HtmlEscape(text(*value, DecimalMark(language), units));
+  return HtmlEscape(FormatNumber(*value, 2, language) + " " +
+                    std::string(unit));
+}
+
+// An amount of the report's currency as the language writes it
+// ("€176.91", "176,91 €"), "–" for none.
+std::string Money(const std::optional<double>& value, const ReportUnits& units,
+                  Language language) {
+  if (!value || !std::isfinite(*value)) return "–";
+  return HtmlEscape(FormatMoney(*value, units.currency, language));
 }
 
 // The unit of a column's figures, for its header: none for counts and
 // the change in percent.
-std::string ColumnUnit(const ReportColumn& column, const ReportUnits& units) {
+std::string ColumnUnit(const ReportColumn& column, const ReportUnits& units,
+                       Language language) {
   const std::string_view key = column.json_key;
   if (key == "use" || key == "use_per_degree_day") return units.use;
   if (key == "energy") return units.energy;
   if (key == "cost" || key == "paid" || key == "balance") {
-    return std::string(CurrencySymbol(units.currency));
+    return CurrencySign(units.currency, language);
   }
   return "";
 }
@@ -117,23 +125,65 @@ void Figures(std::string& html, const UseFigures& figures,
              bool per_degree_day = false) {
   const ReportUnits& units = overview.units;
   html += "<dd><span class=\"use\">" + HtmlEscape(Tr(language, "use")) +
-          " <b>" + Figure(figures.use, UseText, language, units) +
-          "</b></span>";
+          " <b>" + WithUnit(figures.use, units.use, language) + "</b></span>";
   if (per_degree_day) {
     html += " · <span class=\"per-degree-day\"><b>" +
-            Figure(figures.use_per_degree_day, UseText, language, units) +
-            "</b> per degree day</span>";
+            WithUnit(figures.use_per_degree_day, units.use, language) +
+            "</b> " + HtmlEscape(Tr(language, "per degree day")) + "</span>";
   }
   if (overview.has_energy) {
     html += " · <span class=\"energy\"><b>" +
-            Figure(figures.energy, EnergyText, language, units) + "</b></span>";
+            WithUnit(figures.energy, units.energy, language) + "</b></span>";
   }
   if (overview.has_cost) {
     html += " · <span class=\"cost\">" + HtmlEscape(Tr(language, "cost")) +
-            " <b>" + Figure(figures.cost, MoneyText, language, units) +
-            "</b></span>";
+            " <b>" + Money(figures.cost, units, language) + "</b></span>";
   }
   html += "</dd>";
+}
+
+// A reading as the page writes it: "1241110", "1.241.110,5".
+std::string ReadingOf(double value, Language language) {
+  return HtmlEscape(LocalizeNumberText(FormatShortest(value), language));
+}
+
+// How far a reading lies above the usual day: "30 × the usual day".
+std::string TooHigh(const Misread& misread, Language language) {
+  if (misread.usual_day > 0) {
+    return FilledIn(HtmlEscape(Tr(language, "{times} × the usual day")),
+                    {{"times", HtmlEscape(LocalizeNumberText(
+                                   std::to_string(std::llround(
+                                       misread.daily_rise / misread.usual_day)),
+                                   language))}});
+  }
+  // A summer's usual day may use nothing; a ratio would be infinite.
+  return FilledIn(
+      HtmlEscape(
+          Tr(language, "a rise of {rise} a day where the usual day uses none")),
+      {{"rise", ReadingOf(misread.daily_rise, language)}});
+}
+
+// Why the figures leave out a reading, as LeftOutNote says it, in the
+// page's language.
+std::string LeftOutText(const LeftOutReading& left_out, Language language) {
+  if (left_out.why == LeftOutReading::Why::kTooHigh) {
+    return FilledIn(
+        HtmlEscape(Tr(language,
+                      "{reading} on {date} left out: {why}; it counts once a "
+                      "later reading confirms it")),
+        {{"reading", ReadingOf(left_out.reading.value, language)},
+         {"date", TimeOf(left_out.reading.day, language)},
+         {"why", TooHigh(left_out.misread, language)}});
+  }
+  return FilledIn(
+      HtmlEscape(Tr(language,
+                    "{reading} on {date} left out: higher than {after} on "
+                    "{after_date} after it, where the meter came back to its "
+                    "course")),
+      {{"reading", ReadingOf(left_out.reading.value, language)},
+       {"date", TimeOf(left_out.reading.day, language)},
+       {"after", ReadingOf(left_out.after.value, language)},
+       {"after_date", TimeOf(left_out.after.day, language)}});
 }
 
 // The hidden fields every form of the mark carries.
@@ -161,8 +211,8 @@ std::string Mark(const Overview& overview, Language language,
   }
   bool newest_left_out = false;
   for (const LeftOutReading& left_out : overview.left_out) {
-    html += "<p class=\"left-out\">" +
-            HtmlEscape(LeftOutNote(left_out, DecimalMark(language))) + "</p>\n";
+    html +=
+        "<p class=\"left-out\">" + LeftOutText(left_out, language) + "</p>\n";
     newest_left_out =
         newest_left_out || left_out.reading.day == overview.last_reading->day;
   }
@@ -171,41 +221,74 @@ std::string Mark(const Overview& overview, Language language,
   }
   const std::string fields = MarkFields(csrf_token, overview.last_reading->day);
   html += "<form class=\"mark\" method=\"post\" action=\"/mark\">" + fields +
-          "<button type=\"submit\" name=\"action\" value=\"ignore\">"
-          "Ignore this reading</button></form>\n";
+          "<button type=\"submit\" name=\"action\" value=\"ignore\">" +
+          HtmlEscape(Tr(language, "Ignore this reading")) +
+          "</button></form>\n";
   html += "<form class=\"mark\" method=\"post\" action=\"/mark\">" + fields +
           "<input type=\"hidden\" name=\"action\" value=\"correct\">"
-          "<label>True reading <input name=\"value\" inputmode=\"decimal\" "
-          "required></label> <button type=\"submit\">Correct it</button>"
-          "</form>\n";
+          "<label>" +
+          HtmlEscape(Tr(language, "True reading")) +
+          " <input name=\"value\" inputmode=\"decimal\" "
+          "required></label> <button type=\"submit\">" +
+          HtmlEscape(Tr(language, "Correct it")) + "</button></form>\n";
   if (newest_left_out) {
     html += "<form class=\"mark\" method=\"post\" action=\"/mark\">" + fields +
-            "<button type=\"submit\" name=\"action\" value=\"keep\">"
-            "Keep it</button></form>\n";
+            "<button type=\"submit\" name=\"action\" value=\"keep\">" +
+            HtmlEscape(Tr(language, "Keep it")) + "</button></form>\n";
   }
   return "<div id=\"mark\">" + html + "</div>\n";
 }
 
 // The events, each the page added with the form that takes it out again.
-std::string EventsSection(const Overview& overview,
+std::string EventsSection(const Overview& overview, Language language,
                           std::string_view csrf_token) {
   if (overview.events.empty()) return "";
-  std::string html = "<section id=\"events\"><h2>Events</h2>\n<ul>\n";
+  std::string html = "<section id=\"events\"><h2>" +
+                     HtmlEscape(Tr(language, "Events")) + "</h2>\n<ul>\n";
   for (const Event& event : overview.events) {
-    html += "<li><time>" + DateText(event.day) + "</time> " +
+    // The kind as the events file names it.
+    html += "<li>" + TimeOf(event.day, language) + " " +
             std::string(EventKindName(event.kind));
-    if (event.value) html += " " + HtmlEscape(FormatShortest(*event.value));
-    if (!event.note.empty()) html += " · " + HtmlEscape(event.note);
-    if (!csrf_token.empty() && event.note == kPageEventNote) {
+    if (event.value) html += " " + ReadingOf(*event.value, language);
+    const bool from_the_page = event.note == kPageEventNote;
+    if (from_the_page) {
+      html += " · " + HtmlEscape(Tr(language, "from the page"));
+    } else if (!event.note.empty()) {
+      html += " · " + HtmlEscape(event.note);
+    }
+    if (!csrf_token.empty() && from_the_page) {
       html +=
           " <form class=\"remove\" method=\"post\" "
           "action=\"/events/remove\">" +
-          MarkFields(csrf_token, event.day) +
-          "<button type=\"submit\">Remove</button></form>";
+          MarkFields(csrf_token, event.day) + "<button type=\"submit\">" +
+          HtmlEscape(Tr(language, "Remove")) + "</button></form>";
     }
     html += "</li>\n";
   }
   return html + "</ul></section>\n";
+}
+
+// A day with its weekday: "Mon 14 Dec 2026", "Mo., 14.12.2026".
+std::string WithWeekday(Day day, Language language) {
+  return FilledIn(
+      HtmlEscape(Tr(language, "{weekday} {date}")),
+      {{"weekday",
+        HtmlEscape(WeekdayName(std::chrono::weekday(day), language, true))},
+       {"date",
+        HtmlEscape(FormatDate(std::chrono::year_month_day(day), language))}});
+}
+
+// A card's days: its first and last, with their weekdays where the card
+// stands beside the same weekdays a year before; one day alone.
+std::string RangeDates(const RangeFigures& range, Language language) {
+  const auto day = [&](Day d) {
+    if (!range.weekdays) return TimeOf(d, language);
+    return "<time datetime=\"" + DateText(d) + "\">" +
+           WithWeekday(d, language) + "</time>";
+  };
+  if (range.weekdays && range.first == range.last) return day(range.first);
+  return FilledIn(HtmlEscape(Tr(language, "{first} to {last}")),
+                  {{"first", day(range.first)}, {"last", day(range.last)}});
 }
 
 std::string Summary(const Overview& overview, Language language,
@@ -245,13 +328,10 @@ std::string Summary(const Overview& overview, Language language,
   html += "<div class=\"spans\">";
   for (const RangeFigures& range : overview.ranges) {
     html += "<dl class=\"span\"><dt>" + HtmlEscape(Tr(language, range.name)) +
-            " <small>" +
-            FilledIn(HtmlEscape(Tr(language, "{first} to {last}")),
-                     {{"first", TimeOf(range.first, language)},
-                      {"last", TimeOf(range.last, language)}}) +
-            "</small></dt>";
+            " <small>" + RangeDates(range, language) + "</small></dt>";
     Figures(html, range.now, overview, language, range.per_degree_day);
-    html += "<dt class=\"before\">" + HtmlEscape(range.before_name) + "</dt>";
+    html += "<dt class=\"before\">" +
+            HtmlEscape(Tr(language, range.before_name)) + "</dt>";
     if (range.year_before) {
       Figures(html, *range.year_before, overview, language,
               range.per_degree_day);
@@ -262,19 +342,19 @@ std::string Summary(const Overview& overview, Language language,
   }
   if (const auto bill =
           BillCardOf(overview.tabs[TabIndex(PeriodKind::kBill)])) {
-    html += RenderBillCard(*bill, DecimalMark(language));
+    html += RenderBillCard(*bill, overview.units.currency, language);
   }
   html += "</div>\n";
   if (overview.forecast) {
     html += "<p class=\"forecast\">" +
             FilledIn(HtmlEscape(Tr(language, "Forecast for {period}: {use}")),
                      {{"period", ForecastPeriod(overview, language)},
-                      {"use", Figure(overview.forecast->use, UseText, language,
-                                     overview.units)}});
+                      {"use", WithUnit(overview.forecast->use,
+                                       overview.units.use, language)}});
     if (overview.forecast->cost) {
-      html += FilledIn(HtmlEscape(Tr(language, ", cost {cost}")),
-                       {{"cost", Figure(overview.forecast->cost, MoneyText,
-                                        language, overview.units)}});
+      html += FilledIn(
+          HtmlEscape(Tr(language, ", cost {cost}")),
+          {{"cost", Money(overview.forecast->cost, overview.units, language)}});
     }
     html += "</p>\n";
   }
@@ -311,9 +391,11 @@ std::string Chart(const UseReport& use, std::string_view subtitle,
 // A column's heading: its label and the unit of its figures, "Use (m³)".
 std::string ColumnHeading(const ReportColumn& column, const ReportUnits& units,
                           Language language) {
-  const std::string unit = ColumnUnit(column, units);
-  return std::string(Tr(language, column.page_label)) +
-         (unit.empty() ? "" : " (" + unit + ")");
+  const std::string unit = ColumnUnit(column, units, language);
+  if (unit.empty()) return std::string(Tr(language, column.page_label));
+  return FilledIn(Tr(language, "{column} ({unit})"),
+                  {{"column", std::string(Tr(language, column.page_label))},
+                   {"unit", unit}});
 }
 
 // A figure's cell of the column headed |heading|, which it names.
@@ -340,15 +422,21 @@ std::string Row(const PeriodUse& period, const UseReport& use,
       std::string shown = is_total ? HtmlEscape(Tr(language, "Total"))
                                    : PeriodLabel(period, use.by, language);
       if (use.by == PeriodKind::kDay && !is_total) {
-        shown = HtmlEscape(WeekdayName(period.start)) + " " + shown;
+        shown = WithWeekday(period.start, language);
       }
       html += "<th scope=\"row\" data-period=\"" + HtmlEscape(*name) + "\">" +
               shown;
       // The open period counts up to its last reading, its year before
       // the same days.
       if (period.open_until) {
-        html += " <small class=\"open\">to " +
-                DayMonthText(*period.open_until) + "</small>";
+        html +=
+            " <small class=\"open\">" +
+            FilledIn(
+                HtmlEscape(Tr(language, "to {day}")),
+                {{"day", HtmlEscape(FormatDayMonth(
+                             std::chrono::year_month_day(*period.open_until),
+                             language))}}) +
+            "</small>";
       }
       html += "</th>";
     } else if (is_total && column.of_periods_only) {
@@ -372,9 +460,9 @@ std::string Table(const UseReport& use, const std::optional<Day>& from,
                   Language language) {
   // A region of its own that the keyboard can scroll, when a table wider
   // than its box scrolls.
-  std::string html =
-      "<div class=\"table-wrap\" role=\"region\" "
-      "aria-label=\"Table of periods\" tabindex=\"0\"><table id=\"periods\"";
+  std::string html = "<div class=\"table-wrap\" role=\"region\" aria-label=\"" +
+                     HtmlEscape(Tr(language, "Table of periods")) +
+                     "\" tabindex=\"0\"><table id=\"periods\"";
   if (from) html += " data-from=\"" + DateText(*from) + "\"";
   html += "><thead><tr>";
   for (const ReportColumn& column : ReportColumns()) {
@@ -414,7 +502,7 @@ std::string BrowseLink(std::string_view name, std::optional<Day> from,
 // asks for any days: plain links and a GET form, which work without
 // scripts. A window the query named moves by its own length; the usual
 // one keeps the tab's number of periods up to a new last day.
-std::string Browse(const Overview& overview, PeriodKind by) {
+std::string Browse(const Overview& overview, PeriodKind by, Language language) {
   if (!overview.first_day || !overview.last_day) return "";
   using std::chrono::days;
   const std::string name(PeriodKindName(by));
@@ -424,15 +512,18 @@ std::string Browse(const Overview& overview, PeriodKind by) {
   const Day start = std::max(window.from.value_or(first), first);
   const Day end = std::max(window.to.value_or(last), start);
   const days length = end - start + days(1);
-  std::string html = "<nav id=\"browse\" aria-label=\"Other periods\">";
+  const std::string earlier = HtmlEscape(Tr(language, "← Earlier"));
+  const std::string later_text = HtmlEscape(Tr(language, "Later →"));
+  std::string html = "<nav id=\"browse\" aria-label=\"" +
+                     HtmlEscape(Tr(language, "Other periods")) + "\">";
   if (start > first) {
     const Day before = start - days(1);
     html += window.from_given
                 ? BrowseLink(name, std::max(start - length, first), before,
-                             "prev", "← Earlier")
-                : BrowseLink(name, std::nullopt, before, "prev", "← Earlier");
+                             "prev", earlier)
+                : BrowseLink(name, std::nullopt, before, "prev", earlier);
   } else {
-    html += "<span class=\"disabled\">← Earlier</span>";
+    html += "<span class=\"disabled\">" + earlier + "</span>";
   }
   html += " ";
   if (end < last) {
@@ -440,21 +531,20 @@ std::string Browse(const Overview& overview, PeriodKind by) {
     const std::optional<Day> next_to =
         later < last ? std::optional(later) : std::nullopt;
     html += window.from_given
-                ? BrowseLink(name, end + days(1), next_to, "next", "Later →")
-                : BrowseLink(name, std::nullopt, next_to, "next", "Later →");
+                ? BrowseLink(name, end + days(1), next_to, "next", later_text)
+                : BrowseLink(name, std::nullopt, next_to, "next", later_text);
   } else {
-    html += "<span class=\"disabled\">Later →</span>";
+    html += "<span class=\"disabled\">" + later_text + "</span>";
   }
   html +=
       "</nav>\n<form id=\"range\" method=\"get\" action=\"/\">"
       "<input type=\"hidden\" name=\"by\" value=\"" +
-      name + "\"><label>From <input type=\"date\" name=\"from\" value=\"" +
-      DateText(start) +
-      "\"></label> <label>To <input type=\"date\" name=\"to\" "
-      "value=\"" +
-      DateText(end) +
-      "\"></label> <button type=\"submit\">Show</button>"
-      "</form>\n";
+      name + "\"><label>" + HtmlEscape(Tr(language, "From")) +
+      " <input type=\"date\" name=\"from\" value=\"" + DateText(start) +
+      "\"></label> <label>" + HtmlEscape(Tr(language, "To")) +
+      " <input type=\"date\" name=\"to\" value=\"" + DateText(end) +
+      "\"></label> <button type=\"submit\">" +
+      HtmlEscape(Tr(language, "Show")) + "</button></form>\n";
   return html;
 }
 
@@ -465,10 +555,10 @@ std::string RenderFigures(const Overview& overview, PeriodKind by,
                           std::string_view csrf_token) {
   const UseReport& use = overview.tabs[TabIndex(by)];
   return "<div id=\"figures\">" + Tabs(by, language) +
-         Summary(overview, language, csrf_token) + Browse(overview, by) +
-         Chart(use, subtitle, language) +
+         Summary(overview, language, csrf_token) +
+         Browse(overview, by, language) + Chart(use, subtitle, language) +
          Table(use, overview.tab_from[TabIndex(by)], language) +
-         EventsSection(overview, csrf_token) + "</div>\n";
+         EventsSection(overview, language, csrf_token) + "</div>\n";
 }
 
 std::string RenderFailure(PeriodKind by, std::string_view failure,

@@ -91,9 +91,9 @@ struct CurrencySymbol {
 };
 
 constexpr CurrencySymbol kSymbols[] = {
-    {"EUR", {"€", "€", "€"}},
-    {"GBP", {"£", "£", "£"}},
-    {"USD", {"US$", "$", "US$"}},
+    {"EUR", {"€", "€", "€"}},     {"GBP", {"£", "£", "£"}},
+    {"USD", {"US$", "$", "US$"}}, {"JPY", {"JP¥", "¥", "JP¥"}},
+    {"INR", {"₹", "₹", "₹"}},
 };
 
 std::string SymbolOf(std::string_view currency, Language language) {
@@ -173,11 +173,15 @@ std::string FormatNumber(double value, int decimals, Language language) {
   return LocalizeNumberText(text, language);
 }
 
+std::string CurrencySign(std::string_view currency, Language language) {
+  return SymbolOf(currency, language);
+}
+
 std::string FormatMoney(double value, std::string_view currency,
-                        Language language) {
+                        Language language, int decimals) {
   const LanguageForm& form = FormOf(language);
   const std::string symbol = SymbolOf(currency, language);
-  std::string amount = FormatNumber(value, 2, language);
+  std::string amount = FormatNumber(value, decimals, language);
   if (!form.symbol_first)
     return amount + std::string(form.symbol_space) + symbol;
   // CLDR's currencySpacing: a symbol ending in a letter keeps a space from
@@ -204,6 +208,14 @@ std::string FormatDate(std::chrono::year_month_day day, Language language) {
   return TwoDigits(d) + std::string(form.date_separator) +
          TwoDigits(static_cast<unsigned>(day.month())) +
          std::string(form.date_separator) + year;
+}
+
+std::string FormatDayMonth(std::chrono::year_month_day day, Language language) {
+  // availableFormats MMMd: en-GB "d MMM", de "d. MMM", nl "d MMM".
+  const std::string_view after_day = language == Language::kGerman ? ". " : " ";
+  return std::to_string(static_cast<unsigned>(day.day())) +
+         std::string(after_day) +
+         std::string(MonthName(day.month(), language, true));
 }
 
 std::string FormatMonth(std::chrono::year_month month, Language language) {

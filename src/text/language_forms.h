@@ -37,15 +37,23 @@ std::string FormatNumber(double value, int decimals, Language language);
 // exponent keeps its digits as they are.
 std::string LocalizeNumberText(std::string_view text, Language language);
 
-// An amount of the ISO 4217 |currency| with two decimals, the symbol where
-// CLDR gives one, else the code: "€1,234.56", "1.234,56 €", "€ 1.234,56"
-// (the spaces are no-break spaces, so the amount never breaks apart).
+// An amount of the ISO 4217 |currency| with two decimals (or |decimals|),
+// the symbol where CLDR gives one, else the code: "€1,234.56", "1.234,56
+// €", "€ 1.234,56" (the spaces are no-break spaces, so the amount never
+// breaks apart).
 std::string FormatMoney(double value, std::string_view currency,
-                        Language language);
+                        Language language, int decimals = 2);
+
+// What FormatMoney writes for |currency|: "€", "US$", "CHF".
+std::string CurrencySign(std::string_view currency, Language language);
 
 // A day as the language writes it: "17 Dec 2026", "17.12.2026",
 // "17-12-2026".
 std::string FormatDate(std::chrono::year_month_day day, Language language);
+
+// A day of a month, its year left to the sentence: "17 Dec", "17. Dez.",
+// "17 dec".
+std::string FormatDayMonth(std::chrono::year_month_day day, Language language);
 
 // A month of a year: "Dec 2026", "Dez. 2026", "dec 2026".
 std::string FormatMonth(std::chrono::year_month month, Language language);

@@ -19,21 +19,30 @@ namespace {
 
 using testing::D;
 
+// In whole units of the currency, as each language writes a sum of money.
 TEST(BillCard, SaysTheSettlementInWholeUnits) {
+  constexpr Language kEn = Language::kEnglish;
   struct Case {
     double balance;
+    const char* currency;
+    Language language;
     const char* words;
   };
   const Case cases[] = {
-      {-346.6, "a refund of about 347 €"},
-      {120.4, "a back-payment of about 120 €"},
-      {0.5, "a back-payment of about 1 €"},
-      {-1234.5, "a refund of about 1235 €"},
-      {-0.49, "neither a refund nor a back-payment"},
-      {0, "neither a refund nor a back-payment"},
+      {-346.6, "EUR", kEn, "a refund of about €347"},
+      {120.4, "EUR", kEn, "a back-payment of about €120"},
+      {0.5, "GBP", kEn, "a back-payment of about £1"},
+      {-1234.5, "EUR", kEn, "a refund of about €1,235"},
+      {-0.49, "EUR", kEn, "neither a refund nor a back-payment"},
+      {0, "EUR", kEn, "neither a refund nor a back-payment"},
+      {-1234.5, "EUR", Language::kGerman,
+       "eine Erstattung von etwa 1.235\u00A0€"},
+      {120.4, "CHF", Language::kDutch,
+       "een bijbetaling van ongeveer CHF\u00A0120"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SettlementWords(c.balance), c.words) << c.balance;
+    EXPECT_EQ(SettlementWords(c.balance, c.currency, c.language), c.words)
+        << c.balance;
   }
 }
 
@@ -89,21 +98,21 @@ TEST(BillCard, ShowsTheOpenBillingYearSoFarAndAtItsEnd) {
   EXPECT_EQ(card->expected->instalments, 12);
   EXPECT_NEAR(*card->expected->balance, 365 - 680, 1e-9);
 
-  const std::string html =
-      RenderFigures(overview, PeriodKind::kMonth, "Values.csv", Language::kEnglish);
+  const std::string html = RenderFigures(overview, PeriodKind::kMonth,
+                                         "Values.csv", Language::kEnglish);
   for (const char* part : {
            "<dl class=\"span bill\" id=\"bill\"><dt>The bill <small>billing "
            "year from 2024-09-01, so far to 15 Mar</small></dt>",
-           "cost so far <b data-figure=\"cost\">196,00</b>",
-           "paid so far <b data-figure=\"paid\">380,00</b> (7 instalments)",
-           "balance now <b data-figure=\"balance\">-184,00</b>",
-           "At the year's end, 31 Aug 2025",
-           "expected cost <b data-figure=\"expected-cost\">365,00</b>",
-           "all instalments <b data-figure=\"instalments-due\">680,00</b> (12 "
+           "cost so far <b data-figure=\"cost\">196.00</b>",
+           "paid so far <b data-figure=\"paid\">380.00</b> (7 instalments)",
+           "balance now <b data-figure=\"balance\">-184.00</b>",
+           "At the year&#39;s end, 31 Aug 2025",
+           "expected cost <b data-figure=\"expected-cost\">365.00</b>",
+           "all instalments <b data-figure=\"instalments-due\">680.00</b> (12 "
            "instalments)",
-           "balance <b data-figure=\"expected-balance\">-315,00</b>",
+           "balance <b data-figure=\"expected-balance\">-315.00</b>",
            "<dd class=\"settlement\">Expected: a refund of about "
-           "315&nbsp;€.</dd>",
+           "€315.</dd>",
        }) {
     EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
   }
@@ -128,7 +137,7 @@ TEST(BillCard, IsLeftOutOrTellsWhyItHasNoBalance) {
        {"balance now <b data-figure=\"balance\">–</b>",
         "balance <b data-figure=\"expected-balance\">–</b>",
         "<dd class=\"settlement\">No balance: the readings begin on 15 Oct "
-        "2024, after the year's first day.</dd>"}},
+        "2024, after the year&#39;s first day.</dd>"}},
       {"no instalments in the ledger",
        "2024-08-31",
        "2025-03-15",
@@ -147,8 +156,8 @@ TEST(BillCard, IsLeftOutOrTellsWhyItHasNoBalance) {
     const Overview overview =
         BuildOverview(Daily(c.first_reading, c.last_reading),
                       BillOptions(c.ledger), D(c.last_reading));
-    const std::string html =
-        RenderFigures(overview, PeriodKind::kBill, "Values.csv", Language::kEnglish);
+    const std::string html = RenderFigures(overview, PeriodKind::kBill,
+                                           "Values.csv", Language::kEnglish);
     EXPECT_EQ(html.find("id=\"bill\"") != std::string::npos, c.card);
     for (const std::string& part : c.parts) {
       EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;

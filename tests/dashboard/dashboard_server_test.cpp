@@ -84,7 +84,7 @@ class DashboardServerTest : public ::testing::Test {
   testing::TempFolder folder_;
   testing::MeterServer meter_;
   std::string csv_;
-  std::string events_;  // empty: none
+  std::string events_;                // empty: none
   std::optional<Language> language_;  // [SERVE] Language
   std::unique_ptr<DashboardServer> server_;
   std::unique_ptr<httplib::Client> client_;
@@ -134,23 +134,23 @@ TEST_F(DashboardServerTest, ThePageSpeaksTheBrowsersLanguageOrTheSettingsOne) {
        nullptr,
        "en",
        {"<h2>Readings</h2>", ">Collect now</button>",
-        "<th scope=\"row\" data-period=\"2024-01\">Jan 2024</th><td>"
-        "1,194.68</td>",
+        "<th scope=\"row\" data-period=\"2024-01\">Jan 2024</th><td "
+        "data-label=\"Use (m³)\">1,194.68</td>",
         "<time datetime=\"2024-03-01\">1 Mar 2024</time>"}},
       {std::nullopt,
        "de-AT,de;q=0.9,en;q=0.8",
        "de",
        {"<h2>Zählerstände</h2>", ">Jetzt abrufen</button>",
-        "<th scope=\"col\">Verbrauch</th>",
-        "<th scope=\"row\" data-period=\"2024-01\">Jan. 2024</th><td>"
-        "1.194,68</td>",
+        "<th scope=\"col\">Verbrauch (m³)</th>",
+        "<th scope=\"row\" data-period=\"2024-01\">Jan. 2024</th><td "
+        "data-label=\"Verbrauch (m³)\">1.194,68</td>",
         "<time datetime=\"2024-03-01\">01.03.2024</time>"}},
       {std::nullopt,
        "fr, nl;q=0.5, de;q=0.4",
        "nl",
        {"<h2>Meterstanden</h2>", ">Nu ophalen</button>",
-        "<th scope=\"row\" data-period=\"2024-01\">jan 2024</th><td>"
-        "1.194,68</td>",
+        "<th scope=\"row\" data-period=\"2024-01\">jan 2024</th><td "
+        "data-label=\"Verbruik (m³)\">1.194,68</td>",
         "<time datetime=\"2024-03-01\">01-03-2024</time>"}},
       {std::nullopt, "fr", "en", {"<h2>Readings</h2>"}},
       {Language::kDutch, "de", "nl", {"<h2>Meterstanden</h2>"}},
@@ -289,6 +289,9 @@ std::string MisreadValues() {
 }
 
 constexpr char kLeftOut[] = "11111 on 2026-02-01 left out";
+// The same note as the page writes it, its day in the page's language.
+constexpr char kLeftOutOnPage[] =
+    "11,111 on <time datetime=\"2026-02-01\">1 Feb 2026</time> left out";
 
 // Each mark of the page adds its row to the events file, or takes out one
 // it added, every other byte as it was, and the figures follow at once.
@@ -325,7 +328,7 @@ TEST_F(DashboardServerTest, TheMarksWriteTheEventsFileAndTheFiguresFollow) {
     if (c.before) testing::WriteBytes(events_, *c.before);
     Start();
     const bool left_out_before =
-        client_->Get("/")->body.find(kLeftOut) != std::string::npos;
+        client_->Get("/")->body.find(kLeftOutOnPage) != std::string::npos;
     EXPECT_NE(left_out_before, c.left_out);
     const auto answer = client_->Post(c.path, {{"Origin", "http://" + Host()}},
                                       "csrf=" + Csrf() + "&" + c.form,
@@ -335,7 +338,8 @@ TEST_F(DashboardServerTest, TheMarksWriteTheEventsFileAndTheFiguresFollow) {
     EXPECT_EQ(answer->get_header_value("Location"), "/");
     EXPECT_EQ(testing::ReadBytes(events_), c.after);
     const std::string page = client_->Get("/")->body;
-    EXPECT_EQ(page.find(kLeftOut) != std::string::npos, c.left_out) << page;
+    EXPECT_EQ(page.find(kLeftOutOnPage) != std::string::npos, c.left_out)
+        << page;
     const std::string report = client_->Get("/api/report?by=day")->body;
     EXPECT_EQ(report.find(kLeftOut) != std::string::npos, c.left_out) << report;
     server_.reset();
@@ -430,7 +434,7 @@ TEST_F(DashboardServerTest, ARefusedMarkLeavesTheEventsFileAsItWas) {
     EXPECT_TRUE(answer->body.starts_with(c.text)) << answer->body;
     EXPECT_EQ(testing::ReadBytes(events_), before);
   }
-  EXPECT_NE(client_->Get("/")->body.find(kLeftOut), std::string::npos);
+  EXPECT_NE(client_->Get("/")->body.find(kLeftOutOnPage), std::string::npos);
 }
 
 TEST_F(DashboardServerTest, CollectNowStreamsTheDaysAndRefreshesTheFigures) {

@@ -111,11 +111,13 @@ TEST(RenderFigures, SummaryHasTheLastReadingAndTheSpans) {
             std::string::npos);
 }
 
-// The summary in German and Dutch: its texts from the PO files, the
+// The page in German and Dutch: its texts from the PO files, the
 // reading, the dates and the forecast's month as each language writes
-// them; a figure with its thousands grouped.
+// them, figures with their thousands grouped; the cards of the last day
+// and week, the mark of a misread, the table and the links to other days.
 TEST(RenderFigures, SummarySpeaksThePagesLanguage) {
-  // Up to 29 April, April still open, its last day 12345.5 - 395.
+  // Up to 29 April, a Monday, April still open; its last day of 12345.5
+  // is far above the usual day, so the figures leave it out.
   std::vector<Reading> readings = Readings();
   readings.pop_back();
   readings.back().value = 12345.5;
@@ -133,22 +135,50 @@ TEST(RenderFigures, SummarySpeaksThePagesLanguage) {
         "datetime=\"2024-04-29\">29.04.2024</time>, 1 Tag, seit",
         "<dt>Dieser Monat <small><time datetime=\"2024-04-01\">01.04.2024"
         "</time> bis <time datetime=\"2024-04-29\">29.04.2024</time>",
-        "<span class=\"use\">Verbrauch <b>12.020,50</b></span>",
+        "<dt>Gestern <small><time datetime=\"2024-04-29\">Mo., "
+        "29.04.2024</time></small></dt>",
+        "<dt class=\"before\">Dieselben Wochentage ein Jahr zuvor</dt>",
+        "<span class=\"use\">Verbrauch <b>295,00 m³</b></span>",
         "<p class=\"forecast\">Prognose für Apr. 2024: ",
-        "<a data-by=\"week\" href=\"/?by=week\">Woche</a>"}},
+        "<a data-by=\"week\" href=\"/?by=week\">Woche</a>",
+        "<p class=\"left-out\">12.345,5 vom <time datetime=\"2024-04-29\">"
+        "29.04.2024</time> ausgelassen: das 4.780-Fache des üblichen Tages; "
+        "er zählt, sobald ein späterer Zählerstand ihn bestätigt</p>",
+        "value=\"ignore\">Diesen Zählerstand übergehen</button>",
+        "<label>Richtiger Zählerstand <input",
+        "<button type=\"submit\">Berichtigen</button>",
+        "value=\"keep\">Behalten</button>",
+        "aria-label=\"Tabelle der Zeiträume\"",
+        "<th scope=\"col\">Verbrauch (m³)</th>",
+        "<small class=\"open\">bis 28. Apr.</small>",
+        "<nav id=\"browse\" aria-label=\"Andere Zeiträume\"><span "
+        "class=\"disabled\">← Früher</span> <span class=\"disabled\">Später "
+        "→</span></nav>",
+        "<label>Von <input type=\"date\"",
+        "<label>Bis <input type=\"date\"",
+        "<button type=\"submit\">Anzeigen</button>"}},
       {Language::kDutch,
        {"<h2>Meterstanden</h2>",
         "Laatste meterstand <strong>12.345,5</strong> op <time "
         "datetime=\"2024-04-29\">29-04-2024</time>, 1 dag sinds",
         "<dt>Deze maand <small><time datetime=\"2024-04-01\">01-04-2024"
         "</time> t/m <time datetime=\"2024-04-29\">29-04-2024</time>",
-        "<span class=\"use\">verbruik <b>12.020,50</b></span>",
+        "<dt>Gisteren <small><time datetime=\"2024-04-29\">ma 29-04-2024"
+        "</time></small></dt>",
+        "<span class=\"use\">verbruik <b>295,00 m³</b></span>",
         "<p class=\"forecast\">Verwachting voor apr 2024: ",
-        "<a data-by=\"week\" href=\"/?by=week\">Week</a>"}},
+        "<a data-by=\"week\" href=\"/?by=week\">Week</a>",
+        "<p class=\"left-out\">12.345,5 van <time datetime=\"2024-04-29\">"
+        "29-04-2024</time> weggelaten: 4.780 × de gewone dag; hij telt "
+        "zodra een latere meterstand hem bevestigt</p>",
+        "value=\"ignore\">Deze meterstand negeren</button>",
+        "<th scope=\"col\">Verbruik (m³)</th>",
+        "<small class=\"open\">tot 28 apr</small>",
+        "<button type=\"submit\">Tonen</button>"}},
   };
   for (const Case& c : cases) {
-    const std::string html =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", c.language);
+    const std::string html = RenderFigures(overview, PeriodKind::kMonth,
+                                           "Log.csv", c.language, "c0ffee");
     for (const std::string& part : c.parts) {
       EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
     }
@@ -220,8 +250,9 @@ TEST(RenderFigures, TheMarkOffersItsFormsAndTheEventsTheirRemoval) {
     return event;
   };
   const std::string left_out =
-      "<p class=\"left-out\">5000 on 2024-05-01 left out: 1840 \u00D7 the "
-      "usual day; it counts once a later reading confirms it</p>";
+      "<p class=\"left-out\">5,000 on <time datetime=\"2024-05-01\">1 May "
+      "2024</time> left out: 1,840 \u00D7 the usual day; it counts once a "
+      "later reading confirms it</p>";
   const std::string fields =
       "<input type=\"hidden\" name=\"csrf\" value=\"c0ffee\"><input "
       "type=\"hidden\" name=\"day\" value=\"2024-05-01\">";
@@ -261,23 +292,24 @@ TEST(RenderFigures, TheMarkOffersItsFormsAndTheEventsTheirRemoval) {
       {"ignored on the page",
        {event_on(EventKind::kIgnore, "from the page")},
        "c0ffee",
-       {"<section id=\"events\"><h2>Events</h2>\n<ul>\n<li><time>2024-05-01"
-        "</time> ignore · from the page " +
+       {"<section id=\"events\"><h2>Events</h2>\n<ul>\n<li><time "
+        "datetime=\"2024-05-01\">1 May 2024</time> ignore · from the page " +
         remove + "</li>"},
        {left_out, ignore, "<p class=\"misread\">"}},
       {"kept by the user's own row",
        {event_on(EventKind::kKeep, "it was cold")},
        "c0ffee",
-       {"<li><time>2024-05-01</time> keep · it was cold</li>"},
+       {"<li><time datetime=\"2024-05-01\">1 May 2024</time> keep · it was "
+        "cold</li>"},
        {left_out, "<p class=\"misread\">", ignore, keep, remove}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReportOptions options;
     options.events = EventList(c.events);
-    const std::string html =
-        RenderFigures(BuildOverview(readings, options, today),
-                      PeriodKind::kMonth, "Log.csv", Language::kEnglish, c.token);
+    const std::string html = RenderFigures(
+        BuildOverview(readings, options, today), PeriodKind::kMonth, "Log.csv",
+        Language::kEnglish, c.token);
     for (const std::string& text : c.present) {
       EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
     }
@@ -286,9 +318,9 @@ TEST(RenderFigures, TheMarkOffersItsFormsAndTheEventsTheirRemoval) {
     }
   }
   // A last reading that fits has no mark.
-  const std::string usual =
-      RenderFigures(BuildOverview(Readings(), ReportOptions{}, today),
-                    PeriodKind::kMonth, "Log.csv", Language::kEnglish, "c0ffee");
+  const std::string usual = RenderFigures(
+      BuildOverview(Readings(), ReportOptions{}, today), PeriodKind::kMonth,
+      "Log.csv", Language::kEnglish, "c0ffee");
   EXPECT_EQ(usual.find("<div id=\"mark\">"), std::string::npos) << usual;
 }
 
@@ -478,10 +510,18 @@ TEST(RenderFigures, EveryFigureCarriesItsUnitOrCurrency) {
   struct Case {
     const char* unit;
     const char* currency;
-    const char* sign;
+    Language language;
+    const char* five;   // 5 of cost as the language writes it
+    const char* seven;  // 7.5
+    const char* sign;   // in the column's heading
   };
   const Case cases[] = {
-      {"m³", "EUR", "€"}, {"ft³", "GBP", "£"}, {"m³", "CHF", "CHF"}};
+      {"m³", "EUR", Language::kEnglish, "€5.00", "€7.50", "€"},
+      {"ft³", "GBP", Language::kEnglish, "£5.00", "£7.50", "£"},
+      {"m³", "CHF", Language::kEnglish, "CHF\u00A05.00", "CHF\u00A07.50",
+       "CHF"},
+      {"m³", "EUR", Language::kGerman, "5,00\u00A0€", "7,50\u00A0€", "€"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.currency);
     ReportOptions options;
@@ -495,30 +535,34 @@ TEST(RenderFigures, EveryFigureCarriesItsUnitOrCurrency) {
     const Overview overview =
         BuildOverview(readings, options, *ParseDateText("2024-04-21"));
     const std::string html =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", Language::kEnglish);
+        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", c.language);
+    const bool english = c.language == Language::kEnglish;
     const std::string unit = c.unit;
     const std::string sign = c.sign;
+    const std::string point = english ? "." : ",";
     // April 1 to 20: 50 of use, 500 of energy, 5 of cost.
-    EXPECT_NE(html.find("<span class=\"use\">use <b>50,00 " + unit +
-                        "</b></span> · <span class=\"energy\"><b>500,00 "
-                        "kWh</b></span> · <span class=\"cost\">cost <b>5,00 " +
-                        sign + "</b></span>"),
+    EXPECT_NE(html.find("<b>50" + point + "00 " + unit +
+                        "</b></span> · <span class=\"energy\"><b>500" + point +
+                        "00 kWh</b></span> · <span class=\"cost\">" +
+                        (english ? "cost" : "Kosten") + " <b>" + c.five +
+                        "</b></span>"),
               std::string::npos)
         << html;
-    EXPECT_NE(html.find("Forecast for 2024-04: 75,00 " + unit + ", cost 7,50 " +
-                        sign + "</p>"),
+    EXPECT_NE(html.find(": 75" + point + "00 " + unit +
+                        (english ? ", cost " : ", Kosten ") + c.seven + "</p>"),
               std::string::npos)
         << html;
     for (const std::string& header :
-         {"Use (" + unit + ")", std::string("Energy (kWh)"),
-          "Cost (" + sign + ")", "Year before (" + unit + ")",
-          std::string("Change")}) {
+         {std::string(english ? "Use (" : "Verbrauch (") + unit + ")",
+          std::string(english ? "Energy (kWh)" : "Energie (kWh)"),
+          std::string(english ? "Cost (" : "Kosten (") + sign + ")"}) {
       EXPECT_NE(html.find("<th scope=\"col\">" + header + "</th>"),
                 std::string::npos)
           << header;
     }
+    // The chart is the report's, its numbers with the page's mark.
     EXPECT_NE(html.find(">Use (" + unit + ")</text>"), std::string::npos);
-    EXPECT_NE(html.find("<title>2024-03: use 77,50 " + unit + ", "),
+    EXPECT_NE(html.find("<title>2024-03: use 77" + point + "50 " + unit + ", "),
               std::string::npos);
   }
 }
@@ -546,14 +590,15 @@ TEST(RenderFigures, YesterdayAndThisWeekStandBesideTheSameWeekdaysAYearBefore) {
     SCOPED_TRACE(c.today);
     const Overview overview =
         BuildOverview(readings, ReportOptions{}, *ParseDateText(c.today));
-    const std::string html =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", Language::kEnglish);
+    const std::string html = RenderFigures(overview, PeriodKind::kMonth,
+                                           "Log.csv", Language::kEnglish);
     const std::string before =
         "<dt class=\"before\">The same weekdays a year before</dt>";
     // Tuesday 2024-04-30: 4; Tuesday 2023-05-02: 2 (2023-04-30 was a
     // Sunday: 7).
     EXPECT_NE(html.find("<dl class=\"span\"><dt>" + std::string(c.name) +
-                        " <small>Tue 2024-04-30</small></dt><dd><span "
+                        " <small><time datetime=\"2024-04-30\">Tue 30 Apr "
+                        "2024</time></small></dt><dd><span "
                         "class=\"use\">use <b>4.00 m³</b></span></dd>" +
                         before +
                         "<dd><span class=\"use\">use <b>2.00 m³</b></span>"
@@ -561,8 +606,10 @@ TEST(RenderFigures, YesterdayAndThisWeekStandBesideTheSameWeekdaysAYearBefore) {
               std::string::npos)
         << html;
     // Monday and Tuesday: 2 × (1 + 2), and 1 + 2 on 2023-05-01 and 02.
-    EXPECT_NE(html.find("<dl class=\"span\"><dt>This week <small>Mon "
-                        "2024-04-29 to Tue 2024-04-30</small></dt><dd><span "
+    EXPECT_NE(html.find("<dl class=\"span\"><dt>This week <small><time "
+                        "datetime=\"2024-04-29\">Mon 29 Apr 2024</time> to "
+                        "<time datetime=\"2024-04-30\">Tue 30 Apr "
+                        "2024</time></small></dt><dd><span "
                         "class=\"use\">use <b>6.00 m³</b></span></dd>" +
                         before +
                         "<dd><span class=\"use\">use <b>3.00 m³</b></span>"
@@ -581,11 +628,11 @@ TEST(RenderFigures, TheDayTabListsTheNewestDayFirstWithItsWeekday) {
       html.find("<tbody>"), html.find("</tbody>") - html.find("<tbody>"));
   // 2024-04-30 was a Tuesday; the tab's 60 days go back to 2024-03-02.
   const std::size_t newest = body.find(
-      "<th scope=\"row\" data-period=\"2024-04-30\">Tue 2024-04-30</th>");
+      "<th scope=\"row\" data-period=\"2024-04-30\">Tue 30 Apr 2024</th>");
   const std::size_t next = body.find(
-      "<th scope=\"row\" data-period=\"2024-04-29\">Mon 2024-04-29</th>");
+      "<th scope=\"row\" data-period=\"2024-04-29\">Mon 29 Apr 2024</th>");
   const std::size_t oldest = body.find(
-      "<th scope=\"row\" data-period=\"2024-03-02\">Sat 2024-03-02</th>");
+      "<th scope=\"row\" data-period=\"2024-03-02\">Sat 2 Mar 2024</th>");
   ASSERT_NE(newest, std::string::npos) << body;
   ASSERT_NE(next, std::string::npos);
   ASSERT_NE(oldest, std::string::npos);
@@ -593,10 +640,10 @@ TEST(RenderFigures, TheDayTabListsTheNewestDayFirstWithItsWeekday) {
   EXPECT_LT(next, oldest);
   EXPECT_EQ(Count(body, "<tr>"), 60);
   // The other tabs read as a history, oldest first, by name alone.
-  const std::string months =
-      RenderFigures(overview, PeriodKind::kMonth, "Log.csv", Language::kEnglish);
-  EXPECT_LT(months.find("data-period=\"2024-01\">2024-01</th>"),
-            months.find("data-period=\"2024-04\">2024-04</th>"));
+  const std::string months = RenderFigures(overview, PeriodKind::kMonth,
+                                           "Log.csv", Language::kEnglish);
+  EXPECT_LT(months.find("data-period=\"2024-01\">Jan 2024</th>"),
+            months.find("data-period=\"2024-04\">Apr 2024</th>"));
 }
 
 // Earlier and later: a window the query named moves by its own length; a
@@ -646,7 +693,8 @@ TEST(RenderFigures, EarlierAndLaterMoveTheTabsDays) {
       SetTabWindow(overview, readings, ReportOptions{}, c.by, day(c.from),
                    day(c.to));
     }
-    const std::string html = RenderFigures(overview, c.by, "Log.csv", Language::kEnglish);
+    const std::string html =
+        RenderFigures(overview, c.by, "Log.csv", Language::kEnglish);
     for (const auto& [rel, target, text] :
          {std::tuple{"prev", c.earlier, "← Earlier"},
           std::tuple{"next", c.later, "Later →"}}) {
@@ -711,23 +759,25 @@ TEST(RenderFigures, TheWeatherStandsBesideTheUse) {
     if (weather) options.temperatures = TemperatureSeries(days);
     const Overview overview =
         BuildOverview(Readings(), options, *ParseDateText("2024-05-01"));
-    const std::string html =
-        RenderFigures(overview, PeriodKind::kMonth, "Log.csv", Language::kEnglish);
+    const std::string html = RenderFigures(overview, PeriodKind::kMonth,
+                                           "Log.csv", Language::kGerman);
     // 2.5 a day over 10 degree days a day; nothing a season before.
     const std::string card =
-        "<dl class=\"span\"><dt>This heating season <small>2023-07-01 to "
-        "2024-04-30</small></dt><dd><span class=\"use\">use <b>300,00 "
-        "m³</b></span> · <span class=\"per-degree-day\"><b>0,25 m³</b> per "
-        "degree day</span></dd><dt class=\"before\">Last season, the same "
-        "days</dt><dd>–</dd></dl>";
+        "<dl class=\"span\"><dt>Diese Heizperiode <small><time "
+        "datetime=\"2023-07-01\">01.07.2023</time> bis <time "
+        "datetime=\"2024-04-30\">30.04.2024</time></small></dt><dd><span "
+        "class=\"use\">Verbrauch <b>300,00 m³</b></span> · <span "
+        "class=\"per-degree-day\"><b>0,25 m³</b> je Gradtag</span></dd><dt "
+        "class=\"before\">Letzte Heizperiode, dieselben Tage</dt><dd>–</dd>"
+        "</dl>";
     EXPECT_EQ(html.find(card) != std::string::npos, weather) << html;
     const long months = static_cast<long>(
         overview.tabs[TabIndex(PeriodKind::kMonth)].periods.size());
     EXPECT_EQ(Count(html, "<circle class=\"degree-day\""),
               weather ? months : 0);
     EXPECT_EQ(Count(html,
-                    "<th scope=\"col\">Degree days</th><th "
-                    "scope=\"col\">Per degree day \\(m³\\)</th>"),
+                    "<th scope=\"col\">Gradtage</th><th "
+                    "scope=\"col\">Je Gradtag \\(m³\\)</th>"),
               weather ? 1 : 0);
     // April: 30 days of 10 degree days.
     EXPECT_EQ(Count(html,

@@ -88,14 +88,24 @@ std::vector<Marked> NamedTexts() {
     }
   }
   std::vector<Reading> readings;
+  std::vector<DayTemperature> temperatures;
   const Day first = Day(std::chrono::year(2024) / 1 / 1);
   for (int i = 0; i < 40; ++i) {
     readings.push_back({first + std::chrono::days(i), 100.0 + i});
+    temperatures.push_back({first + std::chrono::days(i), 5.0});
   }
-  for (const RangeFigures& range :
-       BuildOverview(readings, ReportOptions{}, first + std::chrono::days(40))
-           .ranges) {
-    named.push_back({range.name, "src/dashboard/overview.cpp (a range)"});
+  // With temperatures, the heating season's card too; a day after the
+  // last reading names it "Yesterday", a later one "Last day".
+  ReportOptions options;
+  options.temperatures = TemperatureSeries(temperatures);
+  for (const int today : {40, 50}) {
+    for (const RangeFigures& range :
+         BuildOverview(readings, options, first + std::chrono::days(today))
+             .ranges) {
+      named.push_back({range.name, "src/dashboard/overview.cpp (a range)"});
+      named.push_back(
+          {range.before_name, "src/dashboard/overview.cpp (a year before)"});
+    }
   }
   return named;
 }

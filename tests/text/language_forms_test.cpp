@@ -57,10 +57,32 @@ TEST(LanguageFormsTest, OtherCurrenciesTakeTheirSymbolOrCode) {
       {"GBP", kEn, "£5.00"},           {"USD", kEn, "US$5.00"},
       {"USD", kDe, "5,00" NBSP "$"},   {"USD", kNl, "US$" NBSP "5,00"},
       {"CHF", kEn, "CHF" NBSP "5.00"}, {"CHF", kDe, "5,00" NBSP "CHF"},
-      {"eur", kDe, "5,00" NBSP "€"},
+      {"eur", kDe, "5,00" NBSP "€"},   {"JPY", kDe, "5,00" NBSP "¥"},
+      {"JPY", kNl, "JP¥" NBSP "5,00"}, {"INR", kEn, "₹5.00"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatMoney(5, c.currency, c.language), c.text) << c.currency;
+    // The sign is what the amount is written with.
+    EXPECT_NE(std::string(c.text).find(CurrencySign(c.currency, c.language)),
+              std::string::npos)
+        << c.currency;
+  }
+}
+
+// A sum in whole units, as a sentence rounds it: "about €347".
+TEST(LanguageFormsTest, MoneyTakesFewerDecimalsWhereASentenceRoundsIt) {
+  struct Case {
+    double value;
+    Language language;
+    const char* text;
+  };
+  const Case cases[] = {
+      {346.6, kEn, "€347"},
+      {1234.4, kDe, "1.234" NBSP "€"},
+      {119.5, kNl, "€" NBSP "120"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatMoney(c.value, "EUR", c.language, 0), c.text) << c.value;
   }
 }
 
@@ -101,24 +123,25 @@ TEST(LanguageFormsTest, DatesMonthsAndWeekdaysAreWrittenAsEachLanguageDoes) {
     const char* weekday;       // abbreviated
     const char* weekday_wide;  // and whole
     const char* month_wide;
+    const char* day_month;  // availableFormats MMMd
   };
   const Case cases[] = {
       {year(2026) / 12 / 17, kEn, "17 Dec 2026", "Dec 2026", "Thu", "Thursday",
-       "December"},
+       "December", "17 Dec"},
       {year(2026) / 12 / 17, kDe, "17.12.2026", "Dez. 2026", "Do.",
-       "Donnerstag", "Dezember"},
+       "Donnerstag", "Dezember", "17. Dez."},
       {year(2026) / 12 / 17, kNl, "17-12-2026", "dec 2026", "do", "donderdag",
-       "december"},
+       "december", "17 dec"},
       {year(2025) / 3 / 2, kEn, "2 Mar 2025", "Mar 2025", "Sun", "Sunday",
-       "March"},
+       "March", "2 Mar"},
       {year(2025) / 3 / 2, kDe, "02.03.2025", "März 2025", "So.", "Sonntag",
-       "März"},
+       "März", "2. März"},
       {year(2025) / 3 / 2, kNl, "02-03-2025", "mrt 2025", "zo", "zondag",
-       "maart"},
+       "maart", "2 mrt"},
       {year(2024) / 9 / 30, kEn, "30 Sept 2024", "Sept 2024", "Mon", "Monday",
-       "September"},
+       "September", "30 Sept"},
       {year(2024) / 9 / 30, kNl, "30-09-2024", "sep 2024", "ma", "maandag",
-       "september"},
+       "september", "30 sep"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
@@ -129,6 +152,7 @@ TEST(LanguageFormsTest, DatesMonthsAndWeekdaysAreWrittenAsEachLanguageDoes) {
     EXPECT_EQ(WeekdayName(weekday, c.language, true), c.weekday);
     EXPECT_EQ(WeekdayName(weekday, c.language, false), c.weekday_wide);
     EXPECT_EQ(MonthName(c.day.month(), c.language, false), c.month_wide);
+    EXPECT_EQ(FormatDayMonth(c.day, c.language), c.day_month);
   }
 }
 
