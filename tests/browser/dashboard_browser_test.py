@@ -44,7 +44,7 @@ PERIODS = ("day", "week", "month", "year", "bill")
 METER_DAYS = 40
 COLLECTED_DAYS = 30
 # The page's languages, each the browser's first choice in turn.
-LANGUAGES = ("en",)
+LANGUAGES = ("en", "de", "nl")
 # The widths the page is looked at: a desktop's and a phone's.
 DESKTOP, PHONE = 1280, 390
 # Over a year of days, so that the page has the year before and its change.
@@ -119,8 +119,15 @@ def page_periods(driver):
 
 
 def two_decimals(value):
-    """|value| as the page writes it in the C locale."""
-    return f"{value:.2f}"
+    """|value| as the English page writes it, its thousands grouped."""
+    return f"{value:,.2f}"
+
+
+def page_date(day):
+    """"17 Dec 2026", "30 Sept 2024": a day as the English page writes it
+    (CLDR's en-GB)."""
+    month = day.strftime("%b").replace("Sep", "Sept")
+    return f"{day.day} {month} {day.year}"
 
 
 def shows_report(driver, folder, by):
@@ -516,7 +523,9 @@ class DashboardTest(unittest.TestCase):
         high = round(float(value.replace(",", ".")) + 100000)
         with open(os.path.join(self.folder, "Values.csv"), "ab") as f:
             f.write(f"{misread};{high}\r\n".encode())
-        return misread, f"{high} on {misread} left out:"
+        return misread, \
+            f"{high:,} on {page_date(last + datetime.timedelta(days=1))} " \
+            "left out:"
 
     def mark(self, driver, selector, value=None):
         """Presses the button of the mark's form |selector|, with |value|
@@ -552,7 +561,8 @@ class DashboardTest(unittest.TestCase):
                 self.assertNotIn(note, driver.page_source)
                 self.assertFalse(
                     driver.find_elements(By.CSS_SELECTOR, f"form.mark {ignore}"))
-                self.assertIn(f"{misread} ignore · from the page",
+                shown_day = page_date(datetime.date.fromisoformat(misread))
+                self.assertIn(f"{shown_day} ignore · from the page",
                               driver.find_element(By.ID, "events").text)
 
                 self.mark(driver, "#events form.remove")
@@ -591,14 +601,15 @@ class DashboardTest(unittest.TestCase):
             with self.subTest(by=by):
                 self.open_page(driver, f"{url}?by={by}")
                 shown = driver.execute_script(figures)
-                for kind, unit in (("use", " m³"), ("energy", " kWh"),
-                                   ("cost", " €"),
-                                   ("per_degree_day", " m³")):
+                # English writes the euro before the amount.
+                for kind, pattern in (("use", r"^[\d,]+\.\d\d m³$"),
+                                      ("energy", r"^[\d,]+\.\d\d kWh$"),
+                                      ("cost", r"^€[\d,]+\.\d\d$"),
+                                      ("per_degree_day", r"^[\d,]+\.\d\d m³$")):
                     self.assertTrue(shown[kind], kind)
                     for text in shown[kind]:
                         if text != "–":
-                            self.assertRegex(text, r"^\d+\.\d\d" + unit + "$",
-                                             kind)
+                            self.assertRegex(text, pattern, kind)
                 for header in shown["headers"]:
                     label = header.split(" (")[0]
                     if label in unit_of:
@@ -611,7 +622,7 @@ class DashboardTest(unittest.TestCase):
                     self.assertRegex(bar, r": use \d+\.\d\d m³, ")
                 for forecast in shown["forecast"]:
                     self.assertRegex(forecast,
-                                     r": \d+\.\d\d m³, cost \d+\.\d\d €$")
+                                     r": [\d,]+\.\d\d m³, cost €[\d,]+\.\d\d$")
 
     def test_the_day_tab_lists_the_newest_day_first_with_its_weekday(self):
         url = self.start_dashboard()
@@ -623,8 +634,8 @@ class DashboardTest(unittest.TestCase):
         days = report_periods(self.folder, "day")
         self.assertEqual([period for period, _ in rows], days[::-1])
         for period, text in rows:
-            weekday = datetime.date.fromisoformat(period).strftime("%a")
-            self.assertEqual(text, f"{weekday} {period}")
+            day = datetime.date.fromisoformat(period)
+            self.assertEqual(text, f"{day.strftime('%a')} {page_date(day)}")
 
     def test_earlier_later_and_the_range_form_work_without_scripts(self):
         url = self.start_dashboard()
@@ -688,7 +699,7 @@ class DashboardTest(unittest.TestCase):
                 total = report_json(self.folder, "day", first.isoformat(),
                                     last.isoformat())["total"]
                 dates, use, per_degree_day = by_name[name]
-                self.assertIn(first.isoformat(), dates)
+                self.assertIn(page_date(first), dates)
                 self.assertEqual(use, two_decimals(total["use"]) + " m³")
                 if name == "This heating season":
                     self.assertEqual(
@@ -709,10 +720,15 @@ class DashboardTest(unittest.TestCase):
         url = self.start_dashboard()
         # The texts as de.po and nl.po have them; the dates as CLDR writes
         # them ("17.12.2026", "17-12-2026").
+        # The cards of a day and a week name their days' weekdays too
+        # ("Mo., 14.12.2026", "ma 14-12-2026").
         cases = [("de", "de-AT,de;q=0.9,en;q=0.5", "Zählerstände", "Woche",
-                  "Verbrauch", "Jetzt abrufen", r"\d\d\.\d\d\.\d{4}"),
+                  "Verbrauch", "Jetzt abrufen",
+                  r"([A-Z][a-z]\., )?\d\d\.\d\d\.\d{4}",
+                  ["Gestern", "Diese Woche", "Dieser Monat"], "Anzeigen"),
                  ("nl", "nl-BE,fr;q=0.8", "Meterstanden", "Week",
-                  "Verbruik", "Nu ophalen", r"\d\d-\d\d-\d{4}")]
+                  "Verbruik", "Nu ophalen", r"([a-z]{2} )?\d\d-\d\d-\d{4}",
+                  ["Gisteren", "Deze week", "Deze maand"], "Tonen")]
         page = """
             const cells = [...document.querySelectorAll(
                 '#periods tbody tr')].map(r => r.cells[1].textContent);
@@ -720,14 +736,19 @@ class DashboardTest(unittest.TestCase):
                     document.querySelector('#summary h2').textContent,
                     document.querySelector('#tabs [data-by=week]').textContent,
                     document.querySelector('#periods thead th:nth-child(2)')
-                        .textContent,
+                        .textContent.replace(/ \\(.*\\)$/, ''),
                     document.querySelector('#collect button').textContent,
                     [...document.querySelectorAll('#summary time')]
                         .map(t => t.textContent),
                     cells,
                     document.getElementById('periods')
-                        .getAttribute('data-from')];"""
-        for lang, accept, readings, week, use, collect, date in cases:
+                        .getAttribute('data-from'),
+                    [...document.querySelectorAll(
+                        '#summary dl.span > dt:not(.before)')]
+                        .map(dt => dt.firstChild.textContent.trim()),
+                    document.querySelector('#range button').textContent];"""
+        for (lang, accept, readings, week, use, collect, date, cards,
+             show) in cases:
             with self.subTest(lang=lang):
                 driver = session.start_chromium(self.stack, languages=accept)
                 for by in ("month", "week"):
@@ -742,10 +763,12 @@ class DashboardTest(unittest.TestCase):
                             "#tabs [data-by=week][aria-current=page]"),
                                   "the week tab not shown")
                     (shown_lang, heading, week_tab, use_header, button, dates,
-                     cells, first_day) = driver.execute_script(page)
+                     cells, first_day, card_names,
+                     show_button) = driver.execute_script(page)
                     self.assertEqual(
-                        (shown_lang, heading, week_tab, use_header, button),
-                        (lang, readings, week, use, collect))
+                        (shown_lang, heading, week_tab, use_header, button,
+                         card_names[:3], show_button),
+                        (lang, readings, week, use, collect, cards, show))
                     self.assertTrue(dates, "no dates in the summary")
                     for shown in dates:
                         self.assertRegex(shown, f"^{date}$")
@@ -1097,7 +1120,7 @@ class DashboardTest(unittest.TestCase):
                      datetime.timedelta(days=1))
         balance = year["forecast"]["balance"]
         words = ("a refund" if balance < 0 else "a back-payment") + \
-            f" of about {round(abs(balance))} €"
+            f" of about €{round(abs(balance)):,}"
         for part in (f"so far to {short_date(self.last)}",
                      "(1 instalment)", "(12 instalments)",
                      f"At the year's end, {short_date(year_last, True)}",
@@ -1152,15 +1175,16 @@ def year_before(day):
 
 def short_date(day, with_year=False):
     """"16 Dec", "31 Aug 2027": a date as the page's sentences write it."""
-    text = f"{day.day} {day.strftime('%b')}"
-    return f"{text} {day.year}" if with_year else text
+    if with_year:
+        return page_date(day)
+    return f"{day.day} {day.strftime('%b').replace('Sep', 'Sept')}"
 
 
 def page_figure(text):
     """A figure as the page writes it ("-184.00", "12.5 %"), or None for
     none ("–")."""
-    text = text.replace("%", "").strip()
-    return None if text in ("", "–") else float(text.replace(",", "."))
+    text = text.replace("%", "").replace(",", "").strip()
+    return None if text in ("", "–") else float(text)
 
 
 def main():
