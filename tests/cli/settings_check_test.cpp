@@ -107,6 +107,12 @@ TEST_F(SettingsCheckTest, EachMistakeIsToldInTheWordsOfTheCommandThatUsesIt) {
        "torvalin-cli: " + Key("CollectAt", "SERVE") +
            " needs a time HH:MM, not '6:00'\n",
        kExitUsage},
+      {"a language the page does not speak",
+       {"settings"},
+       Config("[SERVE]\nLanguage=fr\n"),
+       "torvalin-cli: " + Key("Language", "SERVE") +
+           " needs en, de or nl, not 'fr'\n",
+       kExitRunFailed},
       {"a billing start on a leap day",
        {"settings"},
        Config("[REPORT]\nBillingStart=02-29\n"),
