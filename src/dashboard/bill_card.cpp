@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dashboard/page_dates.h"
+#include "report/report_units.h"
 #include "text/decimal_number.h"
 #include "text/markup_escape.h"
 
@@ -11,19 +12,19 @@ namespace torvalin {
 
 namespace {
 
-// A figure as the page writes the others, "–" for none.
+// A sum of money as the page writes the others, "–" for none.
 std::string Amount(const std::optional<double>& value,
-                   std::string_view separator) {
+                   std::string_view separator, const ReportUnits& units) {
   if (!value || !std::isfinite(*value)) return "–";
-  return HtmlEscape(FormatTwoDecimals(*value, separator));
+  return HtmlEscape(MoneyText(*value, separator, units));
 }
 
-// <b data-figure="paid">300.00</b>: the figure, named for a reader that
+// <b data-figure="paid">300.00 €</b>: the figure, named for a reader that
 // holds it against the report.
 std::string Figure(std::string_view name, const std::optional<double>& value,
-                   std::string_view separator) {
+                   std::string_view separator, const ReportUnits& units) {
   return "<b data-figure=\"" + std::string(name) + "\">" +
-         Amount(value, separator) + "</b>";
+         Amount(value, separator, units) + "</b>";
 }
 
 std::string InstalmentCount(long long count) {
@@ -58,7 +59,7 @@ std::optional<BillCard> BillCardOf(const UseReport& bill) {
   return card;
 }
 
-std::string SettlementWords(double balance) {
+std::string SettlementWords(double balance, const ReportUnits& units) {
   const double whole = std::round(std::fabs(balance));
   if (!std::isfinite(whole) || whole == 0) {
     return "neither a refund nor a back-payment";
@@ -66,34 +67,37 @@ std::string SettlementWords(double balance) {
   char digits[400];
   std::snprintf(digits, sizeof digits, "%.0f", whole);
   return std::string(balance < 0 ? "a refund" : "a back-payment") +
-         " of about " + digits + " €";
+         " of about " + digits + " " +
+         std::string(CurrencySymbol(units.currency));
 }
 
-std::string RenderBillCard(const BillCard& card, std::string_view separator) {
+std::string RenderBillCard(const BillCard& card, std::string_view separator,
+                           const ReportUnits& units) {
   std::string html =
       "<dl class=\"span bill\" id=\"bill\"><dt>The bill <small>billing year "
       "from " +
       HtmlEscape(card.year) + ", so far to " + DayMonthText(card.until) +
       "</small></dt><dd><span>cost so far " +
-      Figure("cost", card.cost, separator) + "</span> · <span>paid so far " +
-      Figure("paid", card.paid, separator) + " (" +
+      Figure("cost", card.cost, separator, units) +
+      "</span> · <span>paid so far " +
+      Figure("paid", card.paid, separator, units) + " (" +
       InstalmentCount(card.instalments) + ")</span> · <span>balance now " +
-      Figure("balance", card.balance, separator) + "</span></dd>";
+      Figure("balance", card.balance, separator, units) + "</span></dd>";
   if (card.expected) {
     const UseFigures& expected = *card.expected;
     html += "<dt class=\"before\">At the year's end, " +
             DayMonthYearText(card.year_last) + "</dt><dd><span>expected cost " +
-            Figure("expected-cost", expected.cost, separator) +
+            Figure("expected-cost", expected.cost, separator, units) +
             "</span> · <span>all instalments " +
-            Figure("instalments-due", expected.paid, separator) + " (" +
+            Figure("instalments-due", expected.paid, separator, units) + " (" +
             InstalmentCount(expected.instalments) +
             ")</span> · <span>balance " +
-            Figure("expected-balance", expected.balance, separator) +
+            Figure("expected-balance", expected.balance, separator, units) +
             "</span></dd>";
     if (expected.balance && std::isfinite(*expected.balance)) {
-      std::string words = SettlementWords(*expected.balance);
       // The sum and its currency on one line.
-      if (words.ends_with(" €")) words.replace(words.size() - 4, 1, "&nbsp;");
+      std::string words = HtmlEscape(SettlementWords(*expected.balance, units));
+      words.replace(words.rfind(' '), 1, "&nbsp;");
       html += "<dd class=\"settlement\">Expected: " + words + ".</dd>";
     }
   }

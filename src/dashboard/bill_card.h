@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "calendar/calendar.h"
+#include "report/report_units.h"
 #include "report/use_report.h"
 
 namespace torvalin {
@@ -34,15 +35,17 @@ struct BillCard {
 // none or the last billing year is closed.
 std::optional<BillCard> BillCardOf(const UseReport& bill);
 
-// The settlement of a balance in words, rounded to whole units: "a refund
-// of about 347 €" for -346.6, "a back-payment of about 120 €" for 120.4,
-// "neither a refund nor a back-payment" where it rounds to 0.
-std::string SettlementWords(double balance);
+// The settlement of a balance in words, rounded to whole units of the
+// currency of |units|: "a refund of about 347 €" for -346.6, "a
+// back-payment of about 120 €" for 120.4, "neither a refund nor a
+// back-payment" where it rounds to 0.
+std::string SettlementWords(double balance, const ReportUnits& units);
 
-// The card's HTML, its figures with two decimals and |decimal_separator|
-// as the page writes them.
+// The card's HTML, its sums with two decimals, |decimal_separator| and
+// the currency of |units|, as the page writes them.
 std::string RenderBillCard(const BillCard& card,
-                           std::string_view decimal_separator);
+                           std::string_view decimal_separator,
+                           const ReportUnits& units);
 
 }  // namespace torvalin
 

@@ -184,9 +184,9 @@ std::string Summary(const Overview& overview, std::string_view separator,
     }
     html += "</dl>";
   }
-  if (const auto bill =
-          BillCardOf(overview.tabs[TabIndex(PeriodKind::kBill)])) {
-    html += RenderBillCard(*bill, separator);
+  const UseReport& by_bill = overview.tabs[TabIndex(PeriodKind::kBill)];
+  if (const auto bill = BillCardOf(by_bill)) {
+    html += RenderBillCard(*bill, separator, by_bill.units);
   }
   html += "</div>\n";
   if (overview.forecast) {

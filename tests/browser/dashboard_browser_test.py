@@ -1084,9 +1084,9 @@ def short_date(day, with_year=False):
 
 
 def page_figure(text):
-    """A figure as the page writes it ("-184.00", "12.5 %"), or None for
-    none ("–")."""
-    text = text.replace("%", "").strip()
+    """A figure as the page writes it ("-184.00 €", "12.5 %", "42.10 m³"),
+    its unit left out, or None for none ("–")."""
+    text = text.split(" ")[0].strip()
     return None if text in ("", "–") else float(text.replace(",", "."))
 
 

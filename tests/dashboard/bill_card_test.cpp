@@ -22,18 +22,23 @@ using testing::D;
 TEST(BillCard, SaysTheSettlementInWholeUnits) {
   struct Case {
     double balance;
+    const char* currency;
     const char* words;
   };
   const Case cases[] = {
-      {-346.6, "a refund of about 347 €"},
-      {120.4, "a back-payment of about 120 €"},
-      {0.5, "a back-payment of about 1 €"},
-      {-1234.5, "a refund of about 1235 €"},
-      {-0.49, "neither a refund nor a back-payment"},
-      {0, "neither a refund nor a back-payment"},
+      {-346.6, "EUR", "a refund of about 347 €"},
+      {120.4, "EUR", "a back-payment of about 120 €"},
+      {0.5, "EUR", "a back-payment of about 1 €"},
+      {-1234.5, "EUR", "a refund of about 1235 €"},
+      {-0.49, "EUR", "neither a refund nor a back-payment"},
+      {0, "EUR", "neither a refund nor a back-payment"},
+      {-346.6, "GBP", "a refund of about 347 £"},
+      {120.4, "CHF", "a back-payment of about 120 CHF"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SettlementWords(c.balance), c.words) << c.balance;
+    ReportUnits units;
+    units.currency = c.currency;
+    EXPECT_EQ(SettlementWords(c.balance, units), c.words) << c.balance;
   }
 }
 
@@ -94,14 +99,15 @@ TEST(BillCard, ShowsTheOpenBillingYearSoFarAndAtItsEnd) {
   for (const char* part : {
            "<dl class=\"span bill\" id=\"bill\"><dt>The bill <small>billing "
            "year from 2024-09-01, so far to 15 Mar</small></dt>",
-           "cost so far <b data-figure=\"cost\">196,00</b>",
-           "paid so far <b data-figure=\"paid\">380,00</b> (7 instalments)",
-           "balance now <b data-figure=\"balance\">-184,00</b>",
+           "cost so far <b data-figure=\"cost\">196,00 €</b>",
+           "paid so far <b data-figure=\"paid\">380,00 €</b> (7 instalments)",
+           "balance now <b data-figure=\"balance\">-184,00 €</b>",
            "At the year's end, 31 Aug 2025",
-           "expected cost <b data-figure=\"expected-cost\">365,00</b>",
-           "all instalments <b data-figure=\"instalments-due\">680,00</b> (12 "
+           "expected cost <b data-figure=\"expected-cost\">365,00 €</b>",
+           "all instalments <b data-figure=\"instalments-due\">680,00 €</b> "
+           "(12 "
            "instalments)",
-           "balance <b data-figure=\"expected-balance\">-315,00</b>",
+           "balance <b data-figure=\"expected-balance\">-315,00 €</b>",
            "<dd class=\"settlement\">Expected: a refund of about "
            "315&nbsp;€.</dd>",
        }) {
