@@ -28,10 +28,10 @@ constexpr double kLabelGap = 4;
 // Where the title starts: over the use axis, so that it is seen with the
 // axis when a narrow screen shows the left part of the chart.
 constexpr double kTitleLeft = 12;
-constexpr double kTitleBandBottom = 50;   // above the event marks
-constexpr double kLegendBandTop = 364;    // below the time axis's title
-constexpr std::size_t kLegendPerRow = 3;  // a phone's width at most
-constexpr double kLegendEntryWidth = 85;
+constexpr double kTitleBandBottom = 50;    // above the event marks
+constexpr double kLegendBandTop = 364;     // below the time axis's title
+constexpr std::size_t kLegendPerRow = 3;   // a phone's width at most
+constexpr double kLegendEntryWidth = 100;  // "year before" at 12 px
 
 // The colours of the file, on white: a text at least 4.5 : 1 against the
 // ground, a bar or mark at least 3 : 1, the estimated part as well. The
@@ -42,7 +42,7 @@ constexpr char kAnomalyColour[] = "#c0392b";
 constexpr char kPreviousColour[] = "#6b6b6b";
 constexpr char kEventColour[] = "#a86400";
 constexpr char kForecastFill[] = "url(#forecast-hatch)";
-constexpr char kDegreeDayColour[] = "#b3411f";
+constexpr char kDegreeDayColour[] = "#7b3fa0";
 
 // A coordinate with at most two decimals, "." whatever the locale.
 std::string Num(double value) {
@@ -466,8 +466,8 @@ void AddTimeAxis(std::string& svg, const UseReport& report,
 
 // With temperatures, the heating degree days of each period as a line
 // over the bars, on an axis of their own labelled inside the plot's right
-// edge (the margin is the axis title's), so that a month of more use shows
-// whether it was a colder one.
+// edge and titled above it, so that a month of more use shows whether it
+// was a colder one.
 void AddDegreeDays(std::string& svg, const UseReport& report,
                    const BarSlots& slots, std::string_view separator) {
   if (!report.has_temperatures || slots.count == 0) return;
@@ -484,12 +484,12 @@ void AddDegreeDays(std::string& svg, const UseReport& report,
   svg += "<g class=\"degree-days\" font-size=\"" + Num(kLabelFontSize) +
          "\" fill=\"" + std::string(kDegreeDayColour) + "\">\n";
   for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
+    // Over the bars, on a halo of the ground's colour.
     Text(svg, "degree-day-tick", kPlotRight - 2, scale.Y(i * scale.step) - 3,
-         "end", TickText(i * scale.step, scale.step, separator));
+         "end", TickText(i * scale.step, scale.step, separator),
+         " stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\"");
   }
-  Text(svg, "axis-title", 0, 0, "middle", "Degree days (Kd)",
-       " transform=\"translate(" + Num(kWidth - 2) + " " +
-           Num((kPlotTop + kPlotBottom) / 2) + ") rotate(90)\"");
+  Text(svg, "axis-title", kPlotRight, kPlotTop - 20, "end", "Degree days (Kd)");
   std::string points;
   for (size_t i = 0; i < slots.count; ++i) {
     const PeriodUse& period = report.periods[i];
@@ -512,8 +512,8 @@ void AddDegreeDays(std::string& svg, const UseReport& report,
          "\" stroke-width=\"1.5\"/>\n</g>\n";
 }
 
-// The legend under the plot from its left, in rows of as many entries as
-// a phone's width shows: an entry for each kind of mark the chart can have.
+// The legend under the plot from the title's left, in rows of as many entries
+// as a phone's width shows: an entry for each kind of mark the chart can have.
 void AddLegend(std::string& svg, const UseReport& report,
                bool has_event_marks) {
   svg += "<g class=\"legend\" font-size=\"" + Num(kLabelFontSize) +
@@ -546,7 +546,7 @@ void AddLegend(std::string& svg, const UseReport& report,
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
     const double x =
-        kPlotLeft + kLegendEntryWidth * static_cast<double>(i % kLegendPerRow);
+        kTitleLeft + kLegendEntryWidth * static_cast<double>(i % kLegendPerRow);
     const double legend_y =
         kHeight - 8 - 17 * static_cast<double>(rows - 1 - i / kLegendPerRow);
     if (std::string_view(entry.colour) == "none") {
