@@ -376,7 +376,10 @@ std::string Chart(const UseReport& use, std::string_view subtitle,
   std::string html = "<figure id=\"chart\">";
   try {
     std::string svg = UseChartSvg(
-        use, {std::string(subtitle), std::string(DecimalMark(language))});
+        use, {std::string(subtitle), std::string(DecimalMark(language)),
+              language, [language](std::string_view english) {
+                return Tr(language, english);
+              }});
     // Inline in HTML the XML declaration has no place.
     if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);
     html += "<div class=\"chart-scroll\">" + svg + "</div>" + ChartPin();

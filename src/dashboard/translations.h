@@ -6,11 +6,11 @@
 #ifndef TORVALIN_DASHBOARD_TRANSLATIONS_H_
 #define TORVALIN_DASHBOARD_TRANSLATIONS_H_
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/filled_in.h"
 #include "text/language_forms.h"
 
 namespace torvalin {
@@ -32,18 +32,6 @@ std::vector<PoEntry> ParsePoFile(std::string_view text);
 // |english| in |language|: itself in English, and where a PO file lacks
 // it (which the tests do not let happen for a marked text).
 std::string_view Tr(Language language, std::string_view english);
-
-// A blank of a text and what fills it: {"date", "17.12.2026"} for
-// "{date}".
-struct Blank {
-  std::string_view name;
-  std::string value;
-};
-
-// |text| with each "{name}" of |blanks| filled in, so that a translation
-// may put them in its own order; other braces stay as they are.
-std::string FilledIn(std::string_view text,
-                     std::initializer_list<Blank> blanks);
 
 }  // namespace torvalin
 

@@ -9,6 +9,8 @@
 #include "platform/file_system.h"
 #include "report/report_units.h"
 #include "text/decimal_number.h"
+#include "text/filled_in.h"
+#include "text/language_forms.h"
 #include "text/markup_escape.h"
 
 namespace torvalin {
@@ -86,6 +88,62 @@ std::string TickText(double value, double step, std::string_view separator) {
   return out;
 }
 
+// The chart's words and figures in the reader's language: the page's,
+// through its translations and the language's forms, or the report's,
+// English with the report's decimal separator.
+class Words {
+ public:
+  Words(const ChartText& text, const ReportUnits& units)
+      : text_(text), units_(units) {}
+
+  std::string Tr(std::string_view english) const {
+    return std::string(text_.words ? text_.words(english) : english);
+  }
+  std::string Number(double value) const {
+    return text_.language ? FormatNumber(value, 2, *text_.language)
+                          : FormatTwoDecimals(value, text_.decimal_separator);
+  }
+  std::string Tick(double value, double step) const {
+    return text_.language
+               ? LocalizeNumberText(TickText(value, step, "."), *text_.language)
+               : TickText(value, step, text_.decimal_separator);
+  }
+  std::string Use(double value) const {
+    return text_.language ? Number(value) + " " + units_.use
+                          : UseText(value, text_.decimal_separator, units_);
+  }
+  std::string Energy(double value) const {
+    return text_.language ? Number(value) + " " + units_.energy
+                          : EnergyText(value, text_.decimal_separator, units_);
+  }
+  std::string Money(double value) const {
+    return text_.language ? FormatMoney(value, units_.currency, *text_.language)
+                          : MoneyText(value, text_.decimal_separator, units_);
+  }
+
+ private:
+  const ChartText& text_;
+  const ReportUnits& units_;
+};
+
+// The name of a kind of period inside a sentence, "Use per {period}", as
+// PeriodKindName gives it in English.
+std::string PeriodInSentence(PeriodKind kind, const Words& words) {
+  switch (kind) {
+    case PeriodKind::kDay:
+      return words.Tr("day");
+    case PeriodKind::kWeek:
+      return words.Tr("week");
+    case PeriodKind::kMonth:
+      return words.Tr("month");
+    case PeriodKind::kYear:
+      return words.Tr("year");
+    case PeriodKind::kBill:
+      return words.Tr("bill");
+  }
+  return "";
+}
+
 // The width of a period's name at the labels' size, a little wider than
 // common sans-serif fonts draw it (DejaVu Sans: a digit 0.64 em, "-"
 // 0.36 em, "W" 0.99 em), so that names kept apart never touch.
@@ -97,44 +155,46 @@ double LabelWidth(std::string_view name) {
   return em * kLabelFontSize;
 }
 
-std::string AxisTitle(PeriodKind kind) {
+std::string AxisTitle(PeriodKind kind, const Words& words) {
   switch (kind) {
     case PeriodKind::kDay:
-      return "Day";
+      return words.Tr("Day");
     case PeriodKind::kWeek:
-      return "Week (ISO)";
+      return words.Tr("Week (ISO)");
     case PeriodKind::kMonth:
-      return "Month";
+      return words.Tr("Month");
     case PeriodKind::kYear:
-      return "Year";
+      return words.Tr("Year");
     case PeriodKind::kBill:
-      return "Billing year";
+      return words.Tr("Billing year");
   }
   return "";
 }
 
 // The title's lines: the use, then energy and cost when there are any.
 std::vector<std::string> TitleLines(const UseReport& report,
-                                    std::string_view separator) {
+                                    const Words& words) {
   std::vector<std::string> lines = {
-      "Use per " + std::string(PeriodKindName(report.by)) + ": total " +
-      UseText(report.total.use, separator, report.units)};
+      FilledIn(words.Tr("Use per {period}: total {use}"),
+               {{"period", PeriodInSentence(report.by, words)},
+                {"use", words.Use(report.total.use)}})};
   std::string figures;
   if (report.total.energy) {
-    figures =
-        "energy " + EnergyText(*report.total.energy, separator, report.units);
+    figures = FilledIn(words.Tr("energy {energy}"),
+                       {{"energy", words.Energy(*report.total.energy)}});
   }
   if (report.total.cost) {
-    figures += (figures.empty() ? "" : ", ") + std::string("cost ") +
-               MoneyText(*report.total.cost, separator, report.units);
+    figures += (figures.empty() ? "" : ", ") +
+               FilledIn(words.Tr("cost {cost}"),
+                        {{"cost", words.Money(*report.total.cost)}});
   }
   if (!figures.empty()) lines.push_back(figures);
   return lines;
 }
 
-std::string Title(const UseReport& report, std::string_view separator) {
+std::string Title(const UseReport& report, const Words& words) {
   std::string title;
-  for (const std::string& line : TitleLines(report, separator)) {
+  for (const std::string& line : TitleLines(report, words)) {
     title += (title.empty() ? "" : ", ") + line;
   }
   return title;
@@ -142,50 +202,65 @@ std::string Title(const UseReport& report, std::string_view separator) {
 
 // What the chart shows, for a screen reader: the periods it spans and how
 // each kind of mark is drawn.
-std::string Description(const UseReport& report) {
-  if (report.periods.empty()) return "No use in this range.";
-  std::string text =
-      "A bar per " + std::string(PeriodKindName(report.by)) + " from " +
-      report.periods.front().name + " to " + report.periods.back().name + ", " +
-      std::to_string(report.periods.size()) +
-      " in all: the measured use, the estimated use lighter above it";
-  if (report.has_forecast) text += ", the forecast hatched on top";
-  if (report.has_previous) text += ", the year before outlined to the left";
-  return text +
-         ", anomalies marked by a triangle. Each bar can be focused and "
-         "names its figures.";
+std::string Description(const UseReport& report, const Words& words) {
+  if (report.periods.empty()) return words.Tr("No use in this range.");
+  std::string text = FilledIn(
+      words.Tr("A bar per {period} from {first} to {last}, {count} in all: "
+               "the measured use, the estimated use lighter above it"),
+      {{"period", PeriodInSentence(report.by, words)},
+       {"first", report.periods.front().name},
+       {"last", report.periods.back().name},
+       {"count", std::to_string(report.periods.size())}});
+  if (report.has_forecast) {
+    text += ", " + words.Tr("the forecast hatched on top");
+  }
+  if (report.has_previous) {
+    text += ", " + words.Tr("the year before outlined to the left");
+  }
+  return text + ", " +
+         words.Tr(
+             "anomalies marked by a triangle. Each bar can be focused "
+             "and names its figures.");
 }
 
 // A period's figures as its bar names them, the tooltip and the name a
 // screen reader gives the focused bar alike.
 std::string BarName(const UseReport& report, const PeriodUse& period,
-                    double use, std::string_view separator) {
+                    double use, const Words& words) {
   std::string name =
-      period.name + ": use " + UseText(use, separator, report.units);
+      FilledIn(words.Tr("{period}: use {use}"),
+               {{"period", period.name}, {"use", words.Use(use)}});
   if (period.energy) {
-    name += ", energy " + EnergyText(*period.energy, separator, report.units);
+    name += ", " + FilledIn(words.Tr("energy {energy}"),
+                            {{"energy", words.Energy(*period.energy)}});
   }
   if (period.cost) {
-    name += ", cost " + MoneyText(*period.cost, separator, report.units);
+    name += ", " + FilledIn(words.Tr("cost {cost}"),
+                            {{"cost", words.Money(*period.cost)}});
   }
   if (report.has_previous) {
     if (period.previous && std::isfinite(period.previous->use)) {
-      name += "; the year before " +
-              UseText(period.previous->use, separator, report.units);
+      name += "; " + FilledIn(words.Tr("the year before {use}"),
+                              {{"use", words.Use(period.previous->use)}});
       if (period.previous->cost) {
-        name += ", cost " +
-                MoneyText(*period.previous->cost, separator, report.units);
+        name +=
+            ", " + FilledIn(words.Tr("cost {cost}"),
+                            {{"cost", words.Money(*period.previous->cost)}});
       }
       if (period.change && std::isfinite(*period.change)) {
-        name += ", change " + std::string(*period.change > 0 ? "+" : "") +
-                FormatTwoDecimals(*period.change, separator) + " %";
+        name += ", " +
+                FilledIn(words.Tr("change {change}"),
+                         {{"change", (*period.change > 0 ? "+" : "") +
+                                         words.Number(*period.change) + " %"}});
       }
     } else {
-      name += "; no year before";
+      name += "; " + words.Tr("no year before");
     }
   }
-  return name + "; " + std::to_string(period.estimated) + " estimated days, " +
-         std::to_string(period.anomalies) + " anomalies";
+  return name + "; " +
+         FilledIn(words.Tr("{estimated} estimated days, {anomalies} anomalies"),
+                  {{"estimated", std::to_string(period.estimated)},
+                   {"anomalies", std::to_string(period.anomalies)}});
 }
 
 void Text(std::string& svg, std::string_view css_class, double x, double y,
@@ -281,8 +356,7 @@ BarSlots SlotsOf(const UseReport& report) {
 // (a group, as its bars can be focused one by one), the forecast's
 // hatching and the white ground. Each part has a class that a page's
 // stylesheet colours by its scheme.
-void AddHead(std::string& svg, const UseReport& report,
-             std::string_view separator) {
+void AddHead(std::string& svg, const UseReport& report, const Words& words) {
   svg +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"use-chart\" "
@@ -293,8 +367,8 @@ void AddHead(std::string& svg, const UseReport& report,
       "role=\"group\" aria-labelledby=\"chart-title\" "
       "aria-describedby=\"chart-desc\">\n"
       "<title id=\"chart-title\">" +
-      XmlEscape(Title(report, separator)) +
-      "</title>\n<desc id=\"chart-desc\">" + XmlEscape(Description(report)) +
+      XmlEscape(Title(report, words)) + "</title>\n<desc id=\"chart-desc\">" +
+      XmlEscape(Description(report, words)) +
       "</desc>\n"
       "<defs><pattern id=\"forecast-hatch\" width=\"6\" height=\"6\" "
       "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
@@ -320,16 +394,17 @@ void AddGrid(std::string& svg, const UseScale& scale) {
 }
 
 // The use axis's labels at the grid lines, on the left.
-void AddUseAxis(std::string& svg, const UseScale& scale,
-                std::string_view separator, const ReportUnits& units) {
+void AddUseAxis(std::string& svg, const UseScale& scale, const Words& words,
+                const ReportUnits& units) {
   svg += "<g class=\"use-axis\" font-size=\"" + Num(kLabelFontSize) +
          "\" fill=\"#444444\">\n";
   for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
     const double y = scale.Y(i * scale.step);
     Text(svg, "tick-label", kPlotLeft - 6, y + 4, "end",
-         TickText(i * scale.step, scale.step, separator));
+         words.Tick(i * scale.step, scale.step));
   }
-  Text(svg, "axis-title", 0, 0, "middle", "Use (" + units.use + ")",
+  Text(svg, "axis-title", 0, 0, "middle",
+       FilledIn(words.Tr("Use ({unit})"), {{"unit", units.use}}),
        " transform=\"translate(18 " + Num((kPlotTop + kPlotBottom) / 2) +
            ") rotate(-90)\"");
   svg += "</g>\n";
@@ -339,8 +414,7 @@ void AddUseAxis(std::string& svg, const UseScale& scale,
 // the forecast hatched on top, the year before outlined to the left and a
 // mark for anomalies.
 void AddBar(std::string& svg, const UseReport& report, size_t i,
-            const UseScale& scale, const BarSlots& slots,
-            std::string_view separator) {
+            const UseScale& scale, const BarSlots& slots, const Words& words) {
   const PeriodUse& period = report.periods[i];
   const double bar_width = slots.bar_width;
   const double use = std::isfinite(period.use) ? period.use : 0;
@@ -351,7 +425,7 @@ void AddBar(std::string& svg, const UseReport& report, size_t i,
   // Each bar a stop of the keyboard, named by its title.
   svg += "<g class=\"period\" data-period=\"" + XmlEscape(period.name) +
          "\" tabindex=\"0\" role=\"img\">\n<title>" +
-         XmlEscape(BarName(report, period, use, separator)) + "</title>\n";
+         XmlEscape(BarName(report, period, use, words)) + "</title>\n";
   Rect(svg, "measured", x, measured_top, bar_width, kPlotBottom - measured_top,
        kMeasuredColour);
   Rect(svg, "estimated", x, bar_top, bar_width, measured_top - bar_top,
@@ -382,10 +456,10 @@ void AddBar(std::string& svg, const UseReport& report, size_t i,
 }
 
 void AddBars(std::string& svg, const UseReport& report, const UseScale& scale,
-             const BarSlots& slots, std::string_view separator) {
+             const BarSlots& slots, const Words& words) {
   svg += "<g class=\"bars\">\n";
   for (size_t i = 0; i < slots.count; ++i) {
-    AddBar(svg, report, i, scale, slots, separator);
+    AddBar(svg, report, i, scale, slots, words);
   }
   svg += "</g>\n";
 }
@@ -394,7 +468,7 @@ void AddBars(std::string& svg, const UseReport& report, const UseScale& scale,
 // top of its period's bar. True when any event has a mark.
 bool AddEventMarks(std::string& svg, const UseReport& report,
                    const UseScale& scale, const BarSlots& slots,
-                   std::string_view separator) {
+                   const Words& words) {
   bool has_event_marks = false;
   svg += "<g class=\"events\">\n";
   for (const ReportEvent& shown : report.events) {
@@ -408,11 +482,12 @@ bool AddEventMarks(std::string& svg, const UseReport& report,
     const std::string date = DateText(event.day);
     const std::string kind(EventKindName(event.kind));
     const std::string value =
-        event.value ? " " + FormatTwoDecimals(*event.value, separator) : "";
+        event.value ? " " + words.Number(*event.value) : "";
     const std::string old_value =
-        event.old_value ? ", the old meter's final " +
-                              FormatTwoDecimals(*event.old_value, separator)
-                        : "";
+        event.old_value
+            ? ", " + FilledIn(words.Tr("the old meter's final {value}"),
+                              {{"value", words.Number(*event.old_value)}})
+            : "";
     const std::string note = event.note.empty() ? "" : " (" + event.note + ")";
     svg += "<g class=\"event\" data-date=\"" + date + "\" data-event=\"" +
            kind + "\">\n<title>" +
@@ -434,7 +509,7 @@ bool AddEventMarks(std::string& svg, const UseReport& report,
 // The time axis: every k-th name, k chosen so that the names kept have
 // room for their width; a note in the plot when there is no period.
 void AddTimeAxis(std::string& svg, const UseReport& report,
-                 const BarSlots& slots) {
+                 const BarSlots& slots, const Words& words) {
   svg += "<line class=\"axis-line\" x1=\"" + Num(kPlotLeft) + "\" y1=\"" +
          Num(kPlotBottom) + "\" x2=\"" + Num(kPlotRight) + "\" y2=\"" +
          Num(kPlotBottom) + "\" stroke=\"#444444\" stroke-width=\"1\"/>\n";
@@ -455,11 +530,12 @@ void AddTimeAxis(std::string& svg, const UseReport& report,
          report.periods[i].name);
   }
   Text(svg, "axis-title", (kPlotLeft + kPlotRight) / 2, kPlotBottom + 36,
-       "middle", AxisTitle(report.by));
+       "middle", AxisTitle(report.by, words));
   svg += "</g>\n";
   if (slots.count == 0) {
     Text(svg, "empty", (kPlotLeft + kPlotRight) / 2,
-         (kPlotTop + kPlotBottom) / 2, "middle", "No use in this range",
+         (kPlotTop + kPlotBottom) / 2, "middle",
+         words.Tr("No use in this range"),
          " font-size=\"14\" fill=\"#5b6570\"");
   }
 }
@@ -469,7 +545,7 @@ void AddTimeAxis(std::string& svg, const UseReport& report,
 // edge and titled above it, so that a month of more use shows whether it
 // was a colder one.
 void AddDegreeDays(std::string& svg, const UseReport& report,
-                   const BarSlots& slots, std::string_view separator) {
+                   const BarSlots& slots, const Words& words) {
   if (!report.has_temperatures || slots.count == 0) return;
   double highest = 0;
   for (const PeriodUse& period : report.periods) {
@@ -486,10 +562,11 @@ void AddDegreeDays(std::string& svg, const UseReport& report,
   for (int i = 0; i * scale.step <= scale.top * (1 + 1e-9); ++i) {
     // Over the bars, on a halo of the ground's colour.
     Text(svg, "degree-day-tick", kPlotRight - 2, scale.Y(i * scale.step) - 3,
-         "end", TickText(i * scale.step, scale.step, separator),
+         "end", words.Tick(i * scale.step, scale.step),
          " stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\"");
   }
-  Text(svg, "axis-title", kPlotRight, kPlotTop - 20, "end", "Degree days (Kd)");
+  Text(svg, "axis-title", kPlotRight, kPlotTop - 20, "end",
+       words.Tr("Degree days (Kd)"));
   std::string points;
   for (size_t i = 0; i < slots.count; ++i) {
     const PeriodUse& period = report.periods[i];
@@ -499,13 +576,14 @@ void AddDegreeDays(std::string& svg, const UseReport& report,
     const double y = scale.Y(degree_days);
     if (!points.empty()) points += ' ';
     points += Num(x) + "," + Num(y);
-    svg +=
-        "<circle class=\"degree-day\" data-period=\"" + XmlEscape(period.name) +
-        "\" cx=\"" + Num(x) + "\" cy=\"" + Num(y) + "\" r=\"" +
-        Num(std::clamp(slots.slot / 4, 1.0, 3.0)) + "\"><title>" +
-        XmlEscape(period.name + ": " +
-                  FormatTwoDecimals(degree_days, separator) + " degree days") +
-        "</title></circle>\n";
+    svg += "<circle class=\"degree-day\" data-period=\"" +
+           XmlEscape(period.name) + "\" cx=\"" + Num(x) + "\" cy=\"" + Num(y) +
+           "\" r=\"" + Num(std::clamp(slots.slot / 4, 1.0, 3.0)) +
+           "\"><title>" +
+           XmlEscape(FilledIn(words.Tr("{period}: {degree_days} degree days"),
+                              {{"period", period.name},
+                               {"degree_days", words.Number(degree_days)}})) +
+           "</title></circle>\n";
   }
   svg += "<polyline class=\"degree-day-line\" points=\"" + points +
          "\" fill=\"none\" stroke=\"" + kDegreeDayColour +
@@ -514,33 +592,36 @@ void AddDegreeDays(std::string& svg, const UseReport& report,
 
 // The legend under the plot from the title's left, in rows of as many entries
 // as a phone's width shows: an entry for each kind of mark the chart can have.
-void AddLegend(std::string& svg, const UseReport& report,
-               bool has_event_marks) {
+void AddLegend(std::string& svg, const UseReport& report, bool has_event_marks,
+               const Words& words) {
   svg += "<g class=\"legend\" font-size=\"" + Num(kLabelFontSize) +
          "\" fill=\"#444444\">\n";
   // Each swatch has the class of what it stands for, which the page's
   // stylesheet colours.
   struct Entry {
-    const char* label;
+    std::string label;
     const char* colour;
     const char* css_class;
   };
   std::vector<Entry> entries = {
-      {"measured", kMeasuredColour, "legend-swatch measured"},
-      {"estimated", kEstimatedColour, "legend-swatch estimated"},
-      {"anomaly", kAnomalyColour, "legend-swatch anomaly"}};
+      {words.Tr("measured"), kMeasuredColour, "legend-swatch measured"},
+      {words.Tr("estimated"), kEstimatedColour, "legend-swatch estimated"},
+      {words.Tr("anomaly"), kAnomalyColour, "legend-swatch anomaly"}};
   if (report.has_forecast) {
-    entries.push_back({"forecast", kForecastFill, "legend-swatch forecast"});
+    entries.push_back(
+        {words.Tr("forecast"), kForecastFill, "legend-swatch forecast"});
   }
   if (has_event_marks) {
-    entries.push_back({"event", kEventColour, "legend-swatch event-mark"});
+    entries.push_back(
+        {words.Tr("event"), kEventColour, "legend-swatch event-mark"});
   }
   if (report.has_previous) {
-    entries.push_back({"year before", "none", "legend-swatch previous"});
+    entries.push_back(
+        {words.Tr("year before"), "none", "legend-swatch previous"});
   }
   if (report.has_temperatures) {
-    entries.push_back(
-        {"degree days", kDegreeDayColour, "legend-swatch degree-day"});
+    entries.push_back({words.Tr("degree days"), kDegreeDayColour,
+                       "legend-swatch degree-day"});
   }
   const std::size_t rows = (entries.size() + kLegendPerRow - 1) / kLegendPerRow;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -567,7 +648,7 @@ void AddLegend(std::string& svg, const UseReport& report,
 // can draw again over the scrolled chart (kChartFrameId). Its grounds are
 // bands of no colour here; such a copy gives them the page's.
 void AddFrame(std::string& svg, const UseReport& report, const ChartText& text,
-              const UseScale& scale, bool has_event_marks) {
+              const Words& words, const UseScale& scale, bool has_event_marks) {
   svg += "<g id=\"" + std::string(kChartFrameId) + "\" class=\"frame\">\n";
   const std::string band = "<rect class=\"frame-back\" fill=\"none\" ";
   svg += band + "width=\"" + Num(kWidth) + "\" height=\"" +
@@ -576,11 +657,11 @@ void AddFrame(std::string& svg, const UseReport& report, const ChartText& text,
          Num(kHeight) + "\"/>\n";
   svg += band + "y=\"" + Num(kLegendBandTop) + "\" width=\"" + Num(kWidth) +
          "\" height=\"" + Num(kHeight - kLegendBandTop) + "\"/>\n";
-  TitleText(svg, TitleLines(report, text.decimal_separator));
+  TitleText(svg, TitleLines(report, words));
   Text(svg, "subtitle", kPlotRight, 22, "end", text.subtitle,
        " font-size=\"" + Num(kLabelFontSize) + "\" fill=\"#555555\"");
-  AddUseAxis(svg, scale, text.decimal_separator, report.units);
-  AddLegend(svg, report, has_event_marks);
+  AddUseAxis(svg, scale, words, report.units);
+  AddLegend(svg, report, has_event_marks, words);
   svg += "</g>\n";
 }
 
@@ -590,18 +671,17 @@ std::string UseChartSvg(const UseReport& report, const ChartText& text) {
   if (static_cast<long long>(report.periods.size()) > kMaxChartPeriods) {
     throw std::length_error("too many periods for a chart");
   }
-  const std::string& separator = text.decimal_separator;
+  const Words words(text, report.units);
   const UseScale scale = ScaleOf(report);
   const BarSlots slots = SlotsOf(report);
   std::string svg;
-  AddHead(svg, report, separator);
+  AddHead(svg, report, words);
   AddGrid(svg, scale);
-  AddBars(svg, report, scale, slots, separator);
-  const bool has_event_marks =
-      AddEventMarks(svg, report, scale, slots, separator);
-  AddDegreeDays(svg, report, slots, separator);
-  AddTimeAxis(svg, report, slots);
-  AddFrame(svg, report, text, scale, has_event_marks);
+  AddBars(svg, report, scale, slots, words);
+  const bool has_event_marks = AddEventMarks(svg, report, scale, slots, words);
+  AddDegreeDays(svg, report, slots, words);
+  AddTimeAxis(svg, report, slots, words);
+  AddFrame(svg, report, text, words, scale, has_event_marks);
   svg += "</svg>\n";
   return svg;
 }

@@ -6,16 +6,25 @@
 #ifndef TORVALIN_REPORT_USE_CHART_H_
 #define TORVALIN_REPORT_USE_CHART_H_
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "report/use_report.h"
+#include "text/language_forms.h"
 
 namespace torvalin {
 
 struct ChartText {
   std::string subtitle;           // shown under the title, e.g. the file
   std::string decimal_separator;  // of the numbers in the texts
+  // The reader's language, for a page in one: its words through |words|
+  // (the page's translations), its numbers, money and thousands as the
+  // language writes them. None: English words and the report's numbers,
+  // with |decimal_separator| and no groups, as `report --chart` writes.
+  std::optional<Language> language = std::nullopt;
+  std::function<std::string_view(std::string_view english)> words = nullptr;
 };
 
 // The most periods a chart draws: the bars are then less than a pixel

@@ -350,7 +350,7 @@ TEST(RenderFigures, AMeterChangeCountsTheOldMetersFinalRiseWhereItIsGiven) {
        "<th scope=\"row\" data-period=\"2024-04-11\">Thu 11 Apr "
        "2024</th><td data-label=\"Use (m\xC2\xB3)\">7.00</td>",
        "<title>2024-04-11: meter-change 0.00, the old meter&apos;s final "
-       "1021.00</title>"},
+       "1,021.00</title>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -560,9 +560,13 @@ TEST(RenderFigures, EveryFigureCarriesItsUnitOrCurrency) {
                 std::string::npos)
           << header;
     }
-    // The chart is the report's, its numbers with the page's mark.
-    EXPECT_NE(html.find(">Use (" + unit + ")</text>"), std::string::npos);
-    EXPECT_NE(html.find("<title>2024-03: use 77" + point + "50 " + unit + ", "),
+    // The chart is the report's, in the page's words and numbers.
+    EXPECT_NE(html.find(std::string(english ? ">Use (" : ">Verbrauch (") +
+                        unit + ")</text>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<title>2024-03: " +
+                        std::string(english ? "use " : "Verbrauch ") + "77" +
+                        point + "50 " + unit + ", "),
               std::string::npos);
   }
 }
@@ -782,7 +786,7 @@ TEST(RenderFigures, TheWeatherStandsBesideTheUse) {
     // April: 30 days of 10 degree days.
     EXPECT_EQ(Count(html,
                     "<circle class=\"degree-day\" data-period=\"2024-04\""
-                    "[^>]*><title>2024-04: 300,00 degree days</title>"),
+                    "[^>]*><title>2024-04: 300,00 Gradtage</title>"),
               weather ? 1 : 0);
   }
 }

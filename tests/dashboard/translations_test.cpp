@@ -47,11 +47,12 @@ std::string LiteralText(const std::string& literals) {
   return ParsePoFile("msgid \"" + quoted + "\"\nmsgstr \"x\"\n").at(0).english;
 }
 
-// Every Tr(language, "…") of the files under |root|/src, comment lines
-// left out.
+// Every Tr(language, "…") of the files under |root|/src, and the chart's
+// words.Tr("…"), comment lines left out.
 std::vector<Marked> MarkedTexts(const fs::path& root) {
   static const std::regex kCall(
-      "\\bTr\\(\\s*[A-Za-z_:.]+\\s*,\\s*((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"
+      "\\bTr\\(\\s*(?:[A-Za-z_:.]+\\s*,\\s*)?"
+      "((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"
       "\\)");
   std::vector<Marked> marked;
   for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
@@ -291,25 +292,6 @@ TEST(ParsePoFile, RefusesWhatPoDoesNotAllowNamingTheLine) {
     } catch (const std::invalid_argument& refusal) {
       EXPECT_EQ(std::string(refusal.what()), c.what) << c.po;
     }
-  }
-}
-
-TEST(FilledIn, FillsEachNamedBlankWhereverTheTextPutsIt) {
-  struct Case {
-    const char* text;
-    const char* filled;
-  };
-  const Case cases[] = {
-      {"{first} to {last}", "1 to 9"},
-      {"{last} ← {first}", "9 ← 1"},
-      {"{first}{first}", "11"},
-      {"{other} and { and }", "{other} and { and }"},
-      {"no blanks", "no blanks"},
-      {"{first", "{first"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FilledIn(c.text, {{"first", "1"}, {"last", "9"}}), c.filled)
-        << c.text;
   }
 }
 

@@ -99,6 +99,53 @@ TEST(UseChartTest, DrawsABarPerPeriodToScaleWithItsEstimatedShare) {
   EXPECT_EQ(chart.subtitle, "Values.csv");
 }
 
+TEST(UseChartTest, SpeaksThePagesLanguageWithItsWordsAndNumbers) {
+  ReadingsCollector collector;
+  for (const std::string& line :
+       {"Date;Value", "2024-01-01;1000", "2024-01-31;2234.56"}) {
+    collector.AddLine(line);
+  }
+  ReportOptions options;
+  options.by = PeriodKind::kMonth;
+  options.factor = 1;
+  options.price = 0.1;
+  const UseReport report = BuildReport(collector.Finish(), options);
+  // A catalogue of a few words; what it lacks stays English.
+  const auto words = [](std::string_view english) -> std::string_view {
+    if (english == "Use per {period}: total {use}") {
+      return "{use} Verbrauch je {period}";
+    }
+    if (english == "month") return "Monat";
+    if (english == "measured") return "gemessen";
+    return english;
+  };
+  ChartText text{"Werte.csv", ","};
+  text.language = Language::kGerman;
+  text.words = words;
+  const std::string svg = UseChartSvg(report, text);
+  testing::ExpectRenders(svg);
+  const ParsedChart chart = ParseChart(svg);
+  // Its own order, the thousands grouped, money as German writes it.
+  EXPECT_EQ(chart.title,
+            "1.234,56 m³ Verbrauch je Monat, energy 1.234,56 kWh, "
+            "cost 123,46\u00A0€");
+  EXPECT_NE(
+      std::find(chart.all_texts.begin(), chart.all_texts.end(), "gemessen"),
+      chart.all_texts.end());
+  EXPECT_NE(
+      std::find(chart.all_texts.begin(), chart.all_texts.end(), "estimated"),
+      chart.all_texts.end());
+  EXPECT_NE(svg.find("<title>2024-01: use 1.234,56 m³, energy 1.234,56 kWh, "
+                     "cost 123,46\u00A0€;"),
+            std::string::npos)
+      << svg;
+  // Without a language the report's numbers stand: no groups, its mark.
+  const ParsedChart plain = ParseChart(UseChartSvg(report, {"", ","}));
+  EXPECT_EQ(plain.title,
+            "Use per month: total 1234,56 m³, energy 1234,56 kWh, "
+            "cost 123,46 €");
+}
+
 TEST(UseChartTest, ThinsThePeriodNamesSoThatTheyNeverOverlap) {
   for (PeriodKind by : {PeriodKind::kDay, PeriodKind::kWeek}) {
     const UseReport report = ReportOf(YearOfReadings(), by);
