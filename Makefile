@@ -101,7 +101,7 @@ screenshot-windows: windows
 
 ## writes docs/dashboard.png and docs/dashboard-phone.png from headless Chromium
 screenshot-dashboard: build
-	scripts/screenshot-dashboard $(BUILD) docs/dashboard.png docs/dashboard-phone.png docs/dashboard-dark.png
+	scripts/screenshot-dashboard $(BUILD) docs/dashboard.png docs/dashboard-phone.png docs/dashboard-dark.png docs/dashboard-de.png
 
 ## writes docs/report-chart.png from a year of the simulated meter
 report-chart: build

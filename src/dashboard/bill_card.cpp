@@ -9,18 +9,19 @@ namespace torvalin {
 
 namespace {
 
-// A figure as the page writes the others, "–" for none.
-std::string Amount(const std::optional<double>& value, Language language) {
+// A sum of money as the page writes the others, "–" for none.
+std::string Amount(const std::optional<double>& value,
+                   std::string_view currency, Language language) {
   if (!value || !std::isfinite(*value)) return "–";
-  return HtmlEscape(FormatNumber(*value, 2, language));
+  return HtmlEscape(FormatMoney(*value, currency, language));
 }
 
-// <b data-figure="paid">300.00</b>: the figure, named for a reader that
+// <b data-figure="paid">€300.00</b>: the figure, named for a reader that
 // holds it against the report.
 std::string Figure(std::string_view name, const std::optional<double>& value,
-                   Language language) {
+                   std::string_view currency, Language language) {
   return "<b data-figure=\"" + std::string(name) + "\">" +
-         Amount(value, language) + "</b>";
+         Amount(value, currency, language) + "</b>";
 }
 
 std::string InstalmentCount(long long count, Language language) {
@@ -53,7 +54,7 @@ std::optional<BillCard> BillCardOf(const UseReport& bill) {
     return std::nullopt;
   }
   BillCard card;
-  card.year = open.name;
+  card.first = open.start;
   card.until = *bill.last_day;
   card.year_last = year_last;
   card.cost = open.cost;
@@ -86,39 +87,42 @@ std::string RenderBillCard(const BillCard& card, std::string_view currency,
   std::string html =
       "<dl class=\"span bill\" id=\"bill\"><dt>" +
       HtmlEscape(Tr(language, "The bill")) + " <small>" +
-      FilledIn(
-          HtmlEscape(Tr(language, "billing year from {year}, so far to {day}")),
-          {{"year", HtmlEscape(card.year)},
-           {"day", DayMonth(card.until, language)}}) +
+      FilledIn(HtmlEscape(
+                   Tr(language, "billing year from {first}, so far to {day}")),
+               {{"first", Date(card.first, language)},
+                {"day", DayMonth(card.until, language)}}) +
       "</small></dt><dd>" +
       part(Tr(language, "cost so far {cost}"),
-           {{"cost", Figure("cost", card.cost, language)}}) +
+           {{"cost", Figure("cost", card.cost, currency, language)}}) +
       " · " +
       part(Tr(language, "paid so far {paid} ({instalments})"),
-           {{"paid", Figure("paid", card.paid, language)},
+           {{"paid", Figure("paid", card.paid, currency, language)},
             {"instalments", InstalmentCount(card.instalments, language)}}) +
       " · " +
       part(Tr(language, "balance now {balance}"),
-           {{"balance", Figure("balance", card.balance, language)}}) +
+           {{"balance", Figure("balance", card.balance, currency, language)}}) +
       "</dd>";
   if (card.expected) {
     const UseFigures& expected = *card.expected;
-    html += "<dt class=\"before\">" +
-            FilledIn(HtmlEscape(Tr(language, "At the year's end, {date}")),
-                     {{"date", Date(card.year_last, language)}}) +
-            "</dt><dd>" +
-            part(Tr(language, "expected cost {cost}"),
-                 {{"cost", Figure("expected-cost", expected.cost, language)}}) +
-            " · " +
-            part(Tr(language, "all instalments {paid} ({instalments})"),
-                 {{"paid", Figure("instalments-due", expected.paid, language)},
-                  {"instalments",
-                   InstalmentCount(expected.instalments, language)}}) +
-            " · " +
-            part(Tr(language, "balance {balance}"),
-                 {{"balance",
-                   Figure("expected-balance", expected.balance, language)}}) +
-            "</dd>";
+    html +=
+        "<dt class=\"before\">" +
+        FilledIn(HtmlEscape(Tr(language, "At the year's end, {date}")),
+                 {{"date", Date(card.year_last, language)}}) +
+        "</dt><dd>" +
+        part(Tr(language, "expected cost {cost}"),
+             {{"cost",
+               Figure("expected-cost", expected.cost, currency, language)}}) +
+        " · " +
+        part(Tr(language, "all instalments {paid} ({instalments})"),
+             {{"paid",
+               Figure("instalments-due", expected.paid, currency, language)},
+              {"instalments",
+               InstalmentCount(expected.instalments, language)}}) +
+        " · " +
+        part(Tr(language, "balance {balance}"),
+             {{"balance", Figure("expected-balance", expected.balance, currency,
+                                 language)}}) +
+        "</dd>";
     if (expected.balance && std::isfinite(*expected.balance)) {
       // FormatMoney keeps the sum and its currency on one line.
       html +=

@@ -16,9 +16,9 @@
 namespace torvalin {
 
 struct BillCard {
-  std::string year;  // the billing year's name, its first day
-  Day until{};       // the last day its figures so far count
-  Day year_last{};   // the year's last day
+  Day first{};      // the billing year's first day
+  Day until{};      // the last day its figures so far count
+  Day year_last{};  // the year's last day
   // So far: the report's figures of the open year.
   std::optional<double> cost;
   double paid = 0;
@@ -42,8 +42,8 @@ std::optional<BillCard> BillCardOf(const UseReport& bill);
 std::string SettlementWords(double balance, std::string_view currency,
                             Language language);
 
-// The card's HTML in |language|, its figures with two decimals as the
-// page writes them, the settlement in |currency|.
+// The card's HTML in |language|, its sums of |currency| with two decimals
+// as the page writes money, the settlement in whole units.
 std::string RenderBillCard(const BillCard& card, std::string_view currency,
                            Language language);
 

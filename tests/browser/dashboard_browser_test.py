@@ -1181,9 +1181,9 @@ def short_date(day, with_year=False):
 
 
 def page_figure(text):
-    """A figure as the page writes it ("-184.00", "12.5 %"), or None for
-    none ("–")."""
-    text = text.replace("%", "").replace(",", "").strip()
+    """A figure as the English page writes it ("-184.00", "12.5 %",
+    "-€1,184.00"), or None for none ("–")."""
+    text = re.sub(r"[^0-9.\-–]", "", text)
     return None if text in ("", "–") else float(text)
 
 

@@ -81,7 +81,7 @@ TEST(BillCard, ShowsTheOpenBillingYearSoFarAndAtItsEnd) {
   const std::optional<BillCard> card =
       BillCardOf(overview.tabs[TabIndex(PeriodKind::kBill)]);
   ASSERT_TRUE(card);
-  EXPECT_EQ(card->year, "2024-09-01");
+  EXPECT_EQ(card->first, D("2024-09-01"));
   EXPECT_EQ(card->until, D("2025-03-15"));
   EXPECT_EQ(card->year_last, D("2025-08-31"));
   ASSERT_TRUE(card->cost);
@@ -102,15 +102,15 @@ TEST(BillCard, ShowsTheOpenBillingYearSoFarAndAtItsEnd) {
                                          "Values.csv", Language::kEnglish);
   for (const char* part : {
            "<dl class=\"span bill\" id=\"bill\"><dt>The bill <small>billing "
-           "year from 2024-09-01, so far to 15 Mar</small></dt>",
-           "cost so far <b data-figure=\"cost\">196.00</b>",
-           "paid so far <b data-figure=\"paid\">380.00</b> (7 instalments)",
-           "balance now <b data-figure=\"balance\">-184.00</b>",
+           "year from 1 Sept 2024, so far to 15 Mar</small></dt>",
+           "cost so far <b data-figure=\"cost\">€196.00</b>",
+           "paid so far <b data-figure=\"paid\">€380.00</b> (7 instalments)",
+           "balance now <b data-figure=\"balance\">-€184.00</b>",
            "At the year&#39;s end, 31 Aug 2025",
-           "expected cost <b data-figure=\"expected-cost\">365.00</b>",
-           "all instalments <b data-figure=\"instalments-due\">680.00</b> (12 "
+           "expected cost <b data-figure=\"expected-cost\">€365.00</b>",
+           "all instalments <b data-figure=\"instalments-due\">€680.00</b> (12 "
            "instalments)",
-           "balance <b data-figure=\"expected-balance\">-315.00</b>",
+           "balance <b data-figure=\"expected-balance\">-€315.00</b>",
            "<dd class=\"settlement\">Expected: a refund of about "
            "€315.</dd>",
        }) {
