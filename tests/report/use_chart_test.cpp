@@ -101,7 +101,7 @@ TEST(UseChartTest, DrawsABarPerPeriodToScaleWithItsEstimatedShare) {
 
 TEST(UseChartTest, SpeaksThePagesLanguageWithItsWordsAndNumbers) {
   ReadingsCollector collector;
-  for (const std::string& line :
+  for (const char* line :
        {"Date;Value", "2024-01-01;1000", "2024-01-31;2234.56"}) {
     collector.AddLine(line);
   }
