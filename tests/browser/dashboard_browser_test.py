@@ -616,10 +616,10 @@ class DashboardTest(unittest.TestCase):
                         self.assertEqual(header, f"{label} ({unit_of[label]})")
                 self.assertIn("Use (m³)", shown["axes"])
                 self.assertRegex(shown["title"][0],
-                                 r"total \d+\.\d\d m³, energy \d+\.\d\d kWh, "
-                                 r"cost \d+\.\d\d €")
+                                 r"total [\d,]+\.\d\d m³, energy [\d,]+\.\d\d "
+                                 r"kWh, cost €[\d,]+\.\d\d$")
                 for bar in shown["bars"]:
-                    self.assertRegex(bar, r": use \d+\.\d\d m³, ")
+                    self.assertRegex(bar, r": use [\d,]+\.\d\d m³, ")
                 for forecast in shown["forecast"]:
                     self.assertRegex(forecast,
                                      r": [\d,]+\.\d\d m³, cost €[\d,]+\.\d\d$")
@@ -968,7 +968,7 @@ class DashboardTest(unittest.TestCase):
                     name = focused.accessible_name
                     before = row["Year before"]
                     expected = (f"{period}: use {row['Use']}",
-                                f"cost {row['Cost']}",
+                                f"cost €{row['Cost']}",
                                 "no year before" if before == "–" else
                                 f"the year before {before}")
                     for part in expected:
