@@ -18,6 +18,7 @@
 #include "report/use_chart.h"
 #include "report/use_report.h"
 
+namespace torvalin {
 namespace {
 
 constexpr long long kRows = 36500;
@@ -29,7 +30,7 @@ std::string ReadingsPath() {
   if (std::FILE* existing = std::fopen(file.c_str(), "rb")) {
     std::fclose(existing);
   } else {
-    torvalin::bench::MakeReadingsFile(file, kRows);
+    bench::MakeReadingsFile(file, kRows);
   }
   return file;
 }
@@ -125,5 +126,6 @@ void BM_ChartByMonth(benchmark::State& state) {
 BENCHMARK(BM_ChartByMonth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace torvalin
 
 BENCHMARK_MAIN();
