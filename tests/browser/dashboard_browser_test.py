@@ -43,8 +43,6 @@ PROGRAMS = {}
 PERIODS = ("day", "week", "month", "year", "bill")
 METER_DAYS = 40
 COLLECTED_DAYS = 30
-# The page's languages, each the browser's first choice in turn.
-LANGUAGES = ("en", "de", "nl")
 # The widths the page is looked at: a desktop's and a phone's.
 DESKTOP, PHONE = 1280, 390
 # Over a year of days, so that the page has the year before and its change.
@@ -828,20 +826,29 @@ class DashboardTest(unittest.TestCase):
         self.addCleanup(self.stop_dashboard)
         return self.dashboard.url
 
-    def test_axe_finds_nothing_on_any_tab_scheme_or_width(self):
+    # A test per language, so that each stays well inside a test's time
+    # limit on a slow machine (twenty pages each).
+    def test_axe_finds_nothing_on_any_tab_scheme_or_width_in_english(self):
+        self.check_every_tab_with_axe("en")
+
+    def test_axe_finds_nothing_on_any_tab_scheme_or_width_in_german(self):
+        self.check_every_tab_with_axe("de")
+
+    def test_axe_finds_nothing_on_any_tab_scheme_or_width_in_dutch(self):
+        self.check_every_tab_with_axe("nl")
+
+    def check_every_tab_with_axe(self, language):
         url = self.start_year_of_days()
-        for language in LANGUAGES:
-            for dark in (False, True):
-                for width in (DESKTOP, PHONE):
-                    driver = session.start_chromium(
-                        self.stack, width=width, mobile=width == PHONE,
-                        dark=dark, languages=language)
-                    for by in PERIODS:
-                        with self.subTest(language=language, dark=dark,
-                                          width=width, by=by):
-                            self.open_page(driver, f"{url}?by={by}")
-                            self.assertEqual(axe_violations(driver), [])
-                    driver.quit()
+        for dark in (False, True):
+            for width in (DESKTOP, PHONE):
+                driver = session.start_chromium(
+                    self.stack, width=width, mobile=width == PHONE,
+                    dark=dark, languages=language)
+                for by in PERIODS:
+                    with self.subTest(dark=dark, width=width, by=by):
+                        self.open_page(driver, f"{url}?by={by}")
+                        self.assertEqual(axe_violations(driver), [])
+                driver.quit()
 
     def test_a_phone_keeps_the_charts_axis_title_and_legend_in_view(self):
         url = self.start_year_of_days()
