@@ -184,7 +184,9 @@ int RunPublish(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
 
   try {
-    HubSession session({address, token.token, "", kHubTimeLimit});
+    const SettingChoice ca_file =
+        ResolveSetting(setting::kHomeAssistantCaFile, ini, "");
+    HubSession session({address, token.token, ca_file.value, kHubTimeLimit});
     for (const HubStatistic& statistic : statistics) {
       for (std::size_t first = 0; first < statistic.rows.size();
            first += kHubBatchRows) {

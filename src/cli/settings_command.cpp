@@ -163,6 +163,11 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
   lines.push_back({ResolveSetting(setting::kHomeAssistantName, ini,
                                   std::string(kDefaultHubName)),
                    ""});
+  const SettingChoice hub_ca_file =
+      ResolveSetting(setting::kHomeAssistantCaFile, ini, "");
+  lines.push_back({hub_ca_file, hub_ca_file.value.empty()
+                                    ? "; none: the system's certificates"
+                                    : ""});
 
   // In the table's order, every key of it.
   for (const SettingName& name : kSettingTable) {

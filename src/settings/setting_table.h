@@ -53,11 +53,14 @@ inline constexpr SettingName kHomeAssistantUrl{"HOMEASSISTANT", "URL"};
 inline constexpr SettingName kHomeAssistantTokenFile{"HOMEASSISTANT",
                                                      "TokenFile"};
 inline constexpr SettingName kHomeAssistantName{"HOMEASSISTANT", "Name"};
+// The certificates an https:// hub's is checked against instead of the
+// system's store.
+inline constexpr SettingName kHomeAssistantCaFile{"HOMEASSISTANT", "CAFile"};
 
 }  // namespace setting
 
 // Every key, section by section.
-inline constexpr std::array<SettingName, 22> kSettingTable = {
+inline constexpr std::array<SettingName, 23> kSettingTable = {
     setting::kUrl,
     setting::kCountLogfiles,
     setting::kLog,
@@ -80,6 +83,7 @@ inline constexpr std::array<SettingName, 22> kSettingTable = {
     setting::kHomeAssistantUrl,
     setting::kHomeAssistantTokenFile,
     setting::kHomeAssistantName,
+    setting::kHomeAssistantCaFile,
 };
 
 }  // namespace torvalin

@@ -295,8 +295,9 @@ class Running:
     """The stand-in served from a thread of its own, for a test in the
     same process: start() gives the port, stop() ends it."""
 
-    def __init__(self, stand_in):
+    def __init__(self, stand_in, ssl_context=None):
         self.stand_in = stand_in
+        self.ssl_context = ssl_context  # https and wss, when given
         self.port = None
         self._loop = None
         self._runner = None
@@ -322,7 +323,8 @@ class Running:
         app.router.add_get("/api/websocket", self.stand_in.websocket)
         self._runner = web.AppRunner(app)
         await self._runner.setup()
-        site = web.TCPSite(self._runner, "127.0.0.1", 0)
+        site = web.TCPSite(self._runner, "127.0.0.1", 0,
+                           ssl_context=self.ssl_context)
         await site.start()
         self.port = site._server.sockets[0].getsockname()[1]
 

@@ -334,6 +334,43 @@ class PublishTest(unittest.TestCase):
             f"torvalin-cli: cannot connect to Home Assistant at "
             f"ws://127.0.0.1:{port}/api/websocket: "), result.stderr)
 
+    def test_an_https_hub_is_trusted_by_its_certificate_alone(self):
+        """A CA and the stand-in's certificate for 127.0.0.1, made here."""
+        import ssl
+
+        def openssl(*args):
+            subprocess.run(["openssl", *args], check=True,
+                           capture_output=True, cwd=self.folder.name)
+
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days",
+                "2", "-subj", "/CN=Test CA", "-keyout", "ca.key", "-out",
+                "ca.pem")
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj",
+                "/CN=127.0.0.1", "-keyout", "hub.key", "-out", "hub.csr")
+        self.write("san.ext", "subjectAltName=IP:127.0.0.1\n")
+        openssl("x509", "-req", "-in", "hub.csr", "-CA", "ca.pem", "-CAkey",
+                "ca.key", "-CAcreateserial", "-days", "2", "-extfile",
+                "san.ext", "-out", "hub.pem")
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(self.path("hub.pem"), self.path("hub.key"))
+        self.running = hub_stand_in.Running(hub_stand_in.StandIn(TOKEN),
+                                            context)
+        port = self.running.start()
+        self.write("Values.csv", "Date;Value\r\n2026-01-01;1\r\n"
+                                 "2026-01-02;2\r\n")
+        url = f"https://127.0.0.1:{port}"
+        # The system's store knows no such CA.
+        untrusted = self.run_cli("publish", "--config", self.config(url))
+        self.assertEqual(untrusted.returncode, 1)
+        self.assertTrue(untrusted.stderr.startswith(
+            f"torvalin-cli: cannot check the certificate of Home Assistant at "
+            f"wss://127.0.0.1:{port}/api/websocket: "), untrusted.stderr)
+        self.assertEqual(self.held()["imports"], 0)
+        trusted = self.run_cli("publish", "--config", self.config(
+            url, f"CAFile={self.path('ca.pem')}\n"))
+        self.assertEqual(trusted.returncode, 0, trusted.stderr)
+        self.assertEqual(self.held()["imports"], 3)
+
 
 class StandInTest(unittest.TestCase):
     """The stand-in refuses what the hub's recorder refuses, as it words
