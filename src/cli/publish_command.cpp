@@ -166,6 +166,12 @@ int RunPublish(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   const std::vector<HubStatistic> statistics = BuildHubStatistics(
       readings, request.options, hub.name.value, LocalUtcOffsetAtStartOf);
+  // A CSV file without two readings gives no day: nothing to send.
+  if (statistics.front().rows.empty()) {
+    out << "no days to publish: the report of " << request.csv_file
+        << " has none\n";
+    return kExitSuccess;
+  }
   const std::vector<nlohmann::json> messages = HubImportMessages(statistics);
   const HubAddress address = *ParseHubUrl(hub.url.value);
 

@@ -321,6 +321,16 @@ class PublishTest(unittest.TestCase):
                              f"alone (chmod 600 \"{self.token_file}\")\n")
         self.assertEqual(self.held()["connections"], 0)
 
+    def test_a_csv_file_without_days_sends_nothing(self):
+        port = self.start_hub()
+        for readings in ("Date;Value\r\n", "Date;Value\r\n2026-01-01;1\r\n"):
+            self.write("Values.csv", readings)
+            result = self.publish(port)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stdout, f"no days to publish: the report "
+                                            f"of {self.csv} has none\n")
+        self.assertEqual(self.held()["connections"], 0)
+
     def test_a_hub_that_cannot_be_reached_is_named_by_its_address(self):
         self.write("Values.csv", "Date;Value\r\n2026-01-01;1\r\n"
                                  "2026-01-02;2\r\n")
