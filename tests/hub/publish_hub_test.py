@@ -4,7 +4,11 @@ changes nothing, an ignore event and a price change that rewrite the later
 sums, a day of a daylight-saving change, a refused token, a refused batch,
 a dry run that connects to nothing, a token file others may read, and the
 token in no output. The sums the hub gets are held against the report's
-own figures by day (`report --by day --format json`)."""
+own figures by day (`report --by day --format json`).
+
+Run as `publish_hub_test.py --cli CLI TEST [EMULATOR...]`: the Windows
+tree's torvalin-cli.exe is started through the emulator (Wine) that ends
+the command, against the same stand-in on the host."""
 
 import argparse
 import datetime
@@ -20,7 +24,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hub_stand_in  # noqa: E402
 
-CLI = None
+CLI = None  # the command that starts torvalin-cli: the emulator, then it
+WINDOWS = False  # whether CLI is the Windows tree's program
 TOKEN = "eyJhbGciOiJIUzI1NiJ9.c3RhbmQtaW4.long-lived-0123456789"
 
 
@@ -84,7 +89,7 @@ class PublishTest(unittest.TestCase):
 
     def run_cli(self, *args, environment=None):
         """torvalin-cli with |args|; the token is never in what it prints."""
-        result = subprocess.run([CLI, *args], capture_output=True,
+        result = subprocess.run([*CLI, *args], capture_output=True,
                                 text=True, env=environment or
                                 self.environment, timeout=600)
         self.assertNotIn(TOKEN, result.stdout)
@@ -306,6 +311,11 @@ class PublishTest(unittest.TestCase):
                       unset.stdout)
 
     def test_a_token_file_others_may_read_is_refused(self):
+        if WINDOWS:
+            self.skipTest("Windows has no mode bits: a file takes its "
+                          "folder's permissions, and the user's profile is "
+                          "the user's alone, so no token file is refused "
+                          "for its mode there")
         self.write("Values.csv", "Date;Value\r\n2026-01-01;1\r\n"
                                  "2026-01-02;2\r\n")
         port = self.start_hub()
@@ -369,6 +379,19 @@ class PublishTest(unittest.TestCase):
         self.write("Values.csv", "Date;Value\r\n2026-01-01;1\r\n"
                                  "2026-01-02;2\r\n")
         url = f"https://127.0.0.1:{port}"
+        if WINDOWS:
+            # The Windows tree has no OpenSSL: it refuses https:// at once.
+            refused = self.run_cli("publish", "--config", self.config(
+                url, f"CAFile={self.path('ca.pem')}\n"))
+            self.assertEqual(refused.returncode, 1)
+            self.assertEqual(
+                refused.stderr,
+                f"torvalin-cli: cannot reach Home Assistant at "
+                f"wss://127.0.0.1:{port}/api/websocket: this build has no "
+                f"TLS for wss:// (https://); give its http:// address on "
+                f"the local network\n")
+            self.assertEqual(self.held()["connections"], 0)
+            return
         # The system's store knows no such CA.
         untrusted = self.run_cli("publish", "--config", self.config(url))
         self.assertEqual(untrusted.returncode, 1)
@@ -477,6 +500,16 @@ def berlin_offset(stamp):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
-    args, rest = parser.parse_known_args()
-    CLI = args.cli
-    unittest.main(argv=[sys.argv[0], *rest])
+    parser.add_argument("test", help="the test (or class) to run")
+    parser.add_argument("emulator", nargs="*",
+                        help="the command that runs the program, if any")
+    args = parser.parse_args()
+    CLI = [*args.emulator, args.cli]
+    WINDOWS = args.cli.lower().endswith(".exe")
+    if WINDOWS:
+        # Under Wine the host's TZ makes the system's zone, with Berlin's
+        # own clock changes; Windows' C runtime would read TZ itself, only
+        # as "CET-1CEST" and with the United States' changes, so the
+        # Windows shell takes it out of the program's environment.
+        CLI = [*args.emulator, "cmd", "/c", "set", "TZ=&&", args.cli]
+    unittest.main(argv=[sys.argv[0], args.test])
