@@ -407,9 +407,16 @@ void DashboardServer::Impl::Metrics(httplib::Response& res) {
   MetricsFigures metrics{.last_reading = figures->last_reading,
                          .use_total = figures->use_total,
                          .last_success_time = progress.success_time,
-                         .last_failed_days = std::nullopt};
+                         .last_failed_days = std::nullopt,
+                         .month_use = std::nullopt,
+                         .month_cost = std::nullopt};
   if (progress.run > 0 && !progress.running) {
     metrics.last_failed_days = progress.failed_days;
+  }
+  for (const RangeFigures& range : figures->overview.ranges) {
+    if (range.name != "This month") continue;
+    metrics.month_use = range.now.use;
+    metrics.month_cost = range.now.cost;
   }
   res.set_content(MetricsText(metrics),
                   "text/plain; version=0.0.4; charset=utf-8");

@@ -35,7 +35,7 @@ std::string MetricsText(const MetricsFigures& figures) {
            std::to_string(*figures.last_success_time));
   }
   if (figures.last_failed_days) {
-    Metric(text, "torvalin_last_collection_failed_days", "gauge",
+    Metric(text, "torvalin_last_collection_failures", "gauge",
            "The days the last collection could not fetch.",
            std::to_string(*figures.last_failed_days));
   }
@@ -43,6 +43,16 @@ std::string MetricsText(const MetricsFigures& figures) {
     Metric(text, "torvalin_use_total", "counter",
            "The use over all readings, in units of the meter.",
            FormatShortest(*figures.use_total));
+  }
+  if (figures.month_use) {
+    Metric(text, "torvalin_month_use", "gauge",
+           "This month's use up to the last reading, in units of the meter.",
+           FormatShortest(*figures.month_use));
+  }
+  if (figures.month_cost) {
+    Metric(text, "torvalin_month_cost", "gauge",
+           "This month's cost up to the last reading, in the currency.",
+           FormatShortest(*figures.month_cost));
   }
   return text;
 }

@@ -467,7 +467,7 @@ TEST_F(DashboardServerTest, CollectNowStreamsTheDaysAndRefreshesTheFigures) {
   EXPECT_NE(after, before);
   EXPECT_NE(after.find("Collection finished."), std::string::npos);
   const auto metrics = client_->Get("/metrics")->body;
-  EXPECT_NE(metrics.find("torvalin_last_collection_failed_days 0\n"),
+  EXPECT_NE(metrics.find("torvalin_last_collection_failures 0\n"),
             std::string::npos);
   EXPECT_NE(metrics.find("torvalin_meter_reading 12.5\n"), std::string::npos)
       << metrics;

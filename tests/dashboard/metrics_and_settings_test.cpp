@@ -16,6 +16,8 @@ TEST(MetricsText, WritesEachKnownFigureInThePrometheusFormat) {
   figures.use_total = 812.25;
   figures.last_success_time = 1709550000;
   figures.last_failed_days = 2;
+  figures.month_use = 41.75;
+  figures.month_cost = 52.125;
   EXPECT_EQ(MetricsText(figures),
             "# HELP torvalin_meter_reading The meter's last reading in the "
             "CSV file.\n"
@@ -29,24 +31,32 @@ TEST(MetricsText, WritesEachKnownFigureInThePrometheusFormat) {
             "the last collection without a failed day ended.\n"
             "# TYPE torvalin_last_collection_success_timestamp_seconds gauge\n"
             "torvalin_last_collection_success_timestamp_seconds 1709550000\n"
-            "# HELP torvalin_last_collection_failed_days The days the last "
+            "# HELP torvalin_last_collection_failures The days the last "
             "collection could not fetch.\n"
-            "# TYPE torvalin_last_collection_failed_days gauge\n"
-            "torvalin_last_collection_failed_days 2\n"
+            "# TYPE torvalin_last_collection_failures gauge\n"
+            "torvalin_last_collection_failures 2\n"
             "# HELP torvalin_use_total The use over all readings, in units "
             "of the meter.\n"
             "# TYPE torvalin_use_total counter\n"
-            "torvalin_use_total 812.25\n");
+            "torvalin_use_total 812.25\n"
+            "# HELP torvalin_month_use This month's use up to the last "
+            "reading, in units of the meter.\n"
+            "# TYPE torvalin_month_use gauge\n"
+            "torvalin_month_use 41.75\n"
+            "# HELP torvalin_month_cost This month's cost up to the last "
+            "reading, in the currency.\n"
+            "# TYPE torvalin_month_cost gauge\n"
+            "torvalin_month_cost 52.125\n");
 }
 
 TEST(MetricsText, LeavesOutWhatIsNotKnown) {
   MetricsFigures figures;
   figures.last_failed_days = 0;
   EXPECT_EQ(MetricsText(figures),
-            "# HELP torvalin_last_collection_failed_days The days the last "
+            "# HELP torvalin_last_collection_failures The days the last "
             "collection could not fetch.\n"
-            "# TYPE torvalin_last_collection_failed_days gauge\n"
-            "torvalin_last_collection_failed_days 0\n");
+            "# TYPE torvalin_last_collection_failures gauge\n"
+            "torvalin_last_collection_failures 0\n");
   EXPECT_EQ(MetricsText({}), "");
 }
 
