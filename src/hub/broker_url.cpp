@@ -59,8 +59,8 @@ std::optional<BrokerUrl> ParseBrokerUrl(std::string_view text) {
 }
 
 std::string BrokerUrlProblem(std::string_view text) {
-  return "the broker URL \"" + std::string(text) +
-         "\" is not mqtt://HOST:PORT or mqtts://HOST:PORT";
+  return "names '" + std::string(text) +
+         "', which is not mqtt://HOST:PORT or mqtts://HOST:PORT";
 }
 
 }  // namespace torvalin

@@ -19,8 +19,8 @@ struct BrokerUrl {
 // path, a user in the URL or a port outside 1 to 65535.
 std::optional<BrokerUrl> ParseBrokerUrl(std::string_view text);
 
-// Why |text| is no broker URL: "the broker URL "…" is not mqtt://HOST:PORT
-// or mqtts://HOST:PORT".
+// Why |text| is no broker URL, in words that follow the setting's name:
+// "names 'TEXT', which is not mqtt://HOST:PORT or mqtts://HOST:PORT".
 std::string BrokerUrlProblem(std::string_view text);
 
 }  // namespace torvalin

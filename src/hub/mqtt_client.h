@@ -25,6 +25,12 @@ struct MqttLogin {
   std::string client_id;
 };
 
+// A broker to log in to and the sensors' topics there.
+struct MqttTarget {
+  MqttLogin login;
+  SensorTopics topics;
+};
+
 // "mqtt://HOST:PORT" as messages name the broker.
 std::string BrokerText(const BrokerUrl& broker);
 

@@ -45,11 +45,21 @@ inline constexpr SettingName kTokenFile{"SERVE", "TokenFile"};
 inline constexpr SettingName kToken{"SERVE", "Token", /*secret=*/true};
 inline constexpr SettingName kCollectAt{"SERVE", "CollectAt"};
 inline constexpr SettingName kLanguage{"SERVE", "Language"};
+// The MQTT broker the hub's live sensors go to: mqtt:// or mqtts://, the
+// CA file that checks its certificate (none: the system's CA store), the
+// user and the file of its password, the topic of the state and status,
+// and the hub's discovery prefix.
+inline constexpr SettingName kMqttBroker{"MQTT", "Broker"};
+inline constexpr SettingName kMqttCaFile{"MQTT", "CAFile"};
+inline constexpr SettingName kMqttUser{"MQTT", "User"};
+inline constexpr SettingName kMqttPasswordFile{"MQTT", "PasswordFile"};
+inline constexpr SettingName kMqttTopic{"MQTT", "Topic"};
+inline constexpr SettingName kMqttDiscoveryPrefix{"MQTT", "DiscoveryPrefix"};
 
 }  // namespace setting
 
 // Every key, section by section.
-inline constexpr std::array<SettingName, 19> kSettingTable = {
+inline constexpr std::array<SettingName, 25> kSettingTable = {
     setting::kUrl,          setting::kCountLogfiles, setting::kLog,
     setting::kCsvFile,      setting::kStaleAfter,    setting::kFactor,
     setting::kPrice,        setting::kTariffs,       setting::kBillingStart,
@@ -57,6 +67,12 @@ inline constexpr std::array<SettingName, 19> kSettingTable = {
     setting::kUnit,         setting::kCurrency,      setting::kListen,
     setting::kTokenFile,    setting::kToken,         setting::kCollectAt,
     setting::kLanguage,
+    setting::kMqttBroker,
+    setting::kMqttCaFile,
+    setting::kMqttUser,
+    setting::kMqttPasswordFile,
+    setting::kMqttTopic,
+    setting::kMqttDiscoveryPrefix,
 };
 
 }  // namespace torvalin

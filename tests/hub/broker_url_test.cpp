@@ -58,7 +58,7 @@ TEST(BrokerUrlTest, RefusesWhatIsNoBroker) {
     EXPECT_FALSE(ParseBrokerUrl(c.text));
   }
   EXPECT_EQ(BrokerUrlProblem("http://hub"),
-            "the broker URL \"http://hub\" is not mqtt://HOST:PORT or "
+            "names 'http://hub', which is not mqtt://HOST:PORT or "
             "mqtts://HOST:PORT");
 }
 
