@@ -61,6 +61,10 @@ struct CommandLine {
   std::optional<std::string> token_file;
   bool open = false;
   bool new_token = false;
+
+  // publish's options, exactly as given; checked by publish (its token
+  // file and --dry-run are token_file and dry_run).
+  std::optional<std::string> home_assistant;
 };
 
 // Parses the arguments after the program name; a command takes only the

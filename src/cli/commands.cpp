@@ -6,6 +6,7 @@
 
 #include "cli/collect_command.h"
 #include "cli/import_command.h"
+#include "cli/publish_command.h"
 #include "cli/report_command.h"
 #include "cli/serve_command.h"
 #include "cli/settings_command.h"
@@ -49,7 +50,7 @@ constexpr Command kVersionCommand{.name = "--version",
 // commands, and then each one's own options, in this order.
 constexpr const Command* kCommands[] = {
     &kCollectCommand, &kSettingsCommand, &kReportCommand, &kImportCommand,
-    &kServeCommand,   &kHelpCommand,     &kVersionCommand};
+    &kServeCommand,   &kPublishCommand,  &kHelpCommand,   &kVersionCommand};
 
 // Other ways to type a command's name.
 constexpr std::pair<std::string_view, std::string_view> kOtherSpellings[] = {
@@ -200,7 +201,11 @@ std::string HelpHint(const std::vector<std::string>& args) {
 }  // namespace
 
 bool Command::Takes(const Option& option) const {
-  return std::ranges::find(options, &option) != options.end();
+  // By name: commands may declare an option of the same name with their
+  // own help (serve's and publish's --token-file), which FindOption finds
+  // as the first command's.
+  return std::ranges::any_of(
+      options, [&](const Option* taken) { return taken->name == option.name; });
 }
 
 std::span<const Command* const> Commands() { return kCommands; }

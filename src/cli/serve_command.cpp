@@ -14,7 +14,6 @@
 #include "dashboard/loopback_check.h"
 #include "dashboard/request_rules.h"
 #include "dashboard/serve_settings.h"
-#include "dashboard/token_file.h"
 #include "platform/desktop_launch.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
@@ -22,6 +21,7 @@
 #include "platform/secret_file.h"
 #include "platform/stop_request.h"
 #include "settings/ini_file.h"
+#include "settings/secret_reading.h"
 #include "settings/setting_resolver.h"
 #include "text/language_forms.h"
 

@@ -8,10 +8,12 @@
 #include "cli/cli_settings.h"
 #include "cli/collect_command.h"
 #include "cli/commands.h"
+#include "cli/publish_command.h"
 #include "cli/report_command.h"
 #include "cli/serve_command.h"
 #include "collection/day_outcome_text.h"
 #include "dashboard/serve_settings.h"
+#include "hub/hub_settings.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "settings/ini_file.h"
@@ -151,6 +153,16 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
   lines.push_back({language, language.source == SettingSource::kDefault
                                  ? "; none: the browser's"
                                  : ""});
+  // Home Assistant's: the token told only as set or not, and where from.
+  const SettingChoice hub_url =
+      ResolveSetting(setting::kHomeAssistantUrl, ini, "");
+  lines.push_back({hub_url, hub_url.value.empty() ? "; none" : ""});
+  const HubTokenSource hub_token = ResolveHubTokenSource(line, ini);
+  lines.push_back({ResolveSetting(setting::kHomeAssistantTokenFile, ini, ""),
+                   "; the token " + hub_token.Shown()});
+  lines.push_back({ResolveSetting(setting::kHomeAssistantName, ini,
+                                  std::string(kDefaultHubName)),
+                   ""});
 
   // In the table's order, every key of it.
   for (const SettingName& name : kSettingTable) {
@@ -166,7 +178,8 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
   for (std::vector<std::string> more :
        {ReportSettingFaults(line, ini, resolved.config_path,
                             resolved.ToRunSettings().csv_file),
-        ServeSettingFaults(line, resolved)}) {
+        ServeSettingFaults(line, resolved),
+        PublishSettingFaults(line, resolved)}) {
     faults.insert(faults.end(), more.begin(), more.end());
   }
   for (const std::string& fault : faults) {

@@ -1,6 +1,7 @@
 // Every section and key of the settings file in one table: the run's four
 // in [MAIN], the age check in [COLLECT], the report's in [REPORT] and the
-// server's in [SERVE], in the order `torvalin-cli settings` lists them.
+// server's in [SERVE], Home Assistant's in [HOMEASSISTANT], in the order
+// `torvalin-cli settings` lists them.
 #ifndef TORVALIN_SETTINGS_SETTING_TABLE_H_
 #define TORVALIN_SETTINGS_SETTING_TABLE_H_
 
@@ -45,6 +46,13 @@ inline constexpr SettingName kTokenFile{"SERVE", "TokenFile"};
 inline constexpr SettingName kToken{"SERVE", "Token", /*secret=*/true};
 inline constexpr SettingName kCollectAt{"SERVE", "CollectAt"};
 inline constexpr SettingName kLanguage{"SERVE", "Language"};
+// Home Assistant's, for publish: the hub's address, the file of its
+// long-lived access token, and the name of its statistics ("gas":
+// torvalin:gas_volume, torvalin:gas_energy, torvalin:gas_cost).
+inline constexpr SettingName kHomeAssistantUrl{"HOMEASSISTANT", "URL"};
+inline constexpr SettingName kHomeAssistantTokenFile{"HOMEASSISTANT",
+                                                     "TokenFile"};
+inline constexpr SettingName kHomeAssistantName{"HOMEASSISTANT", "Name"};
 // The MQTT broker the hub's live sensors go to: mqtt:// or mqtts://, the
 // CA file that checks its certificate (none: the system's CA store), the
 // user and the file of its password, the topic of the state and status,
@@ -59,14 +67,29 @@ inline constexpr SettingName kMqttDiscoveryPrefix{"MQTT", "DiscoveryPrefix"};
 }  // namespace setting
 
 // Every key, section by section.
-inline constexpr std::array<SettingName, 25> kSettingTable = {
-    setting::kUrl,          setting::kCountLogfiles, setting::kLog,
-    setting::kCsvFile,      setting::kStaleAfter,    setting::kFactor,
-    setting::kPrice,        setting::kTariffs,       setting::kBillingStart,
-    setting::kTemperatures, setting::kHeatingLimit,  setting::kEvents,
-    setting::kUnit,         setting::kCurrency,      setting::kListen,
-    setting::kTokenFile,    setting::kToken,         setting::kCollectAt,
+inline constexpr std::array<SettingName, 28> kSettingTable = {
+    setting::kUrl,
+    setting::kCountLogfiles,
+    setting::kLog,
+    setting::kCsvFile,
+    setting::kStaleAfter,
+    setting::kFactor,
+    setting::kPrice,
+    setting::kTariffs,
+    setting::kBillingStart,
+    setting::kTemperatures,
+    setting::kHeatingLimit,
+    setting::kEvents,
+    setting::kUnit,
+    setting::kCurrency,
+    setting::kListen,
+    setting::kTokenFile,
+    setting::kToken,
+    setting::kCollectAt,
     setting::kLanguage,
+    setting::kHomeAssistantUrl,
+    setting::kHomeAssistantTokenFile,
+    setting::kHomeAssistantName,
     setting::kMqttBroker,
     setting::kMqttCaFile,
     setting::kMqttUser,

@@ -107,6 +107,39 @@ TEST_F(SettingsCheckTest, EachMistakeIsToldInTheWordsOfTheCommandThatUsesIt) {
        "torvalin-cli: " + Key("CollectAt", "SERVE") +
            " needs a time HH:MM, not '6:00'\n",
        kExitUsage},
+      {"a hub address of another scheme",
+       {"settings"},
+       Config("[HOMEASSISTANT]\nURL=ftp://homeassistant.local\n"),
+       "torvalin-cli: " + Key("URL", "HOMEASSISTANT") +
+           " names 'ftp://homeassistant.local', which is no Home Assistant "
+           "address: it is http://HOST:PORT, https://, ws:// or wss://, such "
+           "as http://homeassistant.local:8123\n",
+       kExitRunFailed},
+      {"the same address refused by publish",
+       {"publish"},
+       Config("[HOMEASSISTANT]\nURL=ftp://homeassistant.local\n"),
+       "torvalin-cli: " + Key("URL", "HOMEASSISTANT") +
+           " names 'ftp://homeassistant.local', which is no Home Assistant "
+           "address: it is http://HOST:PORT, https://, ws:// or wss://, such "
+           "as http://homeassistant.local:8123\nTry 'torvalin-cli publish "
+           "--help'.\n",
+       kExitUsage},
+      {"a statistics name with a dash",
+       {"settings"},
+       Config("[HOMEASSISTANT]\nName=gas-meter\n"),
+       "torvalin-cli: " + Key("Name", "HOMEASSISTANT") +
+           " names 'gas-meter', which holds more than letters, digits and _, "
+           "as the hub's statistic ids do\n",
+       kExitRunFailed},
+      {"nowhere to publish to",
+       {"publish"},
+       Config(""),
+       "torvalin-cli: nothing to publish to: set URL in section "
+       "[HOMEASSISTANT] of " +
+           config_ +
+           " or give --home-assistant URL for Home Assistant's "
+           "statistics\nTry 'torvalin-cli publish --help'.\n",
+       kExitUsage},
       {"a language the page does not speak",
        {"settings"},
        Config("[SERVE]\nLanguage=fr\n"),

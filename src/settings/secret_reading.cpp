@@ -1,4 +1,4 @@
-#include "dashboard/token_file.h"
+#include "settings/secret_reading.h"
 
 #include <optional>
 #include <system_error>
@@ -21,14 +21,16 @@ std::string ModeNote(int fd) {
 
 }  // namespace
 
-TokenReading ReadTokenFile(const std::string& path) {
+TokenReading ReadSecretFile(const std::string& path, std::string_view kind) {
+  const std::string file_words(kind);
+  const std::string secret_words(kind.substr(0, kind.find(' ')));
   std::error_code error;
   const FileDescriptor file = OpenForReading(path, error);
   if (!file.valid()) return {"", CannotOpenFileMessage(path, error)};
   // Looked at on the file opened, so that it is the one read.
   if (OthersMayRead(file.get())) {
-    return {"", "the token file " + Quoted(path) + " may be read by others" +
-                    ModeNote(file.get()) +
+    return {"", "the " + file_words + " " + Quoted(path) +
+                    " may be read by others" + ModeNote(file.get()) +
                     ", so it is refused, as ssh refuses such a key: make "
                     "it readable by its owner alone (chmod 600 " +
                     Quoted(path) + ")"};
@@ -36,9 +38,9 @@ TokenReading ReadTokenFile(const std::string& path) {
   std::optional<std::string> read =
       ReadToEnd(file.get(), kMaxTokenFileBytes, error);
   if (!read && error == std::make_error_code(std::errc::file_too_large)) {
-    return {"", "the token file " + Quoted(path) + " is larger than " +
+    return {"", "the " + file_words + " " + Quoted(path) + " is larger than " +
                     std::to_string(kMaxTokenFileBytes) +
-                    " bytes: it holds the token alone"};
+                    " bytes: it holds the " + secret_words + " alone"};
   }
   if (!read) return {"", CannotOpenFileMessage(path, error)};
   std::string bytes = std::move(*read);
@@ -48,12 +50,17 @@ TokenReading ReadTokenFile(const std::string& path) {
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= ' ' || byte == 0x7F) {
-      return {"", "the token in the token file " + Quoted(path) +
+      return {"", "the " + secret_words + " in the " + file_words + " " +
+                      Quoted(path) +
                       " holds a blank or a control character: it is one "
                       "line of visible characters"};
     }
   }
   return {bytes, ""};
+}
+
+TokenReading ReadTokenFile(const std::string& path) {
+  return ReadSecretFile(path, "token file");
 }
 
 std::string SettingsTokenProblem(const std::string& path) {

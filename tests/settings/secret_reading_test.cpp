@@ -1,4 +1,4 @@
-#include "dashboard/token_file.h"
+#include "settings/secret_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,43 @@ TEST(ReadTokenFile, RefusesAFileOthersMayReadAsSshRefusesSuchAKey) {
   std::filesystem::permissions(
       path, perms::owner_read | perms::owner_write | perms::group_write);
   EXPECT_EQ(ReadTokenFile(path).token, "0123456789abcdef");
+}
+
+// The MQTT password and the hub's token are read by the same function,
+// each refusal naming its own file's kind.
+TEST(ReadSecretFile, NamesTheSecretItReadsInEachRefusal) {
+  TempFolder folder;
+  const std::string open = folder.Write("password", "s3cret\n");
+  std::filesystem::permissions(open, perms::owner_read | perms::group_read);
+  const std::string two = folder.Write("two", "s3cret\nmore\n");
+  std::filesystem::permissions(two, perms::owner_read);
+  struct Case {
+    std::string path;
+    const char* kind;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {open, "password file",
+       "the password file \"" + open +
+           "\" may be read by others (mode 0440), so it is refused, as ssh "
+           "refuses such a key: make it readable by its owner alone (chmod "
+           "600 \"" +
+           open + "\")"},
+      {two, "password file",
+       "the password in the password file \"" + two +
+           "\" holds a blank or a control character: it is one line of "
+           "visible characters"},
+      {two, "token file",
+       "the token in the token file \"" + two +
+           "\" holds a blank or a control character: it is one line of "
+           "visible characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const TokenReading reading = ReadSecretFile(c.path, c.kind);
+    EXPECT_EQ(reading.token, "");
+    EXPECT_EQ(reading.problem, c.problem);
+  }
 }
 
 TEST(SettingsTokenProblem, RefusesASettingsFileOthersMayRead) {

@@ -1,0 +1,188 @@
+#include "cli/publish_command.h"
+
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "cli/collect_command.h"
+#include "cli/report_command.h"
+#include "hub/hub_settings.h"
+#include "platform/failure_text.h"
+#include "settings/secret_reading.h"
+#include "settings/setting_table.h"
+
+namespace torvalin::cli {
+
+namespace {
+
+// "URL in section [HOMEASSISTANT] of FILE names 'x', which ...".
+std::string Fault(const SettingChoice& choice, std::string_view option,
+                  const std::string& config_path, const std::string& problem) {
+  return SettingOrigin(choice, option, config_path) + " names '" +
+         ShownText(choice.value) + "', " + problem;
+}
+
+// The settings of the hub's part, checked.
+struct HubChoices {
+  SettingChoice url;
+  SettingChoice name;
+  std::vector<std::string> faults;
+};
+
+HubChoices ResolveHubChoices(const CommandLine& line, const TIniFile& ini,
+                             const std::string& config_path) {
+  HubChoices choices{
+      ResolveSetting(setting::kHomeAssistantUrl, line.home_assistant, ini, ""),
+      ResolveSetting(setting::kHomeAssistantName, ini,
+                     std::string(kDefaultHubName)),
+      {}};
+  // An empty URL= names no hub, as when the key is missing.
+  if (choices.url.source == SettingSource::kOption ||
+      !choices.url.value.empty()) {
+    if (std::string problem = HubUrlProblem(choices.url.value);
+        !problem.empty()) {
+      choices.faults.push_back(
+          Fault(choices.url, "--home-assistant", config_path, problem));
+    }
+  }
+  if (std::string problem = HubNameProblem(choices.name.value);
+      !problem.empty()) {
+    choices.faults.push_back(Fault(choices.name, "", config_path, problem));
+  }
+  return choices;
+}
+
+}  // namespace
+
+std::string HubTokenSource::Shown() const {
+  if (!file.value.empty()) return "(set, from " + file.value + ")";
+  if (from_environment) {
+    return "(set, from " + std::string(kHubTokenVariable) + ")";
+  }
+  return "(not set)";
+}
+
+HubTokenSource ResolveHubTokenSource(const CommandLine& line,
+                                     const TIniFile& ini) {
+  HubTokenSource source;
+  if (line.token_file) {
+    source.file = ResolveSetting(setting::kHomeAssistantTokenFile,
+                                 line.token_file, ini, "");
+    return source;
+  }
+  const std::string variable(kHubTokenVariable);
+  const char* value = std::getenv(variable.c_str());
+  if (value != nullptr && *value != '\0') {
+    source.file = {setting::kHomeAssistantTokenFile, "",
+                   SettingSource::kDefault};
+    source.from_environment = true;
+    return source;
+  }
+  source.file = ResolveSetting(setting::kHomeAssistantTokenFile, ini, "");
+  return source;
+}
+
+HubToken ReadHubToken(const HubTokenSource& source) {
+  if (source.from_environment) {
+    const std::string variable(kHubTokenVariable);
+    const char* value = std::getenv(variable.c_str());
+    return {value != nullptr ? value : "", ""};
+  }
+  if (source.file.value.empty()) {
+    return {"",
+            "Home Assistant needs a long-lived access token: give "
+            "--token-file FILE, [HOMEASSISTANT] TokenFile or the "
+            "environment variable " +
+                std::string(kHubTokenVariable)};
+  }
+  const TokenReading reading = ReadTokenFile(source.file.value);
+  if (!reading.problem.empty()) return {"", reading.problem};
+  if (reading.token.empty()) {
+    return {"", "the token file \"" + source.file.value + "\" is empty"};
+  }
+  return {reading.token, ""};
+}
+
+std::vector<std::string> PublishSettingFaults(
+    const CommandLine& line, const ResolvedSettings& resolved) {
+  const TIniFile ini(resolved.config_path);
+  HubChoices choices = ResolveHubChoices(line, ini, resolved.config_path);
+  std::vector<std::string> faults = std::move(choices.faults);
+  if (!choices.url.value.empty()) {
+    const HubTokenSource source = ResolveHubTokenSource(line, ini);
+    if (!source.file.value.empty() || source.from_environment) {
+      if (HubToken token = ReadHubToken(source); !token.problem.empty()) {
+        faults.push_back(std::move(token.problem));
+      }
+    }
+  }
+  return faults;
+}
+
+int RunPublish(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const ResolvedSettings resolved = ResolveSettings(line, err);
+  const TIniFile ini(resolved.config_path);
+  const HubChoices hub = ResolveHubChoices(line, ini, resolved.config_path);
+  if (!hub.faults.empty()) throw UsageError(hub.faults.front());
+  const bool to_hub = !hub.url.value.empty();
+  // Where the live sensors go, [MQTT] Broker, joins here: each part runs
+  // when its address is set, the hub's statistics first.
+  if (!to_hub) {
+    throw UsageError(
+        "nothing to publish to: set URL in section [HOMEASSISTANT] of " +
+        resolved.config_path +
+        " or give --home-assistant URL for Home Assistant's statistics");
+  }
+  const HubToken token = ReadHubToken(ResolveHubTokenSource(line, ini));
+  if (!token.problem.empty()) {
+    err << "torvalin-cli: " << token.problem << '\n';
+    return kExitUsage;
+  }
+  (void)out;
+  err << "torvalin-cli: sending the statistics to Home Assistant is not "
+         "built yet\n";
+  return kExitRunFailed;
+}
+
+namespace {
+
+constexpr Option kHomeAssistant{"--home-assistant", "", "URL",
+                                "publish: Home Assistant's address, such as\n"
+                                "http://homeassistant.local:8123 (default\n"
+                                "[HOMEASSISTANT] URL)",
+                                &CommandLine::home_assistant};
+constexpr Option kHubTokenFile{
+    "--token-file", "", "FILE",
+    "publish: the file of Home Assistant's long-lived\n"
+    "access token (default TORVALIN_HA_TOKEN, else\n"
+    "[HOMEASSISTANT] TokenFile)",
+    &CommandLine::token_file};
+constexpr Option kPublishDryRun =
+    Switch("--dry-run",
+           "publish: prints each message as a JSON line, the\n"
+           "token left out, and connects to nothing",
+           &CommandLine::dry_run);
+
+constexpr const Option* kOwnOptions[] = {&kHomeAssistant, &kHubTokenFile,
+                                         &kPublishDryRun};
+
+// The statistics are the report's days, from the files report reads.
+constexpr const Option* kOptions[] = {
+    &kHomeAssistant, &kHubTokenFile,  &kPublishDryRun, &kCsvOption,
+    &kConfigOption,  &kTariffsOption, &kEventsOption};
+
+}  // namespace
+
+constexpr Command kPublishCommand{
+    .name = "publish",
+    .summary =
+        "Publishes the report's days, misreads left out and priced\n"
+        "by the dated tariffs, to Home Assistant as long-term\n"
+        "statistics of use, energy and cost.",
+    .options = kOptions,
+    .own_options = kOwnOptions,
+    .synopsis = {},
+    .run = RunPublish};
+
+}  // namespace torvalin::cli
