@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "cli/collect_command.h"
+#include "cli/mqtt_settings.h"
+#include "cli/publish_sensors.h"
 #include "cli/report_command.h"
 #include "hub/hub_settings.h"
+#include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "settings/secret_reading.h"
 #include "settings/setting_table.h"
@@ -109,6 +112,9 @@ std::vector<std::string> PublishSettingFaults(
   const TIniFile ini(resolved.config_path);
   HubChoices choices = ResolveHubChoices(line, ini, resolved.config_path);
   std::vector<std::string> faults = std::move(choices.faults);
+  for (std::string& fault : MqttSettingFaults(ini, resolved.config_path)) {
+    faults.push_back(std::move(fault));
+  }
   if (!choices.url.value.empty()) {
     const HubTokenSource source = ResolveHubTokenSource(line, ini);
     if (!source.file.value.empty() || source.from_environment) {
@@ -126,23 +132,34 @@ int RunPublish(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const HubChoices hub = ResolveHubChoices(line, ini, resolved.config_path);
   if (!hub.faults.empty()) throw UsageError(hub.faults.front());
   const bool to_hub = !hub.url.value.empty();
-  // Where the live sensors go, [MQTT] Broker, joins here: each part runs
-  // when its address is set, the hub's statistics first.
-  if (!to_hub) {
+  // Each part runs when its address is set, the hub's statistics first,
+  // then the live sensors of [MQTT] Broker.
+  std::optional<MqttTarget> broker;
+  try {
+    broker = MqttTargetOf(ini, resolved.config_path);
+  } catch (const Exception& fault) {
+    err << "torvalin-cli: " << fault.what() << '\n';
+    return kExitUsage;
+  }
+  if (!to_hub && !broker) {
     throw UsageError(
         "nothing to publish to: set URL in section [HOMEASSISTANT] of " +
         resolved.config_path +
-        " or give --home-assistant URL for Home Assistant's statistics");
+        " or give --home-assistant URL for Home Assistant's statistics, or "
+        "set Broker in section [MQTT] for its live sensors");
   }
-  const HubToken token = ReadHubToken(ResolveHubTokenSource(line, ini));
-  if (!token.problem.empty()) {
-    err << "torvalin-cli: " << token.problem << '\n';
-    return kExitUsage;
+  if (to_hub) {
+    const HubToken token = ReadHubToken(ResolveHubTokenSource(line, ini));
+    if (!token.problem.empty()) {
+      err << "torvalin-cli: " << token.problem << '\n';
+      return kExitUsage;
+    }
+    err << "torvalin-cli: sending the statistics to Home Assistant is not "
+           "built yet\n";
+    return kExitRunFailed;
   }
-  (void)out;
-  err << "torvalin-cli: sending the statistics to Home Assistant is not "
-         "built yet\n";
-  return kExitRunFailed;
+  return PublishSensors(*broker, line, ini, resolved.config_path,
+                        resolved.ToRunSettings().csv_file, out, err);
 }
 
 namespace {

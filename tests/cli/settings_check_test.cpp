@@ -138,7 +138,8 @@ TEST_F(SettingsCheckTest, EachMistakeIsToldInTheWordsOfTheCommandThatUsesIt) {
        "[HOMEASSISTANT] of " +
            config_ +
            " or give --home-assistant URL for Home Assistant's "
-           "statistics\nTry 'torvalin-cli publish --help'.\n",
+           "statistics, or set Broker in section [MQTT] for its live "
+           "sensors\nTry 'torvalin-cli publish --help'.\n",
        kExitUsage},
       {"a language the page does not speak",
        {"settings"},

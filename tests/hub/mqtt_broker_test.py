@@ -185,21 +185,26 @@ class Watcher:
 
     def wait_for(self, count):
         """The first |count| lines, once they are there."""
+        return self.wait_until(lambda lines: len(lines) >= count)[:count]
+
+    def wait_until(self, done):
+        """The lines so far, once |done| holds for them."""
         deadline = time.monotonic() + WAIT_SECONDS * 2
         with self.changed:
-            while len(self.lines) < count:
+            while not done(self.lines):
                 left = deadline - time.monotonic()
                 if left <= 0 or (self.process.poll() is not None and
                                  not self.reader.is_alive()):
                     break
                 self.changed.wait(min(left, 0.5))
-            return list(self.lines[:count])
+            return list(self.lines)
 
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
         self.reader.join()
+        self.process.stdout.close()
 
 
 def cli_command(*args):
@@ -279,6 +284,7 @@ class MqttBrokerTest(unittest.TestCase):
                 process.send_signal(signal.SIGTERM)
             process.wait(timeout=WAIT_SECONDS)
             reader.join()
+            process.stderr.close()
             self.assertNotIn(PASSWORD, "".join(lines))
         self.addCleanup(stop)
         return process, lines
@@ -381,14 +387,16 @@ class MqttBrokerTest(unittest.TestCase):
 
     def test_serve_leaves_its_last_will_when_killed(self):
         config = self.plain()
-        watcher = Watcher(self.broker, ["torvalin/gas/status"], 2)
+        watcher = Watcher(self.broker, ["torvalin/gas/status"], 10)
         self.addCleanup(watcher.stop)
         process, _ = self.start_serve(config)
-        first = watcher.wait_for(1)
-        self.assertEqual([payload for _, _, payload in first], ["online"])
+        payloads = lambda lines: [payload for _, _, payload in lines]
+        online = watcher.wait_until(lambda lines: "online" in payloads(lines))
+        self.assertEqual(set(payloads(online)), {"online"})
         process.kill()
         process.wait()
-        self.assertEqual(watcher.wait_for(2)[1][2], "offline")
+        after = watcher.wait_until(lambda lines: "offline" in payloads(lines))
+        self.assertEqual(payloads(after)[-1], "offline")
         retained = self.broker.subscribe(["torvalin/gas/status"], 1)
         self.assertEqual(retained, [("1", "torvalin/gas/status", "offline")])
 
