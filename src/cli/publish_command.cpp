@@ -1,5 +1,7 @@
 #include "cli/publish_command.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -9,15 +11,24 @@
 #include "cli/mqtt_settings.h"
 #include "cli/publish_sensors.h"
 #include "cli/report_command.h"
+#include "hub/hub_connection.h"
 #include "hub/hub_settings.h"
+#include "hub/hub_statistics.h"
 #include "platform/errors.h"
 #include "platform/failure_text.h"
+#include "platform/utc_offset.h"
+#include "report/report_inputs.h"
 #include "settings/secret_reading.h"
 #include "settings/setting_table.h"
+#include "table/dated_file.h"
 
 namespace torvalin::cli {
 
 namespace {
+
+// The longest wait for the hub: the connection, the token's answer and
+// each batch's result (the recorder queues the rows and answers at once).
+constexpr std::chrono::seconds kHubTimeLimit{60};
 
 // "URL in section [HOMEASSISTANT] of FILE names 'x', which ...".
 std::string Fault(const SettingChoice& choice, std::string_view option,
@@ -126,6 +137,85 @@ std::vector<std::string> PublishSettingFaults(
   return faults;
 }
 
+namespace {
+
+// The hub's statistics of the report's days, sent to it, or printed with
+// --dry-run; the exit status.
+int PublishStatistics(const CommandLine& line, const TIniFile& ini,
+                      const ResolvedSettings& resolved, const HubChoices& hub,
+                      std::ostream& out, std::ostream& err) {
+  const HubTokenSource token_source = ResolveHubTokenSource(line, ini);
+  const HubToken token = ReadHubToken(token_source);
+  if (!token.problem.empty()) {
+    err << "torvalin-cli: " << token.problem << '\n';
+    return kExitUsage;
+  }
+
+  ReportRequest request = MakeReportRequest(line, ini, resolved.config_path,
+                                            resolved.ToRunSettings().csv_file);
+  std::vector<Reading> readings;
+  try {
+    readings = LoadReportInputs(ReportFilesOf(request, line), request.options);
+  } catch (const DatedFileError& failure) {
+    err << failure.what() << '\n';
+    return kExitUsage;
+  } catch (const std::exception& failure) {
+    err << FailureTextNamingFile(failure) << '\n';
+    return kExitRunFailed;
+  }
+  const std::vector<HubStatistic> statistics = BuildHubStatistics(
+      readings, request.options, hub.name.value, LocalUtcOffsetAtStartOf);
+  const std::vector<nlohmann::json> messages = HubImportMessages(statistics);
+  const HubAddress address = *ParseHubUrl(hub.url.value);
+
+  if (line.dry_run) {
+    // What would be sent, one message a line; the token only as set.
+    out << nlohmann::json{{"type", "auth"},
+                          {"access_token", token_source.Shown()}}
+               .dump()
+        << '\n';
+    long long id = 1;
+    for (nlohmann::json message : messages) {
+      message["id"] = id++;
+      out << message.dump() << '\n';
+    }
+    return kExitSuccess;
+  }
+
+  try {
+    HubSession session({address, token.token, "", kHubTimeLimit});
+    for (const HubStatistic& statistic : statistics) {
+      for (std::size_t first = 0; first < statistic.rows.size();
+           first += kHubBatchRows) {
+        const nlohmann::json result =
+            session.Call(HubImportMessage(statistic, first));
+        if (!result.value("success", false)) {
+          const std::size_t last =
+              std::min(statistic.rows.size(), first + kHubBatchRows) - 1;
+          std::string reason = "no reason given";
+          if (result.contains("error") && result["error"].is_object()) {
+            reason = result["error"].value("message", reason);
+          }
+          err << "torvalin-cli: Home Assistant refused the rows of "
+              << statistic.statistic_id << " from "
+              << DateText(statistic.rows[first].day) << " to "
+              << DateText(statistic.rows[last].day) << ": " << reason << '\n';
+          return kExitRunFailed;
+        }
+      }
+      out << statistic.statistic_id << ": " << statistic.rows.size()
+          << " days sent, " << DateText(statistic.rows.front().day) << " to "
+          << DateText(statistic.rows.back().day) << '\n';
+    }
+  } catch (const HubFailure& failure) {
+    err << "torvalin-cli: " << failure.what() << '\n';
+    return kExitRunFailed;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
 int RunPublish(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const ResolvedSettings resolved = ResolveSettings(line, err);
   const TIniFile ini(resolved.config_path);
@@ -149,14 +239,8 @@ int RunPublish(const CommandLine& line, std::ostream& out, std::ostream& err) {
         "set Broker in section [MQTT] for its live sensors");
   }
   if (to_hub) {
-    const HubToken token = ReadHubToken(ResolveHubTokenSource(line, ini));
-    if (!token.problem.empty()) {
-      err << "torvalin-cli: " << token.problem << '\n';
-      return kExitUsage;
-    }
-    err << "torvalin-cli: sending the statistics to Home Assistant is not "
-           "built yet\n";
-    return kExitRunFailed;
+    const int status = PublishStatistics(line, ini, resolved, hub, out, err);
+    if (status != kExitSuccess || !broker) return status;
   }
   return PublishSensors(*broker, line, ini, resolved.config_path,
                         resolved.ToRunSettings().csv_file, out, err);

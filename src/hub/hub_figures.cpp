@@ -1,8 +1,7 @@
 // The hub's figures from the month and billing-year reports.
 #include "hub/hub_figures.h"
 
-#include <ctime>
-
+#include "platform/utc_offset.h"
 #include "readings/event_readings.h"
 #include "readings/reading_checks.h"
 
@@ -46,7 +45,7 @@ HubFigures BuildHubFigures(const std::vector<Reading>& readings,
     figures.newest_day = counted.back().day;
     figures.days_since = (today - counted.back().day).count();
     figures.newest_utc_offset_minutes =
-        LocalUtcOffsetMinutes(counted.back().day);
+        static_cast<int>(LocalUtcOffsetAtStartOf(counted.back().day).count());
   }
   figures.price_per_kwh = PricePerKwh(options, today);
   if (readings.empty()) return figures;
@@ -76,29 +75,6 @@ HubFigures BuildHubFigures(const std::vector<Reading>& readings,
     figures.billing_year_balance = year->balance;
   }
   return figures;
-}
-
-int LocalUtcOffsetMinutes(Day day) {
-  const std::chrono::year_month_day date(day);
-  std::tm local{};
-  local.tm_year = static_cast<int>(date.year()) - 1900;
-  local.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-  local.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-  local.tm_isdst = -1;  // the zone's rule decides
-  const std::time_t utc = std::mktime(&local);
-  if (utc == static_cast<std::time_t>(-1)) return 0;
-  // mktime puts the local time it found into |local| (01:00 where midnight
-  // was skipped): that time read as UTC, less the instant, is the offset.
-  const std::chrono::sys_days local_day = std::chrono::year_month_day(
-      std::chrono::year(local.tm_year + 1900),
-      std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-      std::chrono::day(static_cast<unsigned>(local.tm_mday)));
-  const long long local_seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(
-          local_day.time_since_epoch())
-          .count() +
-      local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-  return static_cast<int>((local_seconds - static_cast<long long>(utc)) / 60);
 }
 
 }  // namespace torvalin

@@ -40,11 +40,6 @@ struct HubFigures {
 HubFigures BuildHubFigures(const std::vector<Reading>& readings,
                            const ReportOptions& options, Day today);
 
-// Minutes east of UTC of the local midnight that begins |day|, as the
-// system's time zone has it (a day of a daylight-saving change has the
-// offset of its midnight).
-int LocalUtcOffsetMinutes(Day day);
-
 }  // namespace torvalin
 
 #endif  // TORVALIN_HUB_HUB_FIGURES_H_

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "support/reading_lines.h"
 #include "support/scoped_environment.h"
 
@@ -199,7 +201,7 @@ TEST(HubFiguresTest, NoReadingsGiveNoFigures) {
 
 // POSIX TZ rules, which Windows's C library does not read.
 #ifndef _WIN32
-TEST(HubFiguresTest, TheOffsetIsThatOfTheDaysLocalMidnight) {
+TEST(HubFiguresTest, TheNewestDaysOffsetIsThatOfItsLocalMidnight) {
   const struct {
     const char* name;
     const char* zone;
@@ -221,7 +223,10 @@ TEST(HubFiguresTest, TheOffsetIsThatOfTheDaysLocalMidnight) {
     SCOPED_TRACE(c.name);
     const testing::ScopedEnvironment zone("TZ", c.zone);
     tzset();
-    EXPECT_EQ(LocalUtcOffsetMinutes(D(c.day)), c.offset);
+    const HubFigures figures = BuildHubFigures(
+        testing::Readings({"2026-01-01;100", DateText(D(c.day)) + ";110"}),
+        ReportOptions{}, D(c.day));
+    EXPECT_EQ(figures.newest_utc_offset_minutes, c.offset);
   }
   tzset();
 }
