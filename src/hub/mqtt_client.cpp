@@ -143,17 +143,21 @@ MqttSession::MqttSession(const MqttLogin& login,
     state.Fail("the user name or password cannot be used");
   }
   if (login.broker.tls) {
-    if (login.ca_file.empty()) {
-      mosquitto_int_option(client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-    }
-    const int rc = mosquitto_tls_set(
-        client, login.ca_file.empty() ? nullptr : login.ca_file.c_str(),
-        nullptr, nullptr, nullptr, nullptr);
+    // Without a CA file, the system's store alone: libmosquitto then
+    // takes TLS from this option, as mosquitto_tls_set wants a file or a
+    // folder.
+    const int rc =
+        login.ca_file.empty()
+            ? mosquitto_int_option(client, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+            : mosquitto_tls_set(client, login.ca_file.c_str(), nullptr, nullptr,
+                                nullptr, nullptr);
     if (rc == MOSQ_ERR_NOT_SUPPORTED) {
       state.Fail("this build has no TLS, so mqtts:// is not available");
     }
     if (rc != MOSQ_ERR_SUCCESS) {
-      state.Fail("cannot use the CA file \"" + login.ca_file + "\"");
+      state.Fail(login.ca_file.empty()
+                     ? "cannot use the system's CA store"
+                     : "cannot use the CA file \"" + login.ca_file + "\"");
     }
   }
   if (will) {

@@ -4,8 +4,8 @@ takes a user and password from a file made by mosquitto_passwd, and a TLS
 listener with a CA and certificate that openssl makes in the test's folder.
 What the broker holds is read back with mosquitto_sub.
 
-Usage: mqtt_broker_test.py --cli TORVALIN_CLI [--emulator PROGRAM...]
-       [unittest arguments]
+Usage: mqtt_broker_test.py --cli TORVALIN_CLI [--no-tls] [unittest arguments]
+       [--emulator PROGRAM...]
 """
 
 import argparse
@@ -264,8 +264,8 @@ class MqttBrokerTest(unittest.TestCase):
                            [f"Broker=mqtt://127.0.0.1:{self.broker.port}"] +
                            list(more))
 
-    def publish(self, config):
-        result = run(cli_command("publish", "--config", config))
+    def publish(self, config, env=None):
+        result = run(cli_command("publish", "--config", config), env=env)
         self.assertNotIn(PASSWORD, result.stdout + result.stderr)
         return result
 
@@ -348,20 +348,80 @@ class MqttBrokerTest(unittest.TestCase):
         self.assertIn("hub/sensor/torvalin_gas_reading/config", topics)
 
     def test_tls_checks_the_brokers_certificate(self):
+        if ARGS.no_tls:
+            # This build's libmosquitto has none: mqtts:// is refused, and
+            # says why.
+            config = write_files(self.folder, [
+                f"Broker=mqtts://127.0.0.1:{self.broker.tls_port}",
+                f"CAFile={os.path.join(self.folder, 'ca.crt')}"])
+            result = self.publish(config)
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertIn("has no TLS: mqtts:// is not available here",
+                          result.stderr)
+            return
         cases = [
             ("the CA file that signed it", "ca.crt", 0, None),
             ("a CA that did not sign it", "other-ca.crt", 1,
              "certificate was not trusted"),
         ]
-        for name, ca_file, status, words in cases:
+        # A broker whose certificate its CA signed for another host name.
+        elsewhere_folder = os.path.join(self.folder, "elsewhere")
+        os.mkdir(elsewhere_folder)
+        for name in ("ca.crt", "elsewhere.crt", "elsewhere.key"):
+            shutil.copy(os.path.join(self.folder, name), elsewhere_folder)
+        elsewhere = Broker(elsewhere_folder, certificate="elsewhere")
+        self.addCleanup(elsewhere.stop)
+        cases.append(("a certificate for another host name", "ca.crt", 1,
+                      "certificate was not trusted", elsewhere))
+        # Without CAFile the system's store decides, which OpenSSL takes
+        # from SSL_CERT_FILE where it is set.
+        system_store = dict(os.environ,
+                            SSL_CERT_FILE=os.path.join(self.folder, "ca.crt"))
+        cases.append(("the system's store, which holds the CA", None, 0, None,
+                      self.broker, system_store))
+        cases.append(("the system's store, which lacks it", None, 1,
+                      "certificate was not trusted", self.broker,
+                      dict(os.environ, SSL_CERT_FILE=os.path.join(
+                          self.folder, "other-ca.crt"))))
+        for name, ca_file, status, words, *more in cases:
             with self.subTest(name):
-                config = write_files(self.folder, [
-                    f"Broker=mqtts://127.0.0.1:{self.broker.tls_port}",
-                    f"CAFile={os.path.join(self.folder, ca_file)}"])
-                result = self.publish(config)
+                broker = more[0] if more else self.broker
+                lines = [f"Broker=mqtts://127.0.0.1:{broker.tls_port}"]
+                if ca_file:
+                    lines.append(
+                        f"CAFile={os.path.join(self.folder, ca_file)}")
+                config = write_files(self.folder, lines)
+                # No status left by the case before.
+                self.broker.publish("torvalin/gas/status", "", retain=True)
+                result = self.publish(config, more[1] if len(more) > 1
+                                      else None)
                 self.assertEqual(result.returncode, status, result.stderr)
                 if words:
                     self.assertIn(words, result.stderr)
+                else:
+                    retained = self.broker.subscribe(["torvalin/gas/status"],
+                                                     1)
+                    self.assertEqual(retained,
+                                     [("1", "torvalin/gas/status", "online")])
+
+    def test_a_dry_run_prints_each_message_and_connects_to_nothing(self):
+        # Nothing listens on the broker's port.
+        config = write_files(self.folder,
+                             [f"Broker=mqtt://127.0.0.1:{free_port()}"])
+        result = run(cli_command("publish", "--config", config, "--dry-run"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = [json.loads(line) for line in result.stdout.splitlines()]
+        self.assertEqual(len(lines), len(SENSORS) + 2)
+        self.assertTrue(all(line["retain"] for line in lines))
+        self.assertEqual(
+            [line["topic"] for line in lines[:len(SENSORS)]],
+            [f"homeassistant/sensor/torvalin_gas_{sensor}/config"
+             for sensor in SENSORS])
+        self.assertEqual(lines[-2]["topic"], "torvalin/gas/state")
+        self.assertEqual(json.loads(lines[-2]["payload"])["reading"], 1100)
+        self.assertEqual(lines[-1], {"topic": "torvalin/gas/status",
+                                     "retain": True, "payload": "online"})
+        self.assertNotIn(PASSWORD, result.stdout + result.stderr)
 
     def test_a_wrong_password_is_a_clear_failure(self):
         config = self.plain()
@@ -372,6 +432,19 @@ class MqttBrokerTest(unittest.TestCase):
         self.assertIn("the broker refused the user name or password",
                       result.stderr)
         self.assertNotIn("not-the-password", result.stdout + result.stderr)
+
+    def test_a_password_file_others_may_read_is_refused(self):
+        config = self.plain()
+        password_file = os.path.join(self.folder, "mqtt-password")
+        os.chmod(password_file, 0o644)
+        result = self.publish(config)
+        if ARGS.cli.endswith(".exe"):
+            # Windows files take the permissions of the user's profile.
+            self.assertEqual(result.returncode, 0, result.stderr)
+            return
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(f'the password file "{password_file}" may be read by '
+                      f'others (mode 0644), so it is refused', result.stderr)
 
     def test_settings_show_the_password_only_as_set(self):
         config = self.plain()
@@ -439,6 +512,8 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
+    parser.add_argument("--no-tls", action="store_true",
+                        help="the build's libmosquitto has no TLS")
     parser.add_argument("--emulator", nargs="*", default=[])
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest)
