@@ -227,9 +227,8 @@ std::vector<std::string> ServeSettingFaults(const CommandLine& line,
   } catch (const ServeRefusal& refusal) {
     faults.push_back(refusal.what());
   }
-  for (std::string& fault : MqttSettingFaults(ini, resolved.config_path)) {
-    faults.push_back(std::move(fault));
-  }
+  // [MQTT]'s faults, which serve shares with publish, are publish's to
+  // tell, once.
   return faults;
 }
 

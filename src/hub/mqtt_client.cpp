@@ -215,10 +215,11 @@ MqttSession::~MqttSession() {
 
 void MqttSession::Connect(milliseconds limit) {
   State& state = *state_;
-  // Keep-alive: the broker gives the last will a minute and a half after
-  // the connection went silent.
+  // Keep-alive of 20 s: a connection gone silent without closing (a power
+  // cut, a socket the system still holds) gives the last will within
+  // half a minute, at a ping every 20 s.
   const int rc = mosquitto_connect_async(state.client.get(), state.host.c_str(),
-                                         state.port, 60);
+                                         state.port, 20);
   if (rc != MOSQ_ERR_SUCCESS) {
     if (rc == MOSQ_ERR_EAI) state.Fail("cannot find the broker's host");
     state.FailWith(rc);
