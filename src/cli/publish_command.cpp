@@ -165,6 +165,12 @@ int PublishStatistics(const CommandLine& line, const TIniFile& ini,
   }
   const std::vector<HubStatistic> statistics = BuildHubStatistics(
       readings, request.options, hub.name.value, LocalUtcOffsetAtStartOf);
+  // A CSV file without two readings gives no day: nothing to send.
+  if (statistics.front().rows.empty()) {
+    out << "no days to publish: the report of " << request.csv_file
+        << " has none\n";
+    return kExitSuccess;
+  }
   const std::vector<nlohmann::json> messages = HubImportMessages(statistics);
   const HubAddress address = *ParseHubUrl(hub.url.value);
 
@@ -183,7 +189,9 @@ int PublishStatistics(const CommandLine& line, const TIniFile& ini,
   }
 
   try {
-    HubSession session({address, token.token, "", kHubTimeLimit});
+    const SettingChoice ca_file =
+        ResolveSetting(setting::kHomeAssistantCaFile, ini, "");
+    HubSession session({address, token.token, ca_file.value, kHubTimeLimit});
     for (const HubStatistic& statistic : statistics) {
       for (std::size_t first = 0; first < statistic.rows.size();
            first += kHubBatchRows) {

@@ -164,6 +164,11 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
   lines.push_back({ResolveSetting(setting::kHomeAssistantName, ini,
                                   std::string(kDefaultHubName)),
                    ""});
+  const SettingChoice hub_ca_file =
+      ResolveSetting(setting::kHomeAssistantCaFile, ini, "");
+  lines.push_back({hub_ca_file, hub_ca_file.value.empty()
+                                    ? "; none: the system's certificates"
+                                    : ""});
   // The broker's: the password told only as set, and from which file.
   for (auto& [choice, note] : MqttSettingLines(ini)) {
     lines.push_back({std::move(choice), std::move(note)});

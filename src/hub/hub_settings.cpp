@@ -110,6 +110,19 @@ std::string HubNameProblem(std::string_view name) {
              "statistic ids do";
     }
   }
+  // The hub's statistic ids are lower case, and a "_" stands only between
+  // two others.
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') {
+      return "which holds a capital letter: the hub's statistic ids are "
+             "lower case";
+    }
+  }
+  if (name.front() == '_' || name.back() == '_' ||
+      name.find("__") != std::string_view::npos) {
+    return "which starts or ends with _ or holds __, as the hub's statistic "
+           "ids do not";
+  }
   return "";
 }
 

@@ -35,8 +35,8 @@ std::optional<HubAddress> ParseHubUrl(std::string_view url);
 // empty when ParseHubUrl takes it.
 std::string HubUrlProblem(std::string_view url);
 
-// Why |name| cannot name the statistics (letters, digits and "_" only,
-// as the hub's statistic ids allow): empty when it can.
+// Why |name| cannot name the statistics (lower-case letters, digits and
+// "_" between them, as the hub's statistic ids allow): empty when it can.
 std::string HubNameProblem(std::string_view name);
 
 }  // namespace torvalin

@@ -53,6 +53,9 @@ inline constexpr SettingName kHomeAssistantUrl{"HOMEASSISTANT", "URL"};
 inline constexpr SettingName kHomeAssistantTokenFile{"HOMEASSISTANT",
                                                      "TokenFile"};
 inline constexpr SettingName kHomeAssistantName{"HOMEASSISTANT", "Name"};
+// The certificates an https:// hub's is checked against instead of the
+// system's store.
+inline constexpr SettingName kHomeAssistantCaFile{"HOMEASSISTANT", "CAFile"};
 // The MQTT broker the hub's live sensors go to: mqtt:// or mqtts://, the
 // CA file that checks its certificate (none: the system's CA store), the
 // user and the file of its password, the topic of the state and status,
@@ -67,7 +70,7 @@ inline constexpr SettingName kMqttDiscoveryPrefix{"MQTT", "DiscoveryPrefix"};
 }  // namespace setting
 
 // Every key, section by section.
-inline constexpr std::array<SettingName, 28> kSettingTable = {
+inline constexpr std::array<SettingName, 29> kSettingTable = {
     setting::kUrl,
     setting::kCountLogfiles,
     setting::kLog,
@@ -90,6 +93,7 @@ inline constexpr std::array<SettingName, 28> kSettingTable = {
     setting::kHomeAssistantUrl,
     setting::kHomeAssistantTokenFile,
     setting::kHomeAssistantName,
+    setting::kHomeAssistantCaFile,
     setting::kMqttBroker,
     setting::kMqttCaFile,
     setting::kMqttUser,

@@ -47,15 +47,18 @@ TEST(ParseHubUrl, TurnsTheHubsAddressIntoItsWebSocketApi) {
   }
 }
 
-TEST(HubNameProblem, TakesLettersDigitsAndUnderscoresAlone) {
+// As the hub's statistic ids: lower case, a "_" only between others.
+TEST(HubNameProblem, TakesWhatTheHubsStatisticIdsTake) {
   struct Case {
     const char* name;
     bool taken;
   };
-  const Case cases[] = {{"gas", true},        {"Gas_2", true},
-                        {"house_1", true},    {"", false},
-                        {"gas-meter", false}, {"gas meter", false},
-                        {"gas:x", false},     {"g\xc3\xa4s", false}};
+  const Case cases[] = {
+      {"gas", true},        {"gas_2", true},  {"house_1_gas", true},
+      {"", false},          {"Gas", false},   {"gas-meter", false},
+      {"gas meter", false}, {"gas:x", false}, {"g\xc3\xa4s", false},
+      {"_gas", false},      {"gas_", false},  {"gas__2", false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HubNameProblem(c.name).empty(), c.taken);
