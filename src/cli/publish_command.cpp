@@ -8,10 +8,13 @@
 #include <utility>
 
 #include "cli/collect_command.h"
+#include "cli/mqtt_settings.h"
+#include "cli/publish_sensors.h"
 #include "cli/report_command.h"
 #include "hub/hub_connection.h"
 #include "hub/hub_settings.h"
 #include "hub/hub_statistics.h"
+#include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/utc_offset.h"
 #include "report/report_inputs.h"
@@ -120,6 +123,9 @@ std::vector<std::string> PublishSettingFaults(
   const TIniFile ini(resolved.config_path);
   HubChoices choices = ResolveHubChoices(line, ini, resolved.config_path);
   std::vector<std::string> faults = std::move(choices.faults);
+  for (std::string& fault : MqttSettingFaults(ini, resolved.config_path)) {
+    faults.push_back(std::move(fault));
+  }
   if (!choices.url.value.empty()) {
     const HubTokenSource source = ResolveHubTokenSource(line, ini);
     if (!source.file.value.empty() || source.from_environment) {
@@ -131,20 +137,13 @@ std::vector<std::string> PublishSettingFaults(
   return faults;
 }
 
-int RunPublish(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const ResolvedSettings resolved = ResolveSettings(line, err);
-  const TIniFile ini(resolved.config_path);
-  const HubChoices hub = ResolveHubChoices(line, ini, resolved.config_path);
-  if (!hub.faults.empty()) throw UsageError(hub.faults.front());
-  const bool to_hub = !hub.url.value.empty();
-  // Where the live sensors go, [MQTT] Broker, joins here: each part runs
-  // when its address is set, the hub's statistics first.
-  if (!to_hub) {
-    throw UsageError(
-        "nothing to publish to: set URL in section [HOMEASSISTANT] of " +
-        resolved.config_path +
-        " or give --home-assistant URL for Home Assistant's statistics");
-  }
+namespace {
+
+// The hub's statistics of the report's days, sent to it, or printed with
+// --dry-run; the exit status.
+int PublishStatistics(const CommandLine& line, const TIniFile& ini,
+                      const ResolvedSettings& resolved, const HubChoices& hub,
+                      std::ostream& out, std::ostream& err) {
   const HubTokenSource token_source = ResolveHubTokenSource(line, ini);
   const HubToken token = ReadHubToken(token_source);
   if (!token.problem.empty()) {
@@ -221,6 +220,38 @@ int RunPublish(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return kExitRunFailed;
   }
   return kExitSuccess;
+}
+
+}  // namespace
+
+int RunPublish(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const ResolvedSettings resolved = ResolveSettings(line, err);
+  const TIniFile ini(resolved.config_path);
+  const HubChoices hub = ResolveHubChoices(line, ini, resolved.config_path);
+  if (!hub.faults.empty()) throw UsageError(hub.faults.front());
+  const bool to_hub = !hub.url.value.empty();
+  // Each part runs when its address is set, the hub's statistics first,
+  // then the live sensors of [MQTT] Broker.
+  std::optional<MqttTarget> broker;
+  try {
+    broker = MqttTargetOf(ini, resolved.config_path);
+  } catch (const Exception& fault) {
+    err << "torvalin-cli: " << fault.what() << '\n';
+    return kExitUsage;
+  }
+  if (!to_hub && !broker) {
+    throw UsageError(
+        "nothing to publish to: set URL in section [HOMEASSISTANT] of " +
+        resolved.config_path +
+        " or give --home-assistant URL for Home Assistant's statistics, or "
+        "set Broker in section [MQTT] for its live sensors");
+  }
+  if (to_hub) {
+    const int status = PublishStatistics(line, ini, resolved, hub, out, err);
+    if (status != kExitSuccess || !broker) return status;
+  }
+  return PublishSensors(*broker, line, ini, resolved.config_path,
+                        resolved.ToRunSettings().csv_file, out, err);
 }
 
 namespace {

@@ -9,12 +9,14 @@
 #include "cli/cli_settings.h"
 #include "cli/collect_command.h"
 #include "cli/commands.h"
+#include "cli/mqtt_settings.h"
 #include "cli/report_command.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/loopback_check.h"
 #include "dashboard/request_rules.h"
 #include "dashboard/serve_settings.h"
 #include "platform/desktop_launch.h"
+#include "platform/errors.h"
 #include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "platform/locale_settings.h"
@@ -188,6 +190,11 @@ ServePlan PlanServe(const CommandLine& line, const ResolvedSettings& resolved) {
   settings.report.language = LanguageOf(ini, resolved.config_path);
   settings.run = run;
   settings.environment.decimal_separator = settings.report.decimal_separator;
+  try {
+    settings.hub.target = MqttTargetOf(ini, resolved.config_path);
+  } catch (const Exception& fault) {
+    throw ServeRefusal(fault.what());
+  }
   return plan;
 }
 
@@ -220,6 +227,8 @@ std::vector<std::string> ServeSettingFaults(const CommandLine& line,
   } catch (const ServeRefusal& refusal) {
     faults.push_back(refusal.what());
   }
+  // [MQTT]'s faults, which serve shares with publish, are publish's to
+  // tell, once.
   return faults;
 }
 
@@ -267,6 +276,10 @@ int RunServe(const CommandLine& line, std::ostream& out, std::ostream& err) {
     err << "torvalin-cli: " << refusal.what() << '\n';
     return kExitUsage;
   }
+  // The broker's news: an outage once, the connection back.
+  plan->settings.hub.tell = [&err](const std::string& news) {
+    err << news << std::endl;
+  };
   DashboardServer server(std::move(plan->settings));
   return ServeUntilStopped(server, plan->schedule, line.open, stop_request,
                            err);

@@ -8,6 +8,7 @@
 #include "cli/cli_settings.h"
 #include "cli/collect_command.h"
 #include "cli/commands.h"
+#include "cli/mqtt_settings.h"
 #include "cli/publish_command.h"
 #include "cli/report_command.h"
 #include "cli/serve_command.h"
@@ -168,6 +169,10 @@ int RunSettingsCommand(const CommandLine& line, std::ostream& out,
   lines.push_back({hub_ca_file, hub_ca_file.value.empty()
                                     ? "; none: the system's certificates"
                                     : ""});
+  // The broker's: the password told only as set, and from which file.
+  for (auto& [choice, note] : MqttSettingLines(ini)) {
+    lines.push_back({std::move(choice), std::move(note)});
+  }
 
   // In the table's order, every key of it.
   for (const SettingName& name : kSettingTable) {

@@ -185,9 +185,11 @@ struct DashboardServer::Impl final : RequestHandler {
       : settings(std::move(settings)),
         csrf_token(NewSecret()),
         cache(WithCsrfToken(this->settings.report, csrf_token)),
+        hub(this->settings.hub),
         job(
             this->settings.run, this->settings.environment,
-            [this] { cache.Fresh(); }, [this] { loop.StreamsChanged(); }),
+            [this] { hub.Publish(*cache.Fresh()); },
+            [this] { loop.StreamsChanged(); }),
         server(this->settings.limits),
         loop(LoopLimitsOf(this->settings.limits), *this) {}
 
@@ -220,6 +222,7 @@ struct DashboardServer::Impl final : RequestHandler {
   const DashboardSettings settings;
   const std::string csrf_token;
   ReportCache cache;
+  HubSensors hub;  // before the job, whose runs publish to it
   CollectionJob job;
   RoutingServer server;
   int port = 0;
@@ -584,8 +587,9 @@ DashboardServer::~DashboardServer() { Stop(); }
 
 int DashboardServer::Start() {
   const ListenAddress& listen = impl_->settings.listen;
-  // The figures are there before the first request asks.
-  impl_->cache.Current();
+  // The figures are there before the first request asks, and on the
+  // broker.
+  impl_->hub.Start(*impl_->cache.Current());
   int port = listen.port;
   switch (impl_->loop.Start(listen.host, port)) {
     case ListenOutcome::kListening:
@@ -612,6 +616,7 @@ void DashboardServer::Stop() {
     // streams then tell its end before they close.
     impl_->job.Stop();
     impl_->loop.Stop();
+    impl_->hub.Stop();
   });
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "collection/collection_run.h"
+#include "dashboard/hub_sensors.h"
 #include "dashboard/report_cache.h"
 #include "dashboard/request_reader.h"
 #include "dashboard/request_rules.h"
@@ -46,6 +47,8 @@ struct DashboardSettings {
   RunSettings run;             // the collection's, as `collect` has them
   RunEnvironment environment;  // its decimal separator, time limits
   ServerLimits limits;
+  // The live sensors on the broker of [MQTT]; none without a Broker.
+  HubSensorSettings hub;
 };
 
 class DashboardServer {

@@ -56,11 +56,21 @@ inline constexpr SettingName kHomeAssistantName{"HOMEASSISTANT", "Name"};
 // The certificates an https:// hub's is checked against instead of the
 // system's store.
 inline constexpr SettingName kHomeAssistantCaFile{"HOMEASSISTANT", "CAFile"};
+// The MQTT broker the hub's live sensors go to: mqtt:// or mqtts://, the
+// CA file that checks its certificate (none: the system's CA store), the
+// user and the file of its password, the topic of the state and status,
+// and the hub's discovery prefix.
+inline constexpr SettingName kMqttBroker{"MQTT", "Broker"};
+inline constexpr SettingName kMqttCaFile{"MQTT", "CAFile"};
+inline constexpr SettingName kMqttUser{"MQTT", "User"};
+inline constexpr SettingName kMqttPasswordFile{"MQTT", "PasswordFile"};
+inline constexpr SettingName kMqttTopic{"MQTT", "Topic"};
+inline constexpr SettingName kMqttDiscoveryPrefix{"MQTT", "DiscoveryPrefix"};
 
 }  // namespace setting
 
 // Every key, section by section.
-inline constexpr std::array<SettingName, 23> kSettingTable = {
+inline constexpr std::array<SettingName, 29> kSettingTable = {
     setting::kUrl,
     setting::kCountLogfiles,
     setting::kLog,
@@ -84,6 +94,12 @@ inline constexpr std::array<SettingName, 23> kSettingTable = {
     setting::kHomeAssistantTokenFile,
     setting::kHomeAssistantName,
     setting::kHomeAssistantCaFile,
+    setting::kMqttBroker,
+    setting::kMqttCaFile,
+    setting::kMqttUser,
+    setting::kMqttPasswordFile,
+    setting::kMqttTopic,
+    setting::kMqttDiscoveryPrefix,
 };
 
 }  // namespace torvalin

@@ -138,13 +138,49 @@ TEST_F(SettingsCheckTest, EachMistakeIsToldInTheWordsOfTheCommandThatUsesIt) {
        "[HOMEASSISTANT] of " +
            config_ +
            " or give --home-assistant URL for Home Assistant's "
-           "statistics\nTry 'torvalin-cli publish --help'.\n",
+           "statistics, or set Broker in section [MQTT] for its live "
+           "sensors\nTry 'torvalin-cli publish --help'.\n",
        kExitUsage},
       {"a language the page does not speak",
        {"settings"},
        Config("[SERVE]\nLanguage=fr\n"),
        "torvalin-cli: " + Key("Language", "SERVE") +
            " needs en, de or nl, not 'fr'\n",
+       kExitRunFailed},
+      {"a broker of another scheme",
+       {"settings"},
+       Config("[MQTT]\nBroker=tcp://hub.local:1883\n"),
+       "torvalin-cli: " + Key("Broker", "MQTT") +
+           " names 'tcp://hub.local:1883', which is not mqtt://HOST:PORT or "
+           "mqtts://HOST:PORT\n",
+       kExitRunFailed},
+      {"the same broker refused by publish",
+       {"publish"},
+       Config("[MQTT]\nBroker=tcp://hub.local:1883\n"),
+       "torvalin-cli: " + Key("Broker", "MQTT") +
+           " names 'tcp://hub.local:1883', which is not mqtt://HOST:PORT or "
+           "mqtts://HOST:PORT\n",
+       kExitUsage},
+      {"and by serve",
+       {"serve", "--listen", "127.0.0.1:0"},
+       Config("[MQTT]\nBroker=tcp://hub.local:1883\n"),
+       "torvalin-cli: " + Key("Broker", "MQTT") +
+           " names 'tcp://hub.local:1883', which is not mqtt://HOST:PORT or "
+           "mqtts://HOST:PORT\n",
+       kExitUsage},
+      {"a topic with a wildcard",
+       {"settings"},
+       Config("[MQTT]\nBroker=mqtt://hub.local\nTopic=home/#\n"),
+       "torvalin-cli: " + Key("Topic", "MQTT") +
+           " names 'home/#', which is no topic: no + or #, no / at either "
+           "end\n",
+       kExitRunFailed},
+      {"a CA file that is not there",
+       {"settings"},
+       Config("[MQTT]\nBroker=mqtt://hub.local\nCAFile=" +
+              folder_.Path("none.crt") + "\n"),
+       "torvalin-cli: " + Key("CAFile", "MQTT") + " names '" +
+           folder_.Path("none.crt") + "', which is not there\n",
        kExitRunFailed},
       {"a billing start on a leap day",
        {"settings"},
