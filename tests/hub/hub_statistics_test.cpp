@@ -17,6 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 using torvalin::testing::TempFolder;
 
+// The day rows' tests set POSIX TZ rules, which Windows's C library does
+// not read.
+#ifndef _WIN32
 struct Row {
   const char* start;
   double sum;
@@ -63,7 +66,6 @@ class HubStatisticsTest : public ::testing::Test {
   TempFolder folder_;
 };
 
-#ifndef _WIN32
 // By hand: the use 1.5, 1.5, 1 and 1 once the 30th's misread is ignored
 // (103 to 105 shared by two days), 10 kWh each; the cost the energy at
 // 0.1, then 0.2 from the 30th, and 0.5 a day. Berlin's clocks go forward
