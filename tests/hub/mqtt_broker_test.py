@@ -514,7 +514,7 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--no-tls", action="store_true",
                         help="the build's libmosquitto has no TLS")
-    parser.add_argument("--emulator", nargs="*", default=[])
+    parser.add_argument("--emulator", nargs=argparse.REMAINDER, default=[])
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest)
 
